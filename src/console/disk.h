@@ -1,0 +1,52 @@
+// The file calls of the program, over names in the world folder (the
+// current directory). Names are exact here; world/ resolves letter case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file opened for reading, read byte by byte.
+class InFile {
+ public:
+  virtual ~InFile() = default;
+  // The next byte, kEnd at the physical end, kError when a read failed
+  // (error() then tells the system's code).
+  virtual int Get() = 0;
+  virtual int error() const = 0;
+  static constexpr int kEnd = -1;
+  static constexpr int kError = -2;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // Opens a regular file of the folder; null when it cannot be opened
+  // (anything that is not a regular file cannot).
+  virtual std::unique_ptr<InFile> OpenRead(const std::string& name) = 0;
+
+  // Replaces (or creates) a file with the content, whole or not at all.
+  // Returns 0 or the system's error code.
+  virtual int Replace(const std::string& name, std::string_view content) = 0;
+
+  // Appends the content in place with one write, first cutting the file at
+  // a 0x1A byte within its last 128 bytes; creates the file when missing.
+  virtual int Append(const std::string& name, std::string_view content) = 0;
+
+  // True when an entry of that exact name exists (of any kind).
+  virtual bool Exists(const std::string& name) = 0;
+
+  // The names in the folder, and a stamp that changes when they change.
+  virtual std::vector<std::string> List() = 0;
+  virtual std::uint64_t Stamp() = 0;
+};
+
+// Error code of a full disk, as the program reports it.
+constexpr int kDiskFull = 101;
+
+// A name that can name a file of the folder: not empty, not "." or "..",
+// no "/" and no NUL byte.
+bool IsPlainName(std::string_view name);

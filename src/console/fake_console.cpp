@@ -1,0 +1,82 @@
+#include "console/fake_console.h"
+
+#include "console/run_end.h"
+
+FakeConsole::FakeConsole() { Clear(); transcript.clear(); }
+
+FakeConsole::FakeConsole(std::vector<std::string> lines) : FakeConsole() {
+  for (auto& l : lines) input.push_back(std::move(l));
+}
+
+void FakeConsole::Clear() {
+  for (auto& r : screen_) r.assign(kCols, ' ');
+  col = row = 1;
+  transcript += '\f';
+}
+
+void FakeConsole::GotoXY(int c, int r) {
+  col = c;
+  row = r;
+  transcript += "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H";
+}
+
+void FakeConsole::Scroll() {
+  for (int r = 0; r + 1 < kRows; ++r) screen_[r] = screen_[r + 1];
+  screen_[kRows - 1].assign(kCols, ' ');
+  row = kRows;
+}
+
+void FakeConsole::Put(char c) {
+  if (col > kCols) {
+    col = 1;
+    if (++row > kRows) Scroll();
+  }
+  if (row >= 1 && row <= kRows && col >= 1) screen_[row - 1][col - 1] = c;
+  ++col;
+}
+
+void FakeConsole::Write(std::string_view text) {
+  transcript += text;
+  for (char c : text) Put(c);
+}
+
+void FakeConsole::NewLine() {
+  transcript += '\n';
+  col = 1;
+  if (++row > kRows) Scroll();
+}
+
+std::string FakeConsole::ReadLine() {
+  if (input.empty()) throw EndOfInput{};
+  std::string line = std::move(input.front());
+  input.pop_front();
+  ++lines_read;
+  // A terminal echoes what is typed and the Enter that ends it.
+  for (char c : line) Put(c);
+  col = 1;
+  if (++row > kRows) Scroll();
+  return line;
+}
+
+char FakeConsole::ReadKey() {
+  if (input.empty()) throw EndOfInput{};
+  std::string line = std::move(input.front());
+  input.pop_front();
+  ++keys_read;
+  return line.empty() ? '\r' : line[0];
+}
+
+void FakeConsole::Tone(unsigned hz, unsigned ms) { tones.emplace_back(hz, ms); }
+void FakeConsole::Sleep(unsigned ms) { sleeps.push_back(ms); }
+
+std::string FakeConsole::Row(int n) const {
+  std::string r = screen_[n - 1];
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+std::string FakeConsole::Screen() const {
+  std::string s;
+  for (int r = 1; r <= kRows; ++r) s += Row(r) + "\n";
+  return s;
+}

@@ -1,0 +1,51 @@
+// A console for tests: records an 80 by 25 screen and everything written,
+// plays back scripted input lines, keeps a fixed clock and never waits.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+
+class FakeConsole : public Console {
+ public:
+  static constexpr int kCols = 80, kRows = 25;
+
+  FakeConsole();
+  explicit FakeConsole(std::vector<std::string> input);
+
+  void Clear() override;
+  void GotoXY(int col, int row) override;
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  std::string ReadLine() override;
+  char ReadKey() override;
+  void Tone(unsigned hz, unsigned ms) override;
+  void Sleep(unsigned ms) override;
+  void ReportError(std::string_view text) override { errors += std::string(text) + "\n"; }
+  DateTime Now() override { return clock; }
+
+  void Type(std::string line) { input.push_back(std::move(line)); }
+  // Row n of the screen (from 1), trailing blanks dropped.
+  std::string Row(int n) const;
+  std::string Screen() const;  // all rows, one per line
+
+  std::deque<std::string> input;
+  DateTime clock{1999, 3, 5, 5, 13, 7, 9};
+  // Everything written: texts as they are, "\n" for line ends, "\f" for a
+  // cleared screen, "\x1b[row;colH" for a cursor placement.
+  std::string transcript;
+  std::vector<std::pair<unsigned, unsigned>> tones;  // (hz, ms)
+  std::vector<unsigned> sleeps;
+  std::string errors;  // what went to standard error
+  int keys_read = 0, lines_read = 0;
+  int col = 1, row = 1;
+
+ private:
+  void Put(char c);
+  void Scroll();
+  std::array<std::string, kRows> screen_;
+};

@@ -1,0 +1,58 @@
+#include "console/mem_disk.h"
+
+#include <cerrno>
+
+namespace {
+class StringFile : public InFile {
+ public:
+  explicit StringFile(std::string data) : data_(std::move(data)) {}
+  int Get() override {
+    if (at_ >= data_.size()) return kEnd;
+    return static_cast<unsigned char>(data_[at_++]);
+  }
+  int error() const override { return 0; }
+
+ private:
+  std::string data_;
+  std::size_t at_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
+  auto it = files.find(name);
+  if (!IsPlainName(name) || it == files.end()) return nullptr;
+  return std::make_unique<StringFile>(it->second);
+}
+
+int MemDisk::Replace(const std::string& name, std::string_view content) {
+  if (!IsPlainName(name)) return ENOENT;
+  if (directories.count(name)) return EISDIR;
+  if (fail_writes_with) return fail_writes_with;
+  if (!files.count(name)) ++stamp_;
+  files[name] = std::string(content);
+  return 0;
+}
+
+int MemDisk::Append(const std::string& name, std::string_view content) {
+  if (!IsPlainName(name)) return ENOENT;
+  if (directories.count(name)) return EISDIR;
+  if (fail_writes_with) return fail_writes_with;
+  if (!files.count(name)) ++stamp_;
+  std::string& f = files[name];
+  std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
+  auto z = f.find('\x1A', tail);
+  if (z != std::string::npos) f.resize(z);
+  f += content;
+  return 0;
+}
+
+bool MemDisk::Exists(const std::string& name) {
+  return files.count(name) || directories.count(name);
+}
+
+std::vector<std::string> MemDisk::List() {
+  std::vector<std::string> names;
+  for (auto& [n, _] : files) names.push_back(n);
+  for (auto& [n, _] : directories) names.push_back(n);
+  return names;
+}

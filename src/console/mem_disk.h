@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "console/disk.h"
+
+// An in-memory folder for tests. Names that are directories refuse writes.
+class MemDisk : public Disk {
+ public:
+  std::map<std::string, std::string> files;
+  std::map<std::string, bool> directories;
+  int fail_writes_with = 0;  // when set, every write fails with this code
+
+  std::unique_ptr<InFile> OpenRead(const std::string& name) override;
+  int Replace(const std::string& name, std::string_view content) override;
+  int Append(const std::string& name, std::string_view content) override;
+  bool Exists(const std::string& name) override;
+  std::vector<std::string> List() override;
+  std::uint64_t Stamp() override { return stamp_; }
+
+ private:
+  std::uint64_t stamp_ = 1;
+};

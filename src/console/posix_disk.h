@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "console/disk.h"
+
+// The world folder on a POSIX file system.
+class PosixDisk : public Disk {
+ public:
+  explicit PosixDisk(std::string dir = ".");
+  std::unique_ptr<InFile> OpenRead(const std::string& name) override;
+  int Replace(const std::string& name, std::string_view content) override;
+  int Append(const std::string& name, std::string_view content) override;
+  bool Exists(const std::string& name) override;
+  std::vector<std::string> List() override;
+  std::uint64_t Stamp() override;
+
+ private:
+  std::string Path(const std::string& name) const;
+  std::string dir_;
+};

@@ -1,0 +1,234 @@
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/cp437.h"
+#include "console/run_end.h"
+
+namespace {
+
+// The terminal handle: the modes saved at start and the last signal caught.
+struct TerminalHandle {
+  bool saved = false;
+  termios modes{};
+};
+TerminalHandle g_terminal;
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) { g_signal = sig; }
+
+void InstallSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns, and the run ends
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
+
+// Non-canonical mode without echo while one key is read.
+class KeyMode {
+ public:
+  KeyMode() {
+    termios raw = g_terminal.modes;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  ~KeyMode() { RestoreTerminal(); }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+};
+
+}  // namespace
+
+void CheckSignals() {
+  if (g_signal) throw RunEnd::Exit(128 + g_signal);
+}
+
+void RestoreTerminal() {
+  if (g_terminal.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.modes);
+}
+
+double WaitScale() {
+  const char* s = std::getenv("VORLAN_WAIT_SCALE");
+  if (!s || !*s) return 1.0;
+  char* end = nullptr;
+  double v = std::strtod(s, &end);
+  if (*end || !(v >= 0)) return 1.0;
+  return v;
+}
+
+void SleepScaled(unsigned ms) {
+  double scaled = ms * WaitScale();
+  if (scaled <= 0) return CheckSignals();
+  timespec left{static_cast<time_t>(scaled / 1000),
+                static_cast<long>((scaled - static_cast<double>(static_cast<time_t>(scaled / 1000)) * 1000) * 1e6)};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckSignals();
+  CheckSignals();
+}
+
+Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
+  if (in_tty_ && ::tcgetattr(STDIN_FILENO, &g_terminal.modes) == 0) g_terminal.saved = true;
+  InstallSignals();
+}
+
+Terminal::~Terminal() {
+  Flush();
+  RestoreTerminal();
+}
+
+void Terminal::Flush() {
+  std::string_view data = out_;
+  while (!data.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // output gone: nothing more to show
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  out_.clear();
+}
+
+void Terminal::Clear() {
+  out_ += out_tty_ ? "\x1b[2J\x1b[H" : "\f";
+  column_ = 1;
+}
+
+void Terminal::GotoXY(int col, int row) {
+  if (out_tty_) out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  column_ = col;
+}
+
+void Terminal::Write(std::string_view text) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == '\t') {
+      do {
+        out_ += ' ';
+        ++column_;
+      } while ((column_ - 1) % 8 != 0);
+    } else {
+      AppendGlyph(out_, c);
+      ++column_;
+    }
+    if (column_ > 80) column_ -= 80;
+  }
+  if (out_.size() > 8192) Flush();
+}
+
+void Terminal::NewLine() {
+  out_ += '\n';
+  column_ = 1;
+}
+
+int Terminal::NextByte(bool wait) {
+  if (in_at_ == in_.size()) {
+    if (!wait) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 30) <= 0) return -2;
+    }
+    char buf[512];
+    ssize_t n;
+    for (;;) {
+      n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n >= 0 || errno != EINTR) break;
+      CheckSignals();
+    }
+    CheckSignals();
+    if (n <= 0) return -1;
+    in_.assign(buf, static_cast<std::size_t>(n));
+    in_at_ = 0;
+  }
+  return static_cast<unsigned char>(in_[in_at_++]);
+}
+
+std::string Terminal::NextLine() {
+  Flush();
+  std::string line;
+  bool any = false;
+  for (;;) {
+    int c = NextByte(true);
+    if (c < 0) {
+      if (!any) throw EndOfInput{};
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kLongestLine) line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string Terminal::ReadLine() {
+  std::string line = NextLine();
+  column_ = 1;
+  return Utf8ToCp437(line);
+}
+
+char Terminal::ReadKey() {
+  if (!in_tty_ || !g_terminal.saved) {
+    std::string line = Utf8ToCp437(NextLine());
+    return line.empty() ? '\r' : line[0];
+  }
+  Flush();
+  KeyMode mode;
+  int c = NextByte(true);
+  if (c < 0) throw EndOfInput{};
+  if (c == 0x1b) {
+    // The rest of a special key's sequence belongs to this one press.
+    int next = NextByte(false);
+    if (next == '[') {
+      int b;
+      do {
+        b = NextByte(false);
+      } while (b >= 0 && !(b >= 0x40 && b <= 0x7e));
+    } else if (next == 'O') {
+      NextByte(false);
+    }
+    return '\x1b';
+  }
+  if (c >= 0xC0) {
+    std::string seq(1, static_cast<char>(c));
+    int need = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    while (need-- > 0) {
+      int b = NextByte(false);
+      if (b < 0) break;
+      seq += static_cast<char>(b);
+    }
+    return Utf8ToCp437(seq)[0];
+  }
+  return static_cast<char>(c);
+}
+
+void Terminal::Tone(unsigned /*hz*/, unsigned ms) { Sleep(ms); }
+
+void Terminal::Sleep(unsigned ms) {
+  Flush();
+  SleepScaled(ms);
+}
+
+DateTime Terminal::Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                  tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+void Terminal::ReportError(std::string_view text) {
+  Flush();
+  std::string line(text);
+  line += '\n';
+  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}

@@ -1,0 +1,50 @@
+// The real console: the user's terminal on standard input and output, or
+// pipes and files when they are not terminals.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+class Terminal : public Console {
+ public:
+  Terminal();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Clear() override;
+  void GotoXY(int col, int row) override;
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  std::string ReadLine() override;
+  char ReadKey() override;
+  void Tone(unsigned hz, unsigned ms) override;
+  void Sleep(unsigned ms) override;
+  void ReportError(std::string_view text) override;
+  DateTime Now() override;
+
+  void Flush();
+
+ private:
+  int NextByte(bool wait);  // -1 at the end of input
+  std::string NextLine();
+
+  bool in_tty_, out_tty_;
+  std::string out_;
+  int column_ = 1;
+  std::string in_;
+  std::size_t in_at_ = 0;
+};
+
+// VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.
+double WaitScale();
+
+// Sleeps, ending early only for a signal that ends the run (then throws).
+void SleepScaled(unsigned ms);
+
+// Throws RunEnd when a signal has asked the run to end.
+void CheckSignals();
+
+// Puts the terminal back into the mode it had at start (safe to repeat).
+void RestoreTerminal();

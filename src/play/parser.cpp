@@ -1,0 +1,86 @@
+#include "actions/actions.h"
+#include "editor/editor.h"
+#include "play/dark_room.h"
+#include "play/help_screen.h"
+#include "play/play_loop.h"
+#include "play/state.h"
+#include "world/room.h"
+
+namespace {
+
+enum Test { kBegins, kContains };
+
+struct Keyword {
+  const char* word;
+  Test test;
+  void (*action)(State&);
+};
+
+// XYZZY and GO HOME: a room fixed in the parser, loaded and shown at once.
+void GoTo(State& s, const char* room) {
+  World& w = s.world;
+  if (!(w.Position == "Drain")) w.Position = room;
+  GetRoom(s.io, w, w.Position);
+  SeeRoom(s);
+}
+
+// Every row is tested in this order, whatever matched before; later rows
+// overwrite what earlier ones set.
+constexpr Keyword kKeywords[] = {
+    {"N", kBegins, [](State& s) { s.world.Position = s.world.Line6; }},
+    {"S", kBegins, [](State& s) { s.world.Position = s.world.Line7; }},
+    {"E", kBegins, [](State& s) { s.world.Position = s.world.Line8; }},
+    {"W", kBegins, [](State& s) { s.world.Position = s.world.Line9; }},
+    {"U", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
+    {"D", kBegins, [](State& s) { s.world.Position = s.world.Line11; }},
+    {"NW", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
+    {"NE", kBegins, [](State& s) { s.world.Position = s.world.Line6; }},
+    {"SW", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
+    {"SE", kBegins, [](State& s) { s.world.Position = s.world.Line7; }},
+    {"FUC", kBegins, Curse},
+    {"DAMN", kBegins, [](State& s) { s.world.Position = "Hell"; }},
+    {"SHI", kBegins, Curse},
+    {"Q", kBegins, [](State& s) { s.play.Quit = true; }},
+    {"?", kBegins, [](State& s) { s.io.con.WriteLine(s.world.Line1); }},
+    {"ZEEOUT", kBegins, ZeeOut},
+    {"MODIFY", kBegins, ModifyRoom},
+    {"MAKEFIVE", kBegins, Makefive},
+    {"WRITEBOOK", kBegins, Writebook},
+    {"JUSTLIKE", kBegins, Justlike},
+    {"NEXTROOM", kBegins, NextRoom},
+    {"SEECOMMAND", kBegins, SeeCOMMAND},
+    {"H", kBegins, SeeCOMMAND},
+    {"TOGGLE", kContains, ToggleLights},
+    {"XYZZY", kBegins, [](State& s) { GoTo(s, "Hallclos"); }},
+    {"GO HOME", kBegins, [](State& s) { GoTo(s, "Livingrm"); }},
+    {"LINEITEM", kBegins, LineItem},
+    {"TAKE", kBegins, TakeItem},
+    {"LOOK", kBegins, LookatItem},
+    {"READ", kBegins, ReadItem},
+    {"UNR", kBegins, UnReadItem},
+    {"PRAY", kBegins, Prayer},
+};
+
+}  // namespace
+
+void ParseInput(State& s) {
+  Console& con = s.io.con;
+  World& w = s.world;
+  Play& p = s.play;
+  s.io.Trace("ParseInput");
+  p.InputLine.clear();
+  p.Complain = true;
+  con.NewLine();
+  w.Oldposition = w.Position;
+  con.Write("NSEWUDHQ ?: ");
+  p.InputLine = con.ReadLine();
+  p.InputLine = UpperCase(p.InputLine);
+  for (const Keyword& row : kKeywords) {
+    bool match = row.test == kBegins ? BeginsWith(p.InputLine, row.word)
+                                     : Contains(p.InputLine, row.word);
+    if (match) row.action(s);
+  }
+  if (w.Position.empty()) w.Position = w.Oldposition;
+  if (BeginsWith(p.InputLine, "Z") && s.io.Debug) ZeeOut(s);
+  if (p.InputLine.empty()) p.Complain = false;
+}

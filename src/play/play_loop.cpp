@@ -1,0 +1,104 @@
+#include "play/play_loop.h"
+
+#include <array>
+
+#include "console/run_end.h"
+#include "play/dark_room.h"
+#include "play/state.h"
+#include "play/tunes.h"
+#include "world/room.h"
+
+namespace {
+
+const char* const kCantGo[] = {
+    "             You can't go there !",
+    "             You can't go that way...",
+    "             You cannot go that way...",
+    "             You blunder into something and stumble back...",
+    "             You can't go that way...",
+    "             You sit down and rest a minute...",
+    "             When was the last time you prayed ?",
+    "             You stop...",
+    "             You go back and forth...",
+    "             You stop and breathe heavily... ",
+};
+const char* const kCantGoOther = " You can't go that way...";
+
+// Where the player stood when the turn began, so that the end of input can
+// end the run as Q would have.
+struct TurnStart {
+  std::array<Text80, 12> record;
+  Text80 position;
+};
+
+TurnStart Remember(World& w) {
+  TurnStart t;
+  for (int n = 1; n <= 12; ++n) t.record[n - 1] = RoomLine(w, n);
+  t.position = w.Position;
+  return t;
+}
+
+void Restore(World& w, const TurnStart& t) {
+  for (int n = 1; n <= 12; ++n) RoomLine(w, n) = t.record[n - 1];
+  w.Position = t.position;
+}
+
+}  // namespace
+
+void PlayLoop(State& s) {
+  World& w = s.world;
+  Play& p = s.play;
+  p.Quit = false;
+  do {
+    GetRoom(s.io, w, w.Position);
+    if (Contains(w.Line1, "DARK")) p.Dark = true;
+    if (Contains(w.Line1, "LIGHT")) p.Dark = false;
+    if (Contains(w.Line1, "TOGGLE")) p.Dark = !p.Dark;
+    if (!p.Dark)
+      SeeRoom(s);
+    else
+      DarkRoom(s);
+    if (!(w.Position == w.Oldposition)) {
+      if (Contains(w.Line1, "FLUTE")) PlayFlute(s);
+      if (Contains(w.Line1, "BAD")) PlayBad(s);
+    }
+    TurnStart start = Remember(w);
+    try {
+      ParseInput(s);
+      if (w.Position == w.Oldposition && !p.Quit && !Contains(p.InputLine, "H")) CantGo(s);
+    } catch (const EndOfInput&) {
+      Restore(w, start);
+      p.Quit = true;
+    }
+  } while (!p.Quit);
+}
+
+void CantGo(State& s) {
+  Console& con = s.io.con;
+  Play& p = s.play;
+  con.Clear();
+  for (int i = 0; i < 7; ++i) con.NewLine();
+  p.CantGoCount = static_cast<std::int16_t>(static_cast<std::uint16_t>(p.CantGoCount) + 1u);
+  if (p.Complain) {
+    int n = p.CantGoCount;
+    con.WriteLine(n >= 1 && n <= 10 ? kCantGo[n - 1] : kCantGoOther);
+    WaitKey(s);
+    if (p.CantGoCount == 20) p.CantGoCount = 0;
+  }
+  p.Complain = true;
+}
+
+void WaitKey(State& s) {
+  s.play.LastKey = s.io.con.ReadKey();
+  s.play.Complain = false;
+}
+
+void SeeRoom(State& s) {
+  Console& con = s.io.con;
+  World& w = s.world;
+  s.io.Trace("SeeRoom");
+  con.Clear();
+  for (int i = 0; i < 7; ++i) con.NewLine();
+  for (const Text80* line : {&w.Line2, &w.Line3, &w.Line4, &w.Line5}) con.WriteLine(*line);
+  for (int i = 0; i < 4; ++i) con.NewLine();
+}

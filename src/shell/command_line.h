@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct State;
+struct Settings;
+
+// The words of a command line, split at blanks and control characters.
+std::vector<std::string> SplitParams(int argc, char** argv);
+
+// The switches "/?", "/START" or "/Start", "/Debug" and "/P" room.
+void CheckParams(State& s, Settings& run, const std::vector<std::string>& params);
+
+// The help box, then its tune, then the end of the run.
+void ShowUsage(State& s, Settings& run);

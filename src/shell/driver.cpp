@@ -1,0 +1,45 @@
+#include "shell/driver.h"
+
+#include "console/run_end.h"
+#include "play/play_loop.h"
+#include "play/state.h"
+#include "shell/command_line.h"
+#include "shell/log.h"
+#include "shell/settings.h"
+#include "world/items.h"
+
+namespace {
+
+int MainSequence(State& s, Settings& run, const std::vector<std::string>& params) {
+  s.io.Debug = false;
+  Initialize(s, run);
+  CheckParams(s, run, params);
+  CheckallFiles(s);
+  GetConfig(s, run);
+  GetItems(s.io, s.world);
+  PlayLoop(s);
+  PutConfig(s, run);
+  int log_error = MakeLogFile(s, run);
+  int items_error = PutItems(s.io, s.world);
+  return log_error ? log_error : items_error;
+}
+
+}  // namespace
+
+int RunVorlan(State& s, Settings& run, const std::vector<std::string>& params) {
+  try {
+    int code = 0;
+    try {
+      code = MainSequence(s, run, params);
+    } catch (const RunEnd& end) {
+      if (!end.via_usage) throw;
+    }
+    ShowUsage(s, run);
+    return code;
+  } catch (const RunEnd& end) {
+    if (!end.error.empty()) s.io.con.ReportError(end.error);
+    return end.code;
+  } catch (const EndOfInput&) {
+    return 0;
+  }
+}

@@ -1,0 +1,27 @@
+#include "shell/log.h"
+
+#include "play/state.h"
+#include "shell/settings.h"
+#include "world/text_file.h"
+
+void CheckallFiles(State& s) {
+  s.io.Trace("CheckallFiles");
+  CheckForFiles(s, 1);
+  CheckForFiles(s, 2);
+}
+
+void CheckForFiles(State& s, int which) {
+  s.io.Trace("CheckForFiles");
+  const char* name = which == 1 ? "Vorlan.cfg" : which == 2 ? "Vorlan.log" : nullptr;
+  if (name) OpenWorldFile(s.io.disk, s.world.names, name);  // opened and closed again
+}
+
+int MakeLogFile(State& s, Settings& run) {
+  s.io.Trace("MakeLogFile");
+  World& w = s.world;
+  std::string entry = CrLfLines({run.TitleLine, "Vorlan Attempt Number " + NumberText(run.AttemptNo),
+                                 w.Line1, w.Line2, w.Line3, w.Line4, w.Line5, ""});
+  int err = AppendWorldFile(s.io.disk, w.names, "Vorlan.log", entry);
+  if (err) s.io.con.WriteLine("WARNING!!! Error in Opening File Vorlan.log");
+  return err;
+}

@@ -1,0 +1,47 @@
+#include "shell/settings.h"
+
+#include "console/run_end.h"
+#include "play/state.h"
+#include "shell/starter_world.h"
+#include "shell/title_line.h"
+#include "world/text_file.h"
+
+void Initialize(State& s, Settings& run) {
+  World& w = s.world;
+  s.editor.Memo.clear();
+  s.io.Debug = false;
+  s.play.Dark = false;
+  s.play.Complain = false;
+  run.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
+  run.AttemptNo = 0;
+  s.play.CantGoCount = 0;
+  ClearRecord(w);
+  w.Position.clear();
+  w.Oldposition.clear();
+  w.FileName.clear();
+  s.play.LastKey = ' ';
+  s.io.con.WriteLine(run.TitleLine);
+  for (auto& item : w.Items) item.clear();
+  run.UsageWanted = false;
+}
+
+void GetConfig(State& s, Settings& run) {
+  s.io.Trace("GetConfig");
+  auto file = OpenWorldFile(s.io.disk, s.world.names, "Vorlan.cfg");
+  if (!file) {
+    MakeDummy(s);
+    s.io.con.WriteLine("Start files created. Run Vorlan again.");
+    throw RunEnd::Exit(0);
+  }
+  TextReader reader(*file, "GetConfig");
+  run.AttemptNo = reader.ReadNumberLine();
+  s.world.Position = reader.ReadLine(80);
+}
+
+void PutConfig(State& s, Settings& run) {
+  s.io.Trace("PutConfig");
+  auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(run.AttemptNo) + 1u);
+  std::string text = NumberText(next) + "\r\n" + s.world.Position.str() + "\r\n";
+  if (int err = ReplaceWorldFile(s.io.disk, s.world.names, "Vorlan.cfg", text))
+    throw RunEnd::Runtime(err, "PutConfig");
+}

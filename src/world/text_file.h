@@ -1,0 +1,37 @@
+// Reading text files line by line: a line ends at CR (a LF right after it
+// is skipped) or at a lone LF; a 0x1A byte or the physical end ends the
+// data, and every line asked for after that reads as empty.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/disk.h"
+
+class TextReader {
+ public:
+  // where names the procedure in a run-time error report.
+  TextReader(InFile& file, std::string where) : file_(file), where_(std::move(where)) {}
+
+  // The next line, its first cap characters; the rest of the line is
+  // skipped without being kept.
+  std::string ReadLine(std::size_t cap);
+
+  // A signed decimal number: blanks and control bytes before it are
+  // skipped, it runs to the next blank or control byte, the rest of its
+  // line is skipped. 0 at the end of the data; only the low 16 bits are
+  // kept. Not a number: run-time error 106.
+  short ReadNumberLine();
+
+ private:
+  int Next();  // a byte, or -1 once the data has ended
+  void Back(int c) { back_ = c; }
+
+  InFile& file_;
+  std::string where_;
+  bool ended_ = false;
+  int back_ = -2;
+};
+
+// Lines ended by CR LF, as every file the program writes.
+std::string CrLfLines(std::initializer_list<std::string_view> lines);
