@@ -24,9 +24,13 @@ std::vector<std::string> TestWorld::Lines(const std::string& name) const {
   return lines;
 }
 
-void TestWorld::Starter() { MakeDummy(s); }
+void TestWorld::Starter() {
+  MakeDummy(s);
+}
 
-int TestWorld::Run(std::vector<std::string> params) { return RunVorlan(s, run, params); }
+int TestWorld::Run(std::vector<std::string> params) {
+  return RunVorlan(s, run, params);
+}
 
 void Enter(State& s, const std::string& room) {
   s.world.Position = room;

@@ -28,7 +28,6 @@ int MemDisk::Replace(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
   if (directories.count(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
-  if (!files.count(name)) ++stamp_;
   files[name] = std::string(content);
   return 0;
 }
@@ -37,7 +36,6 @@ int MemDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
   if (directories.count(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
-  if (!files.count(name)) ++stamp_;
   std::string& f = files[name];
   std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
   auto z = f.find('\x1A', tail);
@@ -55,4 +53,13 @@ std::vector<std::string> MemDisk::List() {
   for (auto& [n, _] : files) names.push_back(n);
   for (auto& [n, _] : directories) names.push_back(n);
   return names;
+}
+
+std::uint64_t MemDisk::Stamp() {
+  std::uint64_t h = 1469598103934665603u;
+  for (const std::string& n : List()) {
+    for (char c : n) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    h = (h ^ 0xFF) * 1099511628211u;
+  }
+  return h;
 }

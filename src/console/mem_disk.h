@@ -17,8 +17,6 @@ class MemDisk : public Disk {
   int Append(const std::string& name, std::string_view content) override;
   bool Exists(const std::string& name) override;
   std::vector<std::string> List() override;
-  std::uint64_t Stamp() override { return stamp_; }
-
- private:
-  std::uint64_t stamp_ = 1;
+  // Changes whenever the set of names changes, however a test changed it.
+  std::uint64_t Stamp() override;
 };
