@@ -1,0 +1,143 @@
+// Runs of the built program in a temporary folder, a script on its input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Spit(const fs::path& p, const std::string& data) {
+  std::ofstream f(p, std::ios::binary);
+  f << data;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("vorlan-program-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Result Run(const std::string& input, std::vector<std::string> args = {}) {
+    fs::path in = dir / ".." / (dir.filename().string() + ".in");
+    fs::path out = dir / ".." / (dir.filename().string() + ".out");
+    fs::path err = dir / ".." / (dir.filename().string() + ".err");
+    Spit(in, input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int i = ::open(in.c_str(), O_RDONLY),
+          o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+          e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(i, 0);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
+      ::setenv("VORLAN_SOUND", "off", 1);
+      std::vector<char*> argv{const_cast<char*>(VORLAN_BINARY)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(VORLAN_BINARY, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    fs::remove(in);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+  std::string File(const std::string& name) { return Slurp(dir / name); }
+
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, FirstRunWritesTheStarterWorldThenPlays) {
+  Result first = Run("");
+  EXPECT_EQ(first.code, 0);
+  EXPECT_NE(first.out.find("\nStart files created. Run Vorlan again.\n"), std::string::npos);
+  EXPECT_EQ(first.out.rfind("Vorlan v. 6.3 ", 0), 0u);
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
+                                             "Vorlan.cfg", "Vorlan.log"}));
+
+  Result walk = Run("n\ne\ns\ns\nd\n\ndamn\nq\n");
+  EXPECT_EQ(walk.code, 0);
+  EXPECT_EQ(walk.err, "");
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nHell\r\n");
+  EXPECT_EQ(File("ITEMLIST"), "\r\n");
+  std::string log = File("Vorlan.log");
+  EXPECT_EQ(log.rfind("New Build on Livingrm.\r\nVorlan v. 6.3 ", 0), 0u);
+  EXPECT_NE(log.find("\r\nVorlan Attempt Number 1\r\n Hell {BAD}\r\n"), std::string::npos);
+  // Not a terminal: screens are cleared with form feeds, and no control
+  // sequence reaches the output.
+  EXPECT_EQ(walk.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(walk.out.find("\f\n\n\n\n\n\n\nA Chandelier lamp"), std::string::npos);
+  EXPECT_NE(walk.out.find("\n             You can't go there !\n"), std::string::npos);
+  EXPECT_NE(walk.out.find("NSEWUDHQ ?: "), std::string::npos);
+}
+
+TEST_F(ProgramTest, EndOfInputEndsTheRunAsQuit) {
+  Run("");
+  Result r = Run("n\ne");  // a last line without a line end counts too
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nKitchen\r\n");
+  EXPECT_EQ(File("ITEMLIST"), "\r\n");
+}
+
+TEST_F(ProgramTest, CrLfScriptsWork) {
+  Run("");
+  Result r = Run("n\r\nq\r\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\ndiningrm\r\n");
+}
+
+TEST_F(ProgramTest, RuntimeErrorGoesToStandardError) {
+  Spit(dir / "Vorlan.cfg", "many\r\nKitchen\r\n");
+  Result r = Run("q\n");
+  EXPECT_EQ(r.code, 106);
+  EXPECT_EQ(r.err, "Runtime error 106 at GetConfig.\n");
+  EXPECT_EQ(File("Vorlan.cfg"), "many\r\nKitchen\r\n");
+}
+
+TEST_F(ProgramTest, RoomTextIsShownAsCodePage437AndNeverAsControlBytes) {
+  Spit(dir / "Vorlan.cfg", "1\r\nRoom\r\n");
+  Spit(dir / "Room",
+       "title\r\n\x1b]0;owned\x07\x1b[2J caf\x82\r\n\xC9\xCD\xBB\r\ntab\there\r\n\r\n");
+  Result r = Run("q\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+  EXPECT_NE(r.out.find("←]0;owned•←[2J café\n╔═╗\ntab     here\n"), std::string::npos);
+}
