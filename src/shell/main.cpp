@@ -6,6 +6,7 @@
 #include "play/state.h"
 #include "shell/command_line.h"
 #include "shell/driver.h"
+#include "shell/linux_options.h"
 #include "shell/settings.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,12 @@ int main(int argc, char** argv) {
   PosixDisk disk(".");
   State state(terminal, disk);
   Settings run;
-  int code = RunVorlan(state, run, SplitParams(argc, argv));
+  std::vector<std::string> params = SplitParams(argc, argv);
+  int code = 0;
+  if (auto done = LinuxOptions(params, terminal))
+    code = *done;
+  else
+    code = RunVorlan(state, run, params);
   terminal.Flush();
   RestoreTerminal();
   return code;
