@@ -141,3 +141,14 @@ TEST_F(ProgramTest, RoomTextIsShownAsCodePage437AndNeverAsControlBytes) {
   EXPECT_EQ(r.out.find('\x07'), std::string::npos);
   EXPECT_NE(r.out.find("←]0;owned•←[2J café\n╔═╗\ntab     here\n"), std::string::npos);
 }
+
+TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"--version"}}) {
+    Result r = Run("", args);
+    EXPECT_EQ(r.code, 0) << args[0];
+    EXPECT_TRUE(fs::is_empty(dir)) << args[0];
+    EXPECT_EQ(r.out.find("Vorlan v. 6.3"), std::string::npos) << "no title line";
+  }
+  EXPECT_EQ(Run("", {"--version"}).out, "vorlan 6.3\n");
+  EXPECT_EQ(Run("", {"--help"}).out.rfind("Usage: vorlan ", 0), 0u);
+}
