@@ -11,6 +11,7 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
+#include "console/sound.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void SleepScaled(unsigned ms) {
 Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
   if (in_tty_ && ::tcgetattr(STDIN_FILENO, &g_terminal.modes) == 0) g_terminal.saved = true;
   InstallSignals();
+  const char* sound = std::getenv("VORLAN_SOUND");
+  sound_ = std::make_unique<Sound>(ChooseSound(sound ? sound : "auto", WaitScale()), WaitScale());
 }
 
 Terminal::~Terminal() {
@@ -210,7 +213,10 @@ char Terminal::ReadKey() {
   return static_cast<char>(c);
 }
 
-void Terminal::Tone(unsigned /*hz*/, unsigned ms) { Sleep(ms); }
+void Terminal::Tone(unsigned hz, unsigned ms) {
+  Flush();  // the screen is complete before the note holds the program
+  sound_->Tone(hz, ms);
+}
 
 void Terminal::Sleep(unsigned ms) {
   Flush();

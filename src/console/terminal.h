@@ -2,9 +2,12 @@
 // pipes and files when they are not terminals.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/console.h"
+
+class Sound;
 
 class Terminal : public Console {
  public:
@@ -35,6 +38,7 @@ class Terminal : public Console {
   int column_ = 1;
   std::string in_;
   std::size_t in_at_ = 0;
+  std::unique_ptr<Sound> sound_;  // chosen by VORLAN_SOUND
 };
 
 // VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.

@@ -7,12 +7,20 @@
 #include "shell/settings.h"
 #include "shell/starter_world.h"
 
+namespace {
+// Blanks and the ASCII control characters, DEL among them, part words.
+bool Separates(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b <= ' ' || b == 0x7F;
+}
+}  // namespace
+
 std::vector<std::string> SplitParams(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     std::string word;
     for (const char* c = argv[i];; ++c) {
-      if (*c && static_cast<unsigned char>(*c) > ' ') {
+      if (*c && !Separates(*c)) {
         word += *c;
         continue;
       }
@@ -51,23 +59,19 @@ void ShowUsage(State& s, Settings& run) {
   s.io.Trace("ShowUsage");
   if (!run.UsageWanted) return;
   con.WriteLine(FrameTop());
-  for (const char* text : {kCreditLine, kContactLine,
-                           " Vorlan runs and maintain adventure files in Vorlan.",
-                           " Vorlan operates on 12 line text files. Use any editor.",
-                           " Line 1 Current, *Conditional. @Previous Position",
-                           " Line 2 - 5 Written Text description of Position",
-                           " Line 6 Filename of Position to N (North)",
-                           " Line 7 Filename of Position to S (South)",
-                           " Line 8 Filename of Position to E (East)",
-                           " Line 9 Filename of Position to W (West)",
-                           " Line 10 Filename of Position to U (Up)",
-                           " Line 11 Filename of Position to D (Down)",
-                           " Line 12 READ(Line1*Position), (Line1ObjectPosition)",
-                           "",
-                           " Directions are N,S,E,W,U,D Read,R,L,Look,Help...(Pray)",
-                           "  Vorlan uses files for all locations.",
-                           "  Vorlan /P [File] Starts at given position file",
-                           "  Vorlan will build 5 rooms to start if none are found."})
+  for (const char* text :
+       {kCreditLine, kContactLine, " Vorlan runs and maintain adventure files in Vorlan.",
+        " Vorlan operates on 12 line text files. Use any editor.",
+        " Line 1 Current, *Conditional. @Previous Position",
+        " Line 2 - 5 Written Text description of Position",
+        " Line 6 Filename of Position to N (North)", " Line 7 Filename of Position to S (South)",
+        " Line 8 Filename of Position to E (East)", " Line 9 Filename of Position to W (West)",
+        " Line 10 Filename of Position to U (Up)", " Line 11 Filename of Position to D (Down)",
+        " Line 12 READ(Line1*Position), (Line1ObjectPosition)", "",
+        " Directions are N,S,E,W,U,D Read,R,L,Look,Help...(Pray)",
+        "  Vorlan uses files for all locations.",
+        "  Vorlan /P [File] Starts at given position file",
+        "  Vorlan will build 5 rooms to start if none are found."})
     con.WriteLine(FrameLine(text));
   con.WriteLine(FrameBottom());
   con.WriteLine("   *** Build your own Adventure from text files  ***");

@@ -1,0 +1,64 @@
+#include "console/sound.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "console/terminal.h"
+
+void WaitRealTime(double ms) {
+  if (!(ms > 0)) return CheckSignals();
+  double whole = std::floor(ms / 1000);
+  timespec left{static_cast<time_t>(whole), static_cast<long>((ms - whole * 1000) * 1e6)};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckSignals();
+  CheckSignals();
+}
+
+namespace {
+
+class Silence : public SoundDevice {
+ public:
+  explicit Silence(SoundWait wait) : wait_(std::move(wait)) {}
+  bool Play(unsigned, unsigned, double wait_ms) override {
+    wait_(wait_ms);
+    return true;
+  }
+  std::string_view Kind() const override { return "off"; }
+
+ private:
+  SoundWait wait_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait) {
+  return std::make_unique<Silence>(std::move(wait));
+}
+
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale) {
+  std::unique_ptr<SoundDevice> device;
+  if (choice.substr(0, 4) == "wav:") {
+    std::string path(choice.substr(4));
+    if (!path.empty()) device = OpenWav(path);
+  } else if (choice == "off" || !(scale > 0)) {
+    // nothing to hear
+  } else if (choice == "speaker") {
+    device = OpenSpeaker();
+  } else if (choice == "alsa") {
+    device = OpenAlsa();
+  } else {
+    device = OpenSpeaker();
+    if (!device) device = OpenAlsa();
+  }
+  return device ? std::move(device) : OpenSilence();
+}
+
+Sound::Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait)
+    : device_(std::move(device)), scale_(scale), wait_(std::move(wait)) {
+  if (!device_) device_ = OpenSilence(wait_);
+}
+
+void Sound::Tone(unsigned hz, unsigned ms) {
+  // A device that fails is not tried again; the tune goes on as silence.
+  if (!device_->Play(hz, ms, ms * scale_)) device_ = OpenSilence(wait_);
+}

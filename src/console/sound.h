@@ -1,0 +1,69 @@
+// The notes of the tunes: a tone of some frequency for some time, on the PC
+// speaker, through ALSA, into a WAV file, or as a silent wait of the same
+// length. VORLAN_SOUND chooses the device when the terminal starts.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Waits that many real milliseconds. A signal that ends the run cuts the
+// wait short and throws RunEnd.
+using SoundWait = std::function<void(double ms)>;
+void WaitRealTime(double ms);
+
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  // Sounds hz for a note of ms milliseconds and returns after wait_ms real
+  // milliseconds (the note's length times the wait scale). False when the
+  // device has failed; the wait has then passed all the same. The tone is
+  // off again when this returns or throws.
+  virtual bool Play(unsigned hz, unsigned ms, double wait_ms) = 0;
+  // "speaker", "alsa", "wav" or "off".
+  virtual std::string_view Kind() const = 0;
+};
+
+std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait = WaitRealTime);
+
+// The PC speaker: an input device that offers tones, else the Linux
+// console's own when the program runs on one. Null when neither may be used.
+std::unique_ptr<SoundDevice> OpenSpeaker(SoundWait wait = WaitRealTime);
+// A speaker on an input device that is already open; takes the descriptor.
+std::unique_ptr<SoundDevice> SpeakerOnInputDevice(int fd, SoundWait wait = WaitRealTime);
+
+// A square wave through an ALSA playback device; null when the program was
+// built without ALSA or the device does not open. local_config, when not
+// empty, is ALSA configuration text in which pcm_name is defined.
+bool AlsaBuiltIn();
+std::unique_ptr<SoundDevice> OpenAlsa(const std::string& pcm_name = "default",
+                                      const std::string& local_config = "",
+                                      SoundWait wait = WaitRealTime);
+
+// A square wave written to a WAV file (mono, 8-bit, kWavRate samples a
+// second), every note at its full length whatever the wait, the header
+// brought up to date after each note. Null when the file cannot be created.
+inline constexpr unsigned kWavRate = 22050;
+std::unique_ptr<SoundDevice> OpenWav(const std::string& path, SoundWait wait = WaitRealTime);
+
+// The device that a VORLAN_SOUND value names: "speaker", "alsa", "wav:PATH",
+// "off", or "auto" (also for an empty or unknown value): the speaker when
+// it may be used, else ALSA when a device opens, else silence. A device
+// that is not there gives silence. With a wait scale of 0 no note is heard
+// at all, so only a WAV file is opened then.
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale);
+
+// What the terminal plays its notes on: the chosen device until it fails,
+// silence from then on.
+class Sound {
+ public:
+  Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait = WaitRealTime);
+  void Tone(unsigned hz, unsigned ms);
+  std::string_view Kind() const { return device_->Kind(); }
+
+ private:
+  std::unique_ptr<SoundDevice> device_;
+  double scale_;
+  SoundWait wait_;
+};
