@@ -17,3 +17,7 @@ void ReadItem(State& s);
 void UnReadItem(State& s);
 void Prayer(State& s);
 void Curse(State& s);
+
+// The web address that ends PRAY's closing line, fixed when the program is
+// built.
+std::string_view PrayerUrl();
