@@ -1,0 +1,13 @@
+// Line editing with a history of the run's lines (the arrow keys), when the
+// program is built with libedit and both ends are a terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// True when lines are read through the line editor.
+bool LineEditorAvailable();
+
+// One line typed behind the prompt (UTF-8), without its line end; empty at
+// the end of input, or when a signal interrupted the read.
+std::optional<std::string> EditLine(const std::string& prompt);
