@@ -15,44 +15,88 @@
 
 namespace {
 
-// The terminal handle: the modes saved at start and the last signal caught.
+// The terminal handle: the modes saved at start, whether a key wait has the
+// terminal in key mode, and the signals caught. Signal handlers only set
+// these flags; the reads and waits act on them.
 struct TerminalHandle {
   bool saved = false;
+  bool key_mode = false;
   termios modes{};
 };
 TerminalHandle g_terminal;
 volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_stop = 0;     // Ctrl-Z
+volatile std::sig_atomic_t g_resumed = 0;  // continued after a stop
 
-void OnSignal(int sig) { g_signal = sig; }
+void OnSignal(int sig) {
+  g_signal = sig;
+}
+void OnStop(int) {
+  g_stop = 1;
+}
+void OnResume(int) {
+  g_resumed = 1;
+}
+
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns and sees the flag
+  ::sigaction(sig, &sa, nullptr);
+}
 
 void InstallSignals() {
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns, and the run ends
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
+  Catch(SIGTSTP, OnStop);
+  Catch(SIGCONT, OnResume);
 }
 
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
+
+void EnterKeyMode() {
+  termios raw = g_terminal.modes;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
 
 // Non-canonical mode without echo while one key is read.
 class KeyMode {
  public:
   KeyMode() {
-    termios raw = g_terminal.modes;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    EnterKeyMode();
+    g_terminal.key_mode = true;
   }
-  ~KeyMode() { RestoreTerminal(); }
+  ~KeyMode() {
+    g_terminal.key_mode = false;
+    RestoreTerminal();
+  }
   KeyMode(const KeyMode&) = delete;
   KeyMode& operator=(const KeyMode&) = delete;
 };
 
+// Ctrl-Z: the shell gets the terminal back in its normal mode, the program
+// stops here, and on resume a key wait takes key mode again and goes on.
+void Suspend() {
+  g_stop = 0;
+  RestoreTerminal();
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  Catch(SIGTSTP, OnStop);
+  g_resumed = 1;
+}
+
 }  // namespace
 
 void CheckSignals() {
+  if (g_signal) throw RunEnd::Exit(128 + g_signal);
+  if (g_stop) Suspend();
+  if (g_resumed) {
+    g_resumed = 0;
+    if (g_terminal.key_mode) EnterKeyMode();
+  }
   if (g_signal) throw RunEnd::Exit(128 + g_signal);
 }
 
@@ -72,8 +116,10 @@ double WaitScale() {
 void SleepScaled(unsigned ms) {
   double scaled = ms * WaitScale();
   if (scaled <= 0) return CheckSignals();
-  timespec left{static_cast<time_t>(scaled / 1000),
-                static_cast<long>((scaled - static_cast<double>(static_cast<time_t>(scaled / 1000)) * 1000) * 1e6)};
+  timespec left{
+      static_cast<time_t>(scaled / 1000),
+      static_cast<long>((scaled - static_cast<double>(static_cast<time_t>(scaled / 1000)) * 1000) *
+                        1e6)};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckSignals();
   CheckSignals();
 }
@@ -137,8 +183,11 @@ int Terminal::NextByte(bool wait) {
   if (in_at_ == in_.size()) {
     if (!wait) {
       pollfd p{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&p, 1, 30) <= 0) return -2;
+      int ready;
+      while ((ready = ::poll(&p, 1, 30)) < 0 && errno == EINTR) CheckSignals();
+      if (ready <= 0) return -2;
     }
+    CheckSignals();  // a signal that came while the program was busy
     char buf[512];
     ssize_t n;
     for (;;) {
@@ -191,10 +240,11 @@ char Terminal::ReadKey() {
     // The rest of a special key's sequence belongs to this one press.
     int next = NextByte(false);
     if (next == '[') {
-      int b;
-      do {
-        b = NextByte(false);
-      } while (b >= 0 && !(b >= 0x40 && b <= 0x7e));
+      // Parameters and intermediates up to the final byte; the Linux
+      // console's function keys put one more "[" first (ESC [ [ A).
+      int b = NextByte(false);
+      if (b == '[') b = NextByte(false);
+      while (b >= 0x20 && b < 0x40) b = NextByte(false);
     } else if (next == 'O') {
       NextByte(false);
     }

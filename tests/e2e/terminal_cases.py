@@ -1,0 +1,312 @@
+"""The built program in a real terminal: a tmux pane of 80 by 25, keys typed
+with send-keys, the screen read with capture-pane. Every case polls the
+screen; none waits a fixed time.
+
+    terminal_cases.py BUILD_DIR [CASE-FILTER]
+"""
+
+import os
+import shlex
+import sys
+
+import e2e
+
+PROMPT = "NSEWUDHQ ?: "
+LIVINGRM = [
+    "You are in a large Room with short brown carpeting",
+    "The ceiling is flat white, and the room is full of furniture.",
+    "A TV is blaring a commercial for cookies. Stairs",
+    "rise on the east, a faint light shines from the south.",
+]
+DINING_1 = "A Chandelier lamp hangs from the ceiling. The room has a"
+CANT_GO_1 = "             You can't go there !"
+TOP = "╔" + "═" * 57 + "╗"
+BOTTOM = "╚" + "═" * 57 + "╝"
+
+camp = e2e.Campaign("terminal")
+VORLAN = None
+
+
+def start(world, args=(), scale="0"):
+    job = os.path.join(e2e.HERE, "pane_job.py")
+    command = " ".join(shlex.quote(a) for a in [sys.executable, job, VORLAN, *args])
+    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale))
+
+
+def at_prompt(t, row=17):
+    t.wait_row(row, lambda r: r.startswith(PROMPT.rstrip()), f"the prompt on row {row}")
+
+
+def in_livingrm(t):
+    at_prompt(t)
+    rows = t.rows()
+    assert rows[7:11] == LIVINGRM, "room text not on rows 8 to 11\n" + t.screen()
+
+
+def ended(t, code):
+    """The END line of the pane job: exit code and the terminal's modes."""
+    t.wait_text("END rc=", timeout=15)
+    line = next(r for r in t.rows() if "END rc=" in r)
+    words = line.split()
+    assert f"rc={code}" in words, f"expected exit code {code}: {line}\n{t.screen()}"
+    check_modes(line, t)
+
+
+def check_modes(line, t):
+    words = set(line.split())
+    missing = {"modes=same", "icanon", "echo", "isig"} - words
+    assert not missing and not {"-icanon", "-echo"} & words, \
+        f"terminal not back in its normal mode ({line})\n{t.screen()}"
+
+
+def starter_world():
+    w = e2e.World()
+    w.starter(VORLAN)
+    return w
+
+
+@camp.case
+def room_text_on_rows_8_to_11_and_prompt_on_row_17():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        assert t.row(17) == PROMPT.rstrip(), t.screen()
+        t.type("n")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == DINING_1, "DiningRm on row 8")
+        at_prompt(t)
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+        assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n"
+
+
+@camp.case
+def cant_go_message_on_row_8_then_end_of_input():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("d")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message on row 8")
+        assert all(not r for i, r in enumerate(t.rows()) if i != 7), t.screen()
+        t.type("x")  # one key, no Enter: the key wait takes it alone
+        in_livingrm(t)
+        t.keys("C-d")
+        ended(t, 0)
+        assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+        assert b"Vorlan Attempt Number 1" in w.read("Vorlan.log")
+
+
+@camp.case
+def dark_room_word_at_column_38_of_row_12():
+    with e2e.World() as w:
+        w.settings(1, "Cave")
+        w.room("Cave", ["Cave DARK", "Shadows", "Shadows", "Shadows", "Shadows"])
+        # The word stays only while its pause lasts, so this case waits for real.
+        with start(w, scale="1") as t:
+            def word_shown():
+                rows = t.rows()
+                return rows[11] == " " * 37 + "Shadows" and not any(
+                    r for i, r in enumerate(rows) if i != 11)
+            e2e.wait_until(word_shown, 10, "a word alone at column 38 of row 12")
+            at_prompt(t, 21)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+
+
+@camp.case
+def command_help_screen_box_characters():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("help")
+        t.keys("Enter")
+        t.wait_row(1, lambda r: r == TOP, "the frame's top on row 1")
+        rows = t.rows()
+        assert rows[14] == BOTTOM, t.screen()
+        for r in rows[1:14]:
+            assert len(r) == 59 and r[0] == "║" and r[-1] == "║", t.screen()
+        assert rows[3] == "║ Vorlan runs and maintain ADVENTURE files in Vorlan.     ║", t.screen()
+        assert rows[15] == "   *** Build your own Adventure from text files ***", t.screen()
+        assert rows[23] == "Go Home takes you to livingrm.", t.screen()
+        t.keys("Space")
+        in_livingrm(t)  # "H" in the line: no can't-go message after the key
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
+@camp.case
+def help_box_box_characters():
+    with e2e.World() as w, start(w, ["/?"]) as t:
+        ended(t, 0)
+        rows = t.rows()
+        assert rows[0].startswith("Vorlan v. 6.3 "), t.screen()
+        assert rows[1] == TOP and rows[20] == BOTTOM, t.screen()
+        for r in rows[2:20]:
+            assert len(r) == 59 and r[0] == "║" and r[-1] == "║", t.screen()
+        assert rows[4] == "║ Vorlan runs and maintain adventure files in Vorlan.     ║", t.screen()
+        assert rows[21] == "   *** Build your own Adventure from text files  ***", t.screen()
+        assert w.names() == [], w.names()
+
+
+# Keys that end a key wait, as tmux key names or as raw bytes: the whole
+# sequence is one key press, and nothing of it reaches the next command.
+SPECIAL_KEYS = [
+    ("up", ["Up"]), ("down", ["Down"]), ("left", ["Left"]), ("right", ["Right"]),
+    ("f1", ["F1"]), ("f5", ["F5"]), ("f12", ["F12"]), ("home", ["Home"]),
+    ("page_down", ["PageDown"]), ("delete", ["DC"]),
+    ("linux_console_f1", [0x1B, 0x5B, 0x5B, 0x41]),
+    ("xterm_f1", [0x1B, 0x4F, 0x50]),
+    ("alt_x", [0x1B, 0x78]),
+    ("escape", ["Escape"]),
+    ("enter", ["Enter"]),
+    ("e_acute_utf8", [0xC3, 0xA9]),
+]
+
+
+def special_key_case(keys):
+    def case():
+        with starter_world() as w, start(w) as t:
+            in_livingrm(t)
+            t.type("d")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
+            if isinstance(keys[0], int):
+                t.hex(*keys)
+            else:
+                t.keys(*keys)
+            in_livingrm(t)
+            t.type("n")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == DINING_1, "DiningRm after the key wait")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+for name, keys in SPECIAL_KEYS:
+    camp.add(f"key_wait_ended_by_{name}_leaks_nothing", special_key_case(keys))
+
+
+@camp.case
+def exit_code_4_leaves_the_terminal_normal():
+    with e2e.World() as w:
+        os.mkdir(w.path("Hell"))
+        with start(w, ["/START"]) as t:
+            ended(t, 4)
+            t.wait_text("Error in Opening File Hell")
+
+
+@camp.case
+def runtime_error_leaves_the_terminal_normal():
+    with e2e.World() as w:
+        w.write("Vorlan.cfg", e2e.crlf("many", "Kitchen"))
+        with start(w) as t:
+            ended(t, 106)
+            t.wait_text("Runtime error 106 at GetConfig.")
+
+
+@camp.case
+def ctrl_c_during_a_key_wait():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("d")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
+        t.keys("C-c")
+        ended(t, 130)
+        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+
+
+@camp.case
+def ctrl_c_during_a_line_read():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("no")
+        t.keys("C-c")
+        ended(t, 130)
+        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+
+
+@camp.case
+def ctrl_c_during_a_tune():
+    with e2e.World() as w:
+        w.settings(1, "Heaven")
+        w.room("Heaven", [" Heaven {FLUTE}", "Clouds"])
+        # The tune lasts 43 seconds at the real pace; Ctrl-C cuts it short.
+        with start(w, scale="1") as t:
+            t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            t.keys("C-c")
+            ended(t, 130)
+
+
+@camp.case
+def ctrl_z_during_a_key_wait_suspends_and_resumes():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("d")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
+        t.keys("C-z")
+        t.wait_text("STOPPED")
+        check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
+        t.type("fg")
+        t.keys("Enter")
+        # Back in the same key wait: one key without Enter ends it.
+        t.wait_text("fg")
+        t.type("x")
+        in_livingrm(t)
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+        assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+
+
+@camp.case
+def ctrl_z_during_a_line_read_suspends_and_resumes():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.keys("C-z")
+        t.wait_text("STOPPED")
+        check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
+        t.type("fg")
+        t.keys("Enter")
+        t.wait_text("fg")
+        t.type("n")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == DINING_1, "DiningRm after the resume")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+        assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n"
+
+
+@camp.case
+def ctrl_z_during_a_tune_suspends_and_resumes():
+    with e2e.World() as w:
+        w.settings(1, "Heaven")
+        w.room("Heaven", [" Heaven {FLUTE}", "Clouds"])
+        with start(w, scale="1") as t:
+            t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            t.keys("C-z")
+            t.wait_text("STOPPED")
+            check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
+            t.type("fg")
+            t.keys("Enter")
+            t.wait_text("fg")
+            t.keys("C-c")
+            ended(t, 130)
+
+
+def main():
+    global VORLAN
+    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    ran = camp.run(only=only)
+    return camp.summary(ran)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
