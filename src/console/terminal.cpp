@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "console/cp437.h"
+#include "console/line_editor.h"
 #include "console/run_end.h"
 #include "console/sound.h"
 
@@ -100,6 +101,18 @@ void CheckSignals() {
   if (g_signal) throw RunEnd::Exit(128 + g_signal);
 }
 
+bool InterruptedRead() {
+  if (g_signal) return true;
+  if (g_stop) {
+    termios now{};
+    bool have = ::tcgetattr(STDIN_FILENO, &now) == 0;
+    Suspend();
+    g_resumed = 0;
+    if (have) ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+  }
+  return g_signal != 0;
+}
+
 void RestoreTerminal() {
   if (g_terminal.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.modes);
 }
@@ -145,15 +158,18 @@ void Terminal::Flush() {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   out_.clear();
+  prompt_from_ = 0;
 }
 
 void Terminal::Clear() {
   out_ += out_tty_ ? "\x1b[2J\x1b[H" : "\f";
+  prompt_from_ = out_.size();
   column_ = 1;
 }
 
 void Terminal::GotoXY(int col, int row) {
   if (out_tty_) out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  prompt_from_ = out_.size();
   column_ = col;
 }
 
@@ -176,6 +192,7 @@ void Terminal::Write(std::string_view text) {
 
 void Terminal::NewLine() {
   out_ += '\n';
+  prompt_from_ = out_.size();
   column_ = 1;
 }
 
@@ -222,6 +239,20 @@ std::string Terminal::NextLine() {
 }
 
 std::string Terminal::ReadLine() {
+  if (in_tty_ && out_tty_ && in_at_ == in_.size() && LineEditorAvailable()) {
+    // The text written since the last line end is the editor's prompt, so
+    // that it redraws the line whole.
+    std::string prompt = out_.substr(prompt_from_);
+    out_.resize(prompt_from_);
+    Flush();
+    CheckSignals();
+    std::optional<std::string> typed = EditLine(prompt);
+    CheckSignals();
+    column_ = 1;
+    if (!typed) throw EndOfInput{};
+    if (typed->size() > kLongestLine) typed->resize(kLongestLine);
+    return Utf8ToCp437(*typed);
+  }
   std::string line = NextLine();
   column_ = 1;
   return Utf8ToCp437(line);

@@ -38,6 +38,7 @@ class Terminal : public Console {
   int column_ = 1;
   std::string in_;
   std::size_t in_at_ = 0;
+  std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
   std::unique_ptr<Sound> sound_;  // chosen by VORLAN_SOUND
 };
 
@@ -49,6 +50,11 @@ void SleepScaled(unsigned ms);
 
 // Throws RunEnd when a signal has asked the run to end.
 void CheckSignals();
+
+// For reads made outside the terminal's own loop (the line editor): true
+// when a signal asks the run to end; a Ctrl-Z stops the program here with
+// the terminal restored, and the read goes on after the resume.
+bool InterruptedRead();
 
 // Puts the terminal back into the mode it had at start (safe to repeat).
 void RestoreTerminal();
