@@ -1,0 +1,40 @@
+#include "editor/dialogue.h"
+#include "editor/editor.h"
+#include "play/state.h"
+#include "world/room.h"
+
+void Justlike(State& s) {
+  World& w = s.world;
+  Editor& e = s.editor;
+  s.play.Complain = false;
+  e.Memo = "This is Just like + Position " + Ask(s, "Memo:", Style::kSameLine);
+  w.Position = Ask(s, "Room to Copy", Style::kLineEnd);
+  // A source without a file leaves the current room in the record: that is
+  // what gets copied.
+  GetRoom(s.io, w, w.Position);
+  ZeeOut(s);
+  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  w.Line1 = w.FileName.str() + "$" + w.Line1.str();
+  MakeAddFile(s.io, w);
+}
+
+void NextRoom(State& s) {
+  Console& con = s.io.con;
+  World& w = s.world;
+  Editor& e = s.editor;
+  s.play.Complain = false;
+  GetRoom(s.io, w, w.Position);
+  con.WriteLine("Room next to" + w.Position.str());
+  std::string memo = Ask(s, "Memo:", Style::kSameLine);
+  e.Memo = "Nextroom " + w.Position.str() + " " + memo;
+  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  w.Line1 = w.FileName;
+  if (w.FileName.empty()) {
+    // The copy goes to the console, and there is no file to read back.
+    MakeAddFile(s.io, w);
+    GetRoom(s.io, w, w.Line1);
+  }
+  // The copy is written together with the room of the dialogue, once that
+  // is approved; until then the record in memory is the copy read back.
+  RoomDialogue(s, Hold(s));
+}

@@ -1,0 +1,42 @@
+#include "editor/dialogue.h"
+
+#include "play/state.h"
+#include "world/room.h"
+
+std::string Ask(State& s, std::string_view prompt, Style style) {
+  Console& con = s.io.con;
+  if (style == Style::kLineEnd)
+    con.WriteLine(prompt);
+  else
+    con.Write(prompt);
+  return con.ReadLine();
+}
+
+bool Approve(State& s, std::string_view question) {
+  std::string answer = Ask(s, question, Style::kLineEnd);
+  // An empty answer is the Enter key alone.
+  s.play.LastKey = answer.empty() ? '\r' : answer[0];
+  switch (s.play.LastKey) {
+    case 'T':
+    case 'Y':
+    case 't':
+    case 'y':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AskRoom(State& s, std::string_view file_prompt, std::string_view first_line_prompt) {
+  World& w = s.world;
+  w.Line1 = Ask(s, "Full Name of Room", Style::kLineEnd);
+  w.FileName = Ask(s, file_prompt, Style::kSameLine);
+  w.Line2 = Ask(s, first_line_prompt, Style::kLineEnd);
+  w.Line3 = Ask(s, "Describe (2 of 4)", Style::kLineEnd);
+  w.Line4 = Ask(s, "Describe (3 of 4)", Style::kLineEnd);
+  w.Line5 = Ask(s, "Describe (4 of 4)", Style::kLineEnd);
+  constexpr const char* kExits[] = {"North to..", "South to..", "East to..",
+                                    "West to..",  "Up to..",    "Down to.."};
+  for (int n = 6; n <= 11; ++n) RoomLine(w, n) = Ask(s, kExits[n - 6], Style::kSameLine);
+  w.Line12 = Ask(s, "Room Holds :", Style::kLineEnd);
+}

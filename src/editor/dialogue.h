@@ -1,0 +1,39 @@
+// What the editor's dialogues share: a prompt and its answer, the approval
+// rule, and the thirteen questions that build a room record.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/text.h"
+
+struct State;
+
+enum class Style { kSameLine, kLineEnd };
+
+// Writes the prompt, with a line end or without, and reads the answer line.
+std::string Ask(State& s, std::string_view prompt, Style style);
+
+// Writes the approval question and reads the answer: its first character
+// goes to LastKey, and T, Y, t or y approve.
+bool Approve(State& s, std::string_view question);
+
+// Asks the thirteen questions of a room (title, file name, four lines of
+// description, six exits, item list) into the record and FileName.
+void AskRoom(State& s, std::string_view file_prompt, std::string_view first_line_prompt);
+
+// A room record and the name it is to be written under, held back until
+// the dialogue that follows it is approved.
+struct HeldRoom {
+  Text20 FileName;
+  std::array<Text80, 12> lines;
+};
+
+HeldRoom Hold(const State& s);
+
+// The dialogue of MODIFY. When a held room is given, it is written first,
+// and only once the dialogue's own room is approved: input that ends inside
+// the dialogue leaves no file behind.
+void RoomDialogue(State& s, const std::optional<HeldRoom>& held);

@@ -1,0 +1,76 @@
+// Helpers for the editor's tests: a small world, commands typed at the play
+// prompt, and the room files they leave.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/run_end.h"
+#include "play/play_loop.h"
+#include "test_world.h"
+
+namespace editor_test {
+
+// Twelve lines, each ended by CR LF, as a room file holds them.
+inline std::string RoomText(std::vector<std::string> lines) {
+  lines.resize(12);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+// The Hall: every line set, exits to rooms that exist.
+inline const std::vector<std::string> kHall = {"Hall {DARK}",
+                                               "A long hall.",
+                                               "Portraits line the walls.",
+                                               "",
+                                               "It is cold here.",
+                                               "Tower",
+                                               "Cellar",
+                                               "Garden",
+                                               "Library",
+                                               "Attic",
+                                               "Crypt",
+                                               "a lamp"};
+
+inline void SmallWorld(TestWorld& t) {
+  t.Room("Hall", kHall);
+  t.Room("Tower", {"Tower *Roof @Hall", "A round tower.", "Wind howls.", "", "", "", "Hall", "", "",
+                   "", "", "stairs"});
+  t.Room("Cellar",
+         {"Cellar DARK", "A damp cellar.", "", "", "", "Hall", "", "", "", "", "", "a barrel"});
+  t.Room("Library", {"Library", "Books everywhere.", "", "", "", "", "", "Hall"});
+  t.Room("Shed", {"Shed", "A shed with no way north."});
+}
+
+// One command typed at the play prompt in a room, then the answers that
+// follow it; the parser runs it as the play loop would.
+inline void Command(TestWorld& t, const std::string& room, std::vector<std::string> typed,
+                    bool debug = false) {
+  Enter(t.s, room);
+  t.s.io.Debug = debug;
+  for (std::string& l : typed) t.con.Type(std::move(l));
+  ParseInput(t.s);
+}
+
+// The transcript from the first occurrence of a text on.
+inline std::string After(const TestWorld& t, const std::string& text) {
+  auto at = t.con.transcript.find(text);
+  return at == std::string::npos ? std::string("<missing: " + text + ">")
+                                 : t.con.transcript.substr(at);
+}
+
+inline int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+// The folder of a run: the settings name the start room.
+inline void Settled(TestWorld& t, const std::string& start) {
+  t.disk.files["Vorlan.cfg"] = "7\r\n" + start + "\r\n";
+  t.disk.files["Vorlan.log"] = "New Build on Livingrm.\r\n";
+}
+
+}  // namespace editor_test

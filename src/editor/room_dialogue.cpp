@@ -1,0 +1,82 @@
+#include "editor/dialogue.h"
+#include "editor/editor.h"
+#include "play/state.h"
+#include "world/room.h"
+
+HeldRoom Hold(const State& s) {
+  HeldRoom held;
+  held.FileName = s.world.FileName;
+  for (int n = 1; n <= 12; ++n) held.lines[n - 1] = RoomLine(s.world, n);
+  return held;
+}
+
+namespace {
+
+void Put(State& s, const HeldRoom& room) {
+  s.world.FileName = room.FileName;
+  for (int n = 1; n <= 12; ++n) RoomLine(s.world, n) = room.lines[n - 1];
+}
+
+}  // namespace
+
+void RoomDialogue(State& s, const std::optional<HeldRoom>& held) {
+  Editor& e = s.editor;
+  e.Accepted = false;
+  s.play.Complain = false;
+  do {
+    s.io.con.WriteLine(e.Memo);
+    AskRoom(s, "FILE AS... (8 Char)", "Describe (1 of 4)");
+    ShowRoom(s);
+    e.Accepted = Approve(s, "Is Room OK ?");
+  } while (!e.Accepted);
+  if (held) {
+    HeldRoom approved = Hold(s);
+    Put(s, *held);
+    MakeAddFile(s.io, s.world);
+    Put(s, approved);
+  }
+  MakeAddFile(s.io, s.world);
+}
+
+void ModifyRoom(State& s) {
+  RoomDialogue(s, std::nullopt);
+}
+
+void Writebook(State& s) {
+  Console& con = s.io.con;
+  World& w = s.world;
+  Editor& e = s.editor;
+  e.Accepted = false;
+  s.play.Complain = false;
+  do {
+    con.WriteLine("Book = " + w.Line1.str());
+    w.FileName = Ask(s, "This page will be Filed As (8 Char)", Style::kLineEnd);
+    w.Line1 = w.FileName;
+    w.Line2 = Ask(s, "Describe Page Line 1 (1 of 4)", Style::kLineEnd);
+    w.Line3 = Ask(s, "Describe Page Line 2 (2 of 4)", Style::kLineEnd);
+    w.Line4 = Ask(s, "Describe Page Line 3 (3 of 4)", Style::kLineEnd);
+    w.Line5 = Ask(s, "Describe Page Line 4 (4 of 4)", Style::kLineEnd);
+    e.ReadTo = Ask(s, "READ TO..", Style::kSameLine);
+    // The eight spaces keep a short READ target clear of the "@" part.
+    w.Line1 = w.Line1.str() + "*" + e.ReadTo.str() + "        @" + w.Position.str();
+    w.Line12 = "READ";
+    ShowRoom(s);
+    e.Accepted = Approve(s, "Is Page OK ?");
+  } while (!e.Accepted);
+  MakeAddFile(s.io, w);
+}
+
+void ShowRoom(State& s) {
+  Console& con = s.io.con;
+  const World& w = s.world;
+  con.Clear();
+  s.io.Trace("ShowRoom");
+  con.WriteLine(w.Line1);
+  con.NewLine();
+  for (int n = 2; n <= 5; ++n) con.WriteLine(RoomLine(w, n));
+  con.NewLine();
+  for (int n = 6; n <= 12; ++n) con.WriteLine(RoomLine(w, n));
+  con.NewLine();
+  con.WriteLine("To be saved as : " + w.FileName.str());
+  con.NewLine();
+}
