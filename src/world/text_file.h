@@ -17,11 +17,22 @@ class TextReader {
   // skipped without being kept.
   std::string ReadLine(std::size_t cap);
 
+  // The last line wanted from the file: its first cap characters, and not
+  // one byte more is read, however long the line goes on.
+  std::string ReadLastLine(std::size_t cap);
+
   // A signed decimal number: blanks and control bytes before it are
   // skipped, it runs to the next blank or control byte, the rest of its
   // line is skipped. 0 at the end of the data; only the low 16 bits are
   // kept. Not a number: run-time error 106.
   short ReadNumberLine();
+
+  // True when the data has ended: every further line reads as empty.
+  bool AtEnd() {
+    int c = Next();
+    Back(c);
+    return c < 0;
+  }
 
  private:
   int Next();  // a byte, or -1 once the data has ended

@@ -1,0 +1,198 @@
+// The vorlan-map command on folders on disk, in-process and as the built
+// program.
+#include "map/map_cli.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "console/fake_console.h"
+#include "console/posix_disk.h"
+#include "map/map_test_helpers.h"
+#include "play/state.h"
+#include "shell/starter_world.h"
+
+using maptest::ExitsRoom;
+using maptest::TempFolder;
+using maptest::fs::path;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+Outcome Map(std::vector<std::string> args, const std::string& dot = "dot") {
+  std::ostringstream out, err;
+  Outcome o;
+  o.code = RunMap(args, out, err, dot);
+  o.out = out.str();
+  o.err = err.str();
+  return o;
+}
+
+void WriteStarter(const TempFolder& folder) {
+  FakeConsole con;
+  PosixDisk disk(folder.path.string());
+  State s(con, disk);
+  MakeDummy(s);
+}
+
+// The built program, in the folder, with its output caught in files.
+Outcome RunProgram(const path& dir, std::vector<std::string> args) {
+  path out = dir.parent_path() / (dir.filename().string() + ".out");
+  path err = dir.parent_path() / (dir.filename().string() + ".err");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
+    std::vector<char*> argv{const_cast<char*>(VORLAN_MAP_BINARY)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(VORLAN_MAP_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Outcome o;
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  o.out = maptest::Slurp(out);
+  o.err = maptest::Slurp(err);
+  maptest::fs::remove(out);
+  maptest::fs::remove(err);
+  return o;
+}
+
+}  // namespace
+
+TEST(MapCliTest, HelpAndUsageErrors) {
+  Outcome help = Map({"--help"});
+  EXPECT_EQ(help.code, kMapClean);
+  EXPECT_EQ(help.out, MapUsage());
+  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check | --svg FILE] [DIR]\n", 0), 0u);
+  EXPECT_EQ(Map({"-h", "/nonexistent"}).code, kMapClean);
+
+  TempFolder world("w");
+  const std::string dir = world.path.string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x", dir}, "unknown option -x"},
+      {{dir, dir}, "only one folder"},
+      {{"--svg"}, "--svg needs the name of the file to write"},
+      {{"--svg=", dir}, "--svg needs the name of the file to write"},
+      {{"--check", "--svg", "/tmp/x.svg", dir}, "cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Map(c.args);
+    EXPECT_EQ(o.code, kMapUsage) << c.says;
+    EXPECT_EQ(o.out, "") << c.says;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Try vorlan-map --help."), std::string::npos) << o.err;
+  }
+}
+
+TEST(MapCliTest, AFolderThatCannotBeReadIsAUsageError) {
+  TempFolder world("w");
+  world.Write("Room", ExitsRoom("Room", {}));
+  for (path dir : {world.path / "missing", world.path / "Room"}) {
+    Outcome o = Map({"--check", dir.string()});
+    EXPECT_EQ(o.code, kMapUsage) << dir;
+    EXPECT_NE(o.err.find("vorlan-map: cannot read the folder " + dir.string()), std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(MapCliTest, CheckExitCodes) {
+  TempFolder clean("clean");
+  clean.Write("Vorlan.cfg", "1\r\nA\r\n");
+  clean.Write("A", ExitsRoom("A", {"B"}));
+  clean.Write("B", ExitsRoom("B", {"", "a"}));
+  Outcome ok = Map({"--check", clean.path.string()});
+  EXPECT_EQ(ok.code, kMapClean) << ok.out;
+  EXPECT_EQ(ok.out, "No findings.\n");
+  EXPECT_EQ(ok.err, "");
+
+  TempFolder starter("starter");
+  WriteStarter(starter);
+  Outcome found = Map({"--check", "--", starter.path.string()});
+  EXPECT_EQ(found.code, kMapFindings);
+  EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
+            std::string::npos);
+  EXPECT_NE(found.out.find("\n7 findings.\n"), std::string::npos) << found.out;
+}
+
+TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
+  TempFolder world("w");
+  TempFolder elsewhere("out");
+  WriteStarter(world);
+  world.Write("Hall", ExitsRoom("Hall", {"Livingrm"}));
+  std::filesystem::remove(world.path / "Vorlan.cfg");  // vorlan would build the starter world
+  auto before = world.Snapshot();
+  const std::string dir = world.path.string();
+  Outcome dot = Map({dir});
+  EXPECT_EQ(dot.code, kMapClean);
+  EXPECT_EQ(dot.out.rfind("digraph world {\n", 0), 0u);
+  EXPECT_EQ(Map({"--check", dir}).code, kMapFindings);
+  Outcome svg = Map({"--svg", (elsewhere.path / "m.svg").string(), dir});
+  EXPECT_TRUE(svg.code == kMapClean || svg.code == kMapNotWritten) << svg.err;
+
+  // An SVG asked for inside the world folder is refused, not written there.
+  Outcome inside = Map({"--svg", (world.path / "map.svg").string(), dir});
+  EXPECT_EQ(inside.code, kMapUsage);
+  EXPECT_NE(inside.err.find("would be written into the world folder"), std::string::npos);
+  EXPECT_EQ(world.Snapshot(), before);
+}
+
+TEST(MapCliTest, SvgThroughDot) {
+  TempFolder world("w");
+  TempFolder elsewhere("out");
+  WriteStarter(world);
+  const std::string dir = world.path.string(), file = (elsewhere.path / "map.svg").string();
+
+  Outcome none = Map({"--svg", file, dir}, "/nonexistent/dot");
+  EXPECT_EQ(none.code, kMapNotWritten);
+  EXPECT_NE(none.err.find("Graphviz is not installed"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find(file + " was not written"), std::string::npos) << none.err;
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  Outcome failed = Map({"--svg=" + file, dir}, "false");
+  EXPECT_EQ(failed.code, kMapNotWritten);
+  EXPECT_NE(failed.err.find(file + " was not written: false failed with exit code 1"),
+            std::string::npos)
+      << failed.err;
+
+  Outcome made = Map({"--svg", file, dir});
+  if (made.code == kMapNotWritten && made.err.find("not installed") != std::string::npos)
+    GTEST_SKIP() << "Graphviz is not installed";
+  EXPECT_EQ(made.code, kMapClean) << made.err;
+  EXPECT_EQ(made.out, "vorlan-map: wrote " + file + "\n");
+  std::string svg = maptest::Slurp(file);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("fronhall"), std::string::npos);
+}
+
+TEST(MapCliTest, TheBuiltProgramMapsTheCurrentFolder) {
+  TempFolder world("w");
+  WriteStarter(world);
+  auto before = world.Snapshot();
+  Outcome check = RunProgram(world.path, {"--check"});
+  EXPECT_EQ(check.code, kMapFindings) << check.err;
+  EXPECT_EQ(check.out, Map({"--check", world.path.string()}).out);
+  Outcome dot = RunProgram(world.path, {});
+  EXPECT_EQ(dot.code, kMapClean) << dot.err;
+  EXPECT_EQ(dot.out, Map({world.path.string()}).out);
+  EXPECT_EQ(RunProgram(world.path, {"--nope"}).code, kMapUsage);
+  EXPECT_EQ(world.Snapshot(), before);
+}

@@ -1,0 +1,215 @@
+#include "map/world_map.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+#include "actions/actions.h"
+#include "console/console.h"
+#include "console/run_end.h"
+#include "play/state.h"
+#include "world/names.h"
+#include "world/text_file.h"
+
+namespace {
+
+// Starword and Atword work on the program's state, which needs a console;
+// they never use it.
+class QuietConsole : public Console {
+ public:
+  void Clear() override {}
+  void GotoXY(int, int) override {}
+  void Write(std::string_view) override {}
+  void NewLine() override {}
+  std::string ReadLine() override { throw EndOfInput{}; }
+  char ReadKey() override { throw EndOfInput{}; }
+  void Tone(unsigned, unsigned) override {}
+  void Sleep(unsigned) override {}
+  DateTime Now() override { return {}; }
+  void ReportError(std::string_view) override {}
+};
+
+// The rooms the parser and PRAY send the player to by name.
+struct NamedRoom {
+  const char* name;
+  const char* by;
+};
+constexpr NamedRoom kNamedRooms[] = {
+    {"Livingrm", "GO HOME"}, {"Hell", "DAMN"},      {"HELL", "PRAY"},
+    {"HEAVEN", "PRAY"},      {"Hallclos", "XYZZY"},
+};
+
+// Files the program keeps for itself; they are no rooms.
+bool OwnFile(std::string_view name) {
+  std::string key = UpperCase(TrimName(name));
+  return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
+}
+
+class Reader {
+ public:
+  explicit Reader(Disk& disk) : disk_(disk), s_(console_, disk) {}
+
+  WorldMap Read() {
+    for (const std::string& name : disk_.List())
+      if (!OwnFile(name)) Load(name, true);
+    ReadSettings();
+    std::vector<std::pair<std::string, const char*>> named;
+    for (const NamedRoom& room : kNamedRooms) named.emplace_back(Resolve(room.name), room.by);
+    // Links of every room, also of the rooms a link loads on the way.
+    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(*pending_[i]);
+    Reach(named);
+    return std::move(map_);
+  }
+
+ private:
+  // Reads a file with the reader of room files; false when it does not open.
+  bool Load(const std::string& file, bool room_file) {
+    auto in = disk_.OpenRead(file);
+    if (!in) return false;
+    MapRoom& room = map_.rooms[file];
+    room.file = file;
+    room.room_file = room_file;
+    TextReader reader(*in, "vorlan-map");
+    try {
+      while (room.line_count < kMostLinesCounted && !reader.AtEnd()) {
+        // Far more than a record line keeps, to tell how long a line is.
+        std::string line = reader.ReadLine(kLongestLine * 1000);
+        ++room.line_count;
+        if (line.size() > kLongestLine) room.long_lines.emplace_back(room.line_count, line.size());
+        if (room.line_count <= 12) room.lines[room.line_count - 1] = Text80(line).str();
+      }
+      if (room.line_count == kMostLinesCounted && !reader.AtEnd()) ++room.line_count;
+    } catch (const RunEnd& e) {
+      room.read_error = e.code;
+    }
+    room.page = Contains(UpperCase(room.lines[11]), "READ");
+    pending_.push_back(&room);
+    return true;
+  }
+
+  // The file a room name opens, as GetRoom finds it; empty when none.
+  std::string Resolve(std::string_view name) {
+    Text20 file_name = name;  // GetRoom keeps the first 20 characters
+    if (file_name.empty()) return {};
+    auto cached = resolved_.find(file_name.str());
+    if (cached != resolved_.end()) return cached->second;
+    std::string target;
+    if (auto found = s_.world.names.Find(disk_, file_name)) {
+      if (map_.rooms.count(*found) || Load(*found, false)) target = *found;
+    }
+    resolved_.emplace(file_name.str(), target);
+    return target;
+  }
+
+  void AddLink(MapRoom& room, Link link) {
+    link.target = Resolve(link.name);
+    room.links.push_back(std::move(link));
+  }
+
+  void AddLinks(MapRoom& room) {
+    for (int exit = 0; exit < 6; ++exit) {
+      const std::string& name = room.lines[5 + exit];
+      if (name.empty()) continue;  // no exit: the player stays
+      Link link;
+      link.exit = exit;
+      link.name = name;
+      AddLink(room, std::move(link));
+    }
+    s_.world.Line1 = room.lines[0];
+    bool star = Contains(room.lines[0], "*"), at = Contains(room.lines[0], "@");
+    if (room.page || star) {
+      Starword(s_);
+      Link link;
+      link.kind = room.page                 ? LinkKind::kRead
+                  : !room.lines[11].empty() ? LinkKind::kLook
+                                            : LinkKind::kMarker;
+      link.marker = '*';
+      link.name = s_.world.Position.str();
+      AddLink(room, std::move(link));
+    }
+    if (room.page || at) {
+      Atword(s_);
+      Link link;
+      link.kind = room.page ? LinkKind::kUnread : LinkKind::kMarker;
+      link.marker = '@';
+      link.name = s_.world.Position.str();
+      AddLink(room, std::move(link));
+    }
+  }
+
+  // Read as GetConfig reads it, but a missing file builds nothing here.
+  void ReadSettings() {
+    StartRoom& start = map_.start;
+    auto in = OpenWorldFile(disk_, s_.world.names, "Vorlan.cfg");
+    if (!in) return;
+    start.settings_file = true;
+    try {
+      TextReader reader(*in, "vorlan-map");
+      reader.ReadNumberLine();
+    } catch (const RunEnd& e) {
+      start.counter_error = e.code;
+    }
+    // The position still tells where the author meant to start.
+    in = OpenWorldFile(disk_, s_.world.names, "Vorlan.cfg");
+    if (!in) return;
+    try {
+      TextReader reader(*in, "vorlan-map");
+      reader.ReadLine(0);
+      start.position = Text80(reader.ReadLine(80)).str();
+    } catch (const RunEnd&) {
+      return;
+    }
+    start.room = Resolve(start.position);
+  }
+
+  void Reach(const std::vector<std::pair<std::string, const char*>>& named) {
+    std::deque<MapRoom*> queue;
+    auto arrive = [&](const std::string& file, const char* by) {
+      if (file.empty()) return;
+      MapRoom& room = map_.rooms.at(file);
+      if (by) {
+        bool known = false;
+        for (auto& b : room.named_by) known = known || b == by;
+        if (!known) room.named_by.emplace_back(by);
+      }
+      if (room.reached) return;
+      room.reached = true;
+      queue.push_back(&room);
+    };
+    arrive(map_.start.room, "start");
+    for (auto& [file, by] : named) arrive(file, by);
+    while (!queue.empty()) {
+      MapRoom& room = *queue.front();
+      queue.pop_front();
+      for (const Link& link : room.links)
+        if (link.Followed()) arrive(link.target, nullptr);
+    }
+  }
+
+  Disk& disk_;
+  QuietConsole console_;
+  State s_;
+  WorldMap map_;
+  std::vector<MapRoom*> pending_;
+  std::unordered_map<std::string, std::string> resolved_;
+};
+
+}  // namespace
+
+const char* ExitWord(int exit) {
+  static constexpr const char* kWords[] = {"north", "south", "east", "west", "up", "down"};
+  return kWords[exit];
+}
+
+const char* ExitLetter(int exit) {
+  static constexpr const char* kLetters[] = {"N", "S", "E", "W", "U", "D"};
+  return kLetters[exit];
+}
+
+int OppositeExit(int exit) {
+  return exit ^ 1;
+}
+
+WorldMap ReadWorldMap(Disk& disk) {
+  return Reader(disk).Read();
+}

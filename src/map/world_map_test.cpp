@@ -1,0 +1,211 @@
+// Reading a world folder into its map: files, lookups, links, reach.
+#include "map/world_map.h"
+
+#include <gtest/gtest.h>
+
+#include "map/map_test_helpers.h"
+#include "test_world.h"
+
+using maptest::ExitsRoom;
+using maptest::ReadOnlyDisk;
+using maptest::RoomText;
+
+namespace {
+
+const Link* FindLink(const MapRoom& room, LinkKind kind, int exit = 0) {
+  for (const Link& l : room.links)
+    if (l.kind == kind && (kind != LinkKind::kExit || l.exit == exit)) return &l;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(WorldMapTest, LinesAreCountedAsTheReaderSeesThem) {
+  const std::string twelve = RoomText({"Title"});
+  std::string lf_only, cr_only, unended;
+  for (int i = 0; i < 12; ++i) {
+    lf_only += "x\n";
+    cr_only += "x\r";
+    unended += i == 11 ? "x" : "x\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string content;
+    int lines;
+  } cases[] = {
+      {"twelve CR LF lines", twelve, 12},
+      {"the last line without a line end", unended, 12},
+      {"an empty thirteenth line", twelve + "\r\n", 13},
+      {"lone LF line ends", lf_only, 12},
+      {"lone CR line ends", cr_only, 12},
+      {"an empty file", "", 0},
+      {"a Ctrl-Z ends the data",
+       "a\r\nb\r\nc\x1A"
+       "d\r\ne\r\n",
+       3},
+      {"a Ctrl-Z right after a line end", "a\r\nb\r\n\x1A", 2},
+      {"five lines", "1\r\n2\r\n3\r\n4\r\n5\r\n", 5},
+  };
+  for (const Case& c : cases) {
+    ReadOnlyDisk disk;
+    disk.files["Room"] = c.content;
+    WorldMap map = ReadWorldMap(disk);
+    ASSERT_TRUE(map.rooms.count("Room")) << c.what;
+    EXPECT_EQ(map.rooms.at("Room").line_count, c.lines) << c.what;
+  }
+}
+
+TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
+  ReadOnlyDisk disk;
+  std::string eighty(80, 'a'), wide(95, 'b');
+  disk.files["Room"] = RoomText({"Title", eighty, wide}) + std::string(200, 'c') + "\r\n";
+  WorldMap map = ReadWorldMap(disk);
+  const MapRoom& room = map.rooms.at("Room");
+  EXPECT_EQ(room.long_lines, (std::vector<std::pair<int, std::size_t>>{{3, 95}, {13, 200}}));
+  EXPECT_EQ(room.lines[1], eighty);
+  EXPECT_EQ(room.lines[2], wide.substr(0, 80));
+  EXPECT_EQ(room.line_count, 13);
+}
+
+TEST(WorldMapTest, ExitsFindFilesAsTheCommandsDo) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nhall\r\n";
+  // GetRoom keeps 20 characters of a name: the junk after the spaces is cut.
+  disk.files["Hall"] = ExitsRoom("Hall", {"KITCHEN ", "kitchen", "Kitchen             junk", "  ",
+                                          "Den/x", "Kitchen        x"});
+  disk.files["Kitchen"] = ExitsRoom("Kitchen", {"", "Hall"});
+  WorldMap map = ReadWorldMap(disk);
+  const MapRoom& hall = map.rooms.at("Hall");
+  ASSERT_EQ(hall.links.size(), 6u);
+  const char* targets[] = {"Kitchen", "Kitchen", "Kitchen", "", "", ""};
+  for (int exit = 0; exit < 6; ++exit)
+    EXPECT_EQ(FindLink(hall, LinkKind::kExit, exit)->target, targets[exit]) << ExitWord(exit);
+  EXPECT_EQ(FindLink(hall, LinkKind::kExit, 3)->name, "  ");
+}
+
+TEST(WorldMapTest, OnlyRegularFilesOtherThanTheProgramsOwnAreRooms) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  disk.files["Vorlan.log"] = "New Build on Livingrm.\r\n";
+  disk.files["ITEMLIST"] = "\r\n";
+  disk.files["itemlist"] = "\r\n";
+  disk.files["Hall"] = ExitsRoom("Hall", {"Cellar"});
+  disk.directories["Cellar"] = true;
+  WorldMap map = ReadWorldMap(disk);
+  std::vector<std::string> rooms;
+  for (auto& [file, room] : map.rooms) rooms.push_back(file);
+  EXPECT_EQ(rooms, std::vector<std::string>{"Hall"});
+  EXPECT_EQ(map.rooms.at("Hall").links.at(0).target, "");  // a folder opens no room
+}
+
+TEST(WorldMapTest, AnExitToTheSettingsFileLoadsItAsTheGameWould) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  disk.files["Hall"] = ExitsRoom("Hall", {"vorlan.cfg"});
+  WorldMap map = ReadWorldMap(disk);
+  ASSERT_TRUE(map.rooms.count("Vorlan.cfg"));
+  EXPECT_FALSE(map.rooms.at("Vorlan.cfg").room_file);
+  EXPECT_TRUE(map.rooms.at("Vorlan.cfg").reached);
+  EXPECT_EQ(map.rooms.at("Vorlan.cfg").lines[1], "Hall");
+}
+
+TEST(WorldMapTest, SettingsFileGivesTheStartRoom) {
+  struct Case {
+    const char* what;
+    const char* settings;  // null: no file
+    bool file;
+    int counter_error;
+    const char* position;
+    const char* room;
+  } cases[] = {
+      {"a plain start", "3\r\nLIVINGRM\r\n", true, 0, "LIVINGRM", "Livingrm"},
+      {"a counter with words after it", "  7 runs\r\nlivingrm  \r\n", true, 0, "livingrm  ",
+       "Livingrm"},
+      {"a start that names no room", "1\r\nAttic\r\n", true, 0, "Attic", ""},
+      {"an empty start", "1\r\n\r\n", true, 0, "", ""},
+      {"a counter that is no number", "one\r\nLivingrm\r\n", true, 106, "Livingrm", "Livingrm"},
+      {"no settings file", nullptr, false, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    ReadOnlyDisk disk;
+    disk.files["Livingrm"] = ExitsRoom("Living", {});
+    if (c.settings) disk.files["Vorlan.cfg"] = c.settings;
+    StartRoom start = ReadWorldMap(disk).start;
+    EXPECT_EQ(start.settings_file, c.file) << c.what;
+    EXPECT_EQ(start.counter_error, c.counter_error) << c.what;
+    EXPECT_EQ(start.position, c.position) << c.what;
+    EXPECT_EQ(start.room, c.room) << c.what;
+  }
+}
+
+TEST(WorldMapTest, ReachFollowsExitsPagesAndTheRoomsTheProgramNames) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nGate\r\n";
+  disk.files["Gate"] = ExitsRoom("Gate", {"Road"});
+  disk.files["Road"] = ExitsRoom("Road", {"", "Gate"});
+  // A book: READ leads on, UNR back; neither is an exit.
+  disk.files["Book"] = ExitsRoom("Book *Page2        @Road", {}, "read");
+  disk.files["Page2"] = ExitsRoom("Page2 *Road        @Book", {}, "READ");
+  disk.files["Hallclos"] = ExitsRoom("Closet", {"", "", "", "", "", "Gate"});
+  disk.files["HEAVEN"] = ExitsRoom("Heaven", {});
+  disk.files["hell"] = ExitsRoom("Hell", {});
+  // LOOK follows the "*" of a room with an Itemlist; an "*" without one
+  // and an "@" outside a page lead nowhere.
+  disk.files["Shelf"] = ExitsRoom("Shelf *Vase", {}, "vase");
+  disk.files["Vase"] = ExitsRoom("Vase", {});
+  disk.files["Sign"] = ExitsRoom("Sign *Secret  @Secret2", {});
+  disk.files["Secret"] = ExitsRoom("Secret", {});
+  disk.files["Secret2"] = ExitsRoom("Secret2", {});
+  disk.files["Lost"] = ExitsRoom("Lost", {"Book", "Shelf", "Sign"});
+  WorldMap map = ReadWorldMap(disk);
+
+  std::map<std::string, bool> reached;
+  for (auto& [file, room] : map.rooms) reached[file] = room.reached;
+  EXPECT_EQ(reached, (std::map<std::string, bool>{{"Book", false},
+                                                  {"Gate", true},
+                                                  {"HEAVEN", true},
+                                                  {"Hallclos", true},
+                                                  {"Lost", false},
+                                                  {"Page2", false},
+                                                  {"Road", true},
+                                                  {"Secret", false},
+                                                  {"Secret2", false},
+                                                  {"Shelf", false},
+                                                  {"Sign", false},
+                                                  {"Vase", false},
+                                                  {"hell", true}}));
+
+  // Through the lost room's exits the book, the shelf and the sign are
+  // reached too, and what they lead to.
+  disk.files["Road"] = ExitsRoom("Road", {"Lost", "Gate"});
+  map = ReadWorldMap(disk);
+  for (auto& [file, room] : map.rooms)
+    EXPECT_EQ(room.reached, file != "Secret" && file != "Secret2") << file;
+
+  const MapRoom& book = map.rooms.at("Book");
+  EXPECT_TRUE(book.page);
+  ASSERT_NE(FindLink(book, LinkKind::kRead), nullptr);
+  EXPECT_EQ(FindLink(book, LinkKind::kRead)->name, "PAGE2   ");
+  EXPECT_EQ(FindLink(book, LinkKind::kRead)->target, "Page2");
+  EXPECT_EQ(FindLink(book, LinkKind::kUnread)->name, "ROAD    ");
+  EXPECT_EQ(FindLink(map.rooms.at("Shelf"), LinkKind::kLook)->target, "Vase");
+  EXPECT_EQ(map.rooms.at("Sign").links.size(), 2u);
+  for (const Link& l : map.rooms.at("Sign").links) EXPECT_EQ(l.kind, LinkKind::kMarker);
+  EXPECT_EQ(map.rooms.at("hell").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
+  EXPECT_EQ(map.rooms.at("Gate").named_by, std::vector<std::string>{"start"});
+}
+
+TEST(WorldMapTest, StarterWorldIsReadWithoutWritingAnything) {
+  TestWorld t;
+  t.Starter();
+  ReadOnlyDisk disk;
+  disk.files = t.disk.files;
+  WorldMap map = ReadWorldMap(disk);
+  EXPECT_EQ(map.rooms.size(), 5u);
+  for (auto& [file, room] : map.rooms) {
+    EXPECT_TRUE(room.reached) << file;
+    EXPECT_EQ(room.line_count, 12) << file;
+  }
+  EXPECT_EQ(map.start.room, "Livingrm");
+  EXPECT_EQ(disk.files, t.disk.files);
+}
