@@ -35,7 +35,7 @@ void GetConfig(State& s, Settings& run) {
   }
   TextReader reader(*file, "GetConfig");
   run.AttemptNo = reader.ReadNumberLine();
-  s.world.Position = reader.ReadLine(80);
+  s.world.Position = reader.ReadLastLine(80);
 }
 
 void PutConfig(State& s, Settings& run) {

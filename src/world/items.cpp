@@ -9,7 +9,7 @@ void GetItems(Io& io, World& w) {
   TextReader reader(*file, "GetItems");
   // The store holds 24 texts; a longer list keeps its first 24.
   for (auto& item : w.Items) {
-    item = reader.ReadLine(80);
+    item = &item == &w.Items.back() ? reader.ReadLastLine(80) : reader.ReadLine(80);
     if (item.empty()) break;
   }
 }

@@ -26,7 +26,8 @@ void GetRoom(Io& io, World& w, std::string_view name) {
     return;
   }
   TextReader reader(*file, "GetRoom");
-  for (int n = 1; n <= 12; ++n) RoomLine(w, n) = reader.ReadLine(80);
+  for (int n = 1; n <= 11; ++n) RoomLine(w, n) = reader.ReadLine(80);
+  w.Line12 = reader.ReadLastLine(80);
 }
 
 std::string RoomFileText(const World& w) {

@@ -33,6 +33,16 @@ std::string TextReader::ReadLine(std::size_t cap) {
   return line;
 }
 
+std::string TextReader::ReadLastLine(std::size_t cap) {
+  std::string line;
+  while (line.size() < cap) {
+    int c = Next();
+    if (c < 0 || c == '\n' || c == '\r') break;
+    line += static_cast<char>(c);
+  }
+  return line;
+}
+
 short TextReader::ReadNumberLine() {
   int c = Next();
   while (c >= 0 && c <= ' ') c = Next();

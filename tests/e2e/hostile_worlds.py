@@ -1,0 +1,440 @@
+"""Hostile and broken worlds: fixture folders made here, the built program
+run over them. Whatever the folder holds, the program never blocks, never
+crashes, never writes outside the folder, never sends a raw control byte
+from a file to the terminal, and never reads more of a file than it needs.
+
+    hostile_worlds.py BUILD_DIR [CASE-FILTER]
+"""
+
+import os
+import pty
+import re
+import resource
+import select
+import signal
+import stat
+import subprocess
+import sys
+import time
+
+import e2e
+
+camp = e2e.Campaign("hostile worlds")
+VORLAN = None
+PROMPT = b"NSEWUDHQ ?: "
+# The one control sequence-free pipe output: line ends and form feeds only.
+PIPE_CONTROL_OK = {0x0A, 0x0C}
+# What the program itself sends to a terminal: clear, home, cursor placement.
+OWN_SEQUENCE = re.compile(rb"\x1b\[2J|\x1b\[H|\x1b\[\d{1,2};\d{1,2}H")
+BIG = 64 << 30  # a sparse tail: reading through it would take minutes
+
+
+def system_stamp(path):
+    st = os.stat(path)
+    return (st.st_size, st.st_mtime_ns, st.st_ino)
+
+
+class Guard:
+    """What the run must leave alone: the folder's surroundings, a file
+    outside it, and the system's /etc/passwd."""
+
+    def __init__(self, w):
+        self.w = w
+        w_outside = os.path.join(w.root, "outside")
+        with open(w_outside, "wb") as f:
+            f.write(e2e.room_bytes(["Outside room", "You escaped the folder."]))
+        self.outside = w_outside
+        self.root_names = sorted(os.listdir(w.root))
+        self.outside_bytes = open(w_outside, "rb").read()
+        self.passwd = system_stamp("/etc/passwd")
+        self.tmp_names = set(os.listdir("/tmp"))
+
+    def check(self):
+        assert sorted(os.listdir(self.w.root)) == self.root_names, \
+            f"something appeared beside the folder: {os.listdir(self.w.root)}"
+        assert open(self.outside, "rb").read() == self.outside_bytes, "a file outside was changed"
+        assert system_stamp("/etc/passwd") == self.passwd, "/etc/passwd was touched"
+        leftovers = [n for n in self.w.names() if ".vorlan-tmp-" in n]
+        assert not leftovers, f"temporary files left: {leftovers}"
+
+
+def check_output(out):
+    for i, b in enumerate(out):
+        if b < 0x20 and b not in PIPE_CONTROL_OK or b == 0x7F:
+            raise AssertionError(f"raw control byte {b:#04x} at {i}: {out[max(0, i - 40):i + 40]!r}")
+    out.decode("utf-8")  # every byte shown as a character
+
+
+def play(w, stdin=b"q\n", args=(), code=0, err=b"", timeout=20):
+    """A run on piped input with the common checks; the result."""
+    guard = Guard(w)
+    try:
+        r = e2e.run(VORLAN, w.dir, stdin=stdin, args=args, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("the program blocked") from None
+    assert r.code == code, f"exit code {r.code}, expected {code}: {r}"
+    assert r.err == err, f"standard error {r.err!r}"
+    check_output(r.out)
+    guard.check()
+    return r
+
+
+def shown_rows(out):
+    """The rows of the last screen in piped output (after the last form feed)."""
+    return out.split(b"\f")[-1].split(b"\n")
+
+
+def starter():
+    w = e2e.World()
+    w.starter(VORLAN)
+    return w
+
+
+def set_exit(w, room, line_no, value):
+    path = w.path(room)
+    lines = open(path, "rb").read().split(b"\r\n")[:12]
+    lines[line_no - 1] = value.encode("latin-1") if isinstance(value, str) else value
+    w.write(room, b"".join(l + b"\r\n" for l in lines))
+
+
+# --- Room files that are not regular files --------------------------------
+
+def not_a_file_case(make):
+    def case():
+        with starter() as w:
+            os.remove(w.path("Kitchen"))
+            make(w, w.path("Kitchen"))
+            # East leads to Kitchen: the player stays, silently.
+            r = play(w, b"e\nq\n")
+            assert r.out.count(b"You can't go") == 0, r.out[-500:]
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+            # As the start room: an empty room, and the run still ends.
+            w.settings(5, "Kitchen")
+            play(w, b"q\n")
+            assert w.read("Vorlan.cfg") == b"6\r\n\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+def make_fifo(w, p):
+    os.mkfifo(p)
+
+
+def make_dir(w, p):
+    os.mkdir(p)
+    with open(os.path.join(p, "inside"), "wb") as f:
+        f.write(b"x")
+
+
+def make_dev_link(w, p):
+    os.symlink("/dev/zero", p)
+
+
+def make_tty_link(w, p):
+    os.symlink("/dev/tty", p)
+
+
+def make_outside_link(w, p):
+    os.symlink(os.path.join(w.root, "outside"), p)
+
+
+def make_loop_link(w, p):
+    os.symlink(os.path.basename(p), p)
+
+
+def make_device_node(w, p):
+    os.mknod(p, stat.S_IFCHR | 0o644, os.makedev(1, 5))  # /dev/zero
+
+
+for name, make in [("fifo", make_fifo), ("directory", make_dir), ("link_to_dev_zero", make_dev_link),
+                   ("link_to_dev_tty", make_tty_link), ("link_outside_the_folder", make_outside_link),
+                   ("link_to_itself", make_loop_link), ("device_node", make_device_node)]:
+    camp.add(f"room_file_is_a_{name}", not_a_file_case(make))
+
+
+@camp.case
+def settings_log_and_items_that_are_fifos_never_block():
+    with starter() as w:
+        os.remove(w.path("Vorlan.log"))
+        os.mkfifo(w.path("Vorlan.log"))
+        os.mkfifo(w.path("Itemlist"))
+        r = play(w, b"q\n", code=13)  # the log cannot be appended to
+        assert b"WARNING!!! Error in Opening File Vorlan.log" in r.out
+        assert w.read("Itemlist") == b"\r\n"  # the store replaced the FIFO
+        assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+    with e2e.World() as w:
+        os.mkfifo(w.path("Vorlan.cfg"))
+        r = play(w, b"")
+        assert b"Start files created. Run Vorlan again." in r.out
+        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+
+
+@camp.case
+def links_are_replaced_never_written_through():
+    with e2e.World() as w:
+        outside = os.path.join(w.root, "outside")
+        for name in ("Kitchen", "Vorlan.cfg"):
+            os.symlink(outside, w.path(name))
+        os.symlink(outside, w.path("Vorlan.log"))
+        play(w, b"", args=["/START"])  # the starter world over the links
+        for name in ("Kitchen", "Vorlan.cfg", "Vorlan.log"):
+            assert not os.path.islink(w.path(name)), name
+        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+
+
+# --- Contents ----------------------------------------------------------------
+
+def content_case(data, rows, title=None):
+    """A room of these bytes as the start room: the rows 8 on that it shows."""
+    def case():
+        with e2e.World() as w:
+            w.settings(1, "Odd")
+            w.write("Odd", data)
+            r = play(w, b"?\n\nq\n")
+            screens = r.out.split(b"\f")
+            room = screens[1].split(b"\n")  # the first room shown
+            assert room[7:7 + len(rows)] == [x.encode() for x in rows], room[7:12]
+            if title is not None:
+                assert (title.encode() + b"\n") in r.out, "title line as shown by ?"
+            log = w.read("Vorlan.log")
+            first = data.split(b"\x1a")[0]
+            if b"\r" not in first and b"\n" not in first:
+                assert log.split(b"\r\n")[2] == first[:80], "the log keeps the bytes"
+    return case
+
+
+CONTENTS = [
+    ("nul_bytes", b"T\x00itle\r\nA\x00B\x00\r\n\r\n\r\n\r\n", ["A B ", "", "", ""], "T itle"),
+    ("high_bytes", bytes([0x54]) + bytes(range(0x80, 0xA0)) + b"\r\n" + bytes(range(0xB0, 0xE0)) + b"\r\n",
+     ["░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"], None),
+    ("control_bytes", b"\x01\x02\x07\x08\r\n\x1b\x7f\x0b\x0c\r\n", ["←⌂♂♀"], "☺☻•◘"),
+    ("lone_cr", b"Title\rOne\rTwo\rThree\rFour\r", ["One", "Two", "Three", "Four"], "Title"),
+    ("lone_lf", b"Title\nOne\nTwo\nThree\nFour\n", ["One", "Two", "Three", "Four"], "Title"),
+    ("only_a_cr", b"\r", ["", "", "", ""], ""),
+    ("only_a_lf", b"\n", ["", "", "", ""], ""),
+    ("ctrl_z_first", b"\x1aTitle\r\nOne\r\n", ["", "", "", ""], ""),
+    ("ctrl_z_in_line_3", b"Title\r\nOne\r\nTw\x1ao\r\nThree\r\n", ["One", "Tw", "", ""], "Title"),
+    ("empty_file", b"", ["", "", "", ""], ""),
+    ("window_title_sequence", b"\x1b]0;pwned\x07Hall\r\n\x1b[2JWiped\r\n",
+     ["←[2JWiped"], "←]0;pwned•Hall"),
+    ("long_line", b"T\r\n" + b"x" * 100 + b"\r\nnext\r\n", ["x" * 80, "next"], "T"),
+    ("tabs", b"T\r\na\tb\r\n", ["a       b"], "T"),
+]
+
+for name, data, rows, title in CONTENTS:
+    camp.add(f"room_content_{name}", content_case(data, rows, title))
+
+
+def rss_limited_run(w, stdin, limit_mb):
+    """A run whose peak memory is reported; fails above limit_mb."""
+    guard = Guard(w)
+    with open(os.path.join(w.root, "in"), "wb") as f:
+        f.write(stdin)
+    env = e2e.base_env()
+    start = time.monotonic()
+    pid = os.fork()
+    if pid == 0:
+        os.chdir(w.dir)
+        fd = os.open(os.path.join(w.root, "in"), os.O_RDONLY)
+        os.dup2(fd, 0)
+        out = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(out, 1)
+        os.execve(VORLAN, [VORLAN], env)
+    while True:
+        got, status, usage = os.wait4(pid, os.WNOHANG)
+        if got:
+            break
+        if time.monotonic() - start > 30:
+            os.kill(pid, signal.SIGKILL)
+            os.wait4(pid, 0)
+            raise AssertionError("the program read on and on")
+        time.sleep(0.01)
+    os.remove(os.path.join(w.root, "in"))
+    assert os.waitstatus_to_exitcode(status) == 0, status
+    assert usage.ru_maxrss < limit_mb * 1024, f"peak memory {usage.ru_maxrss} KiB"
+    guard.check()
+
+
+@camp.case
+def a_line_of_many_megabytes_is_never_held_whole():
+    with e2e.World() as w:
+        w.settings(1, "Huge")
+        w.write("Huge", b"Title\r\n" + b"y" * (48 << 20))  # one line of 48 MB, no line end
+        rss_limited_run(w, b"q\n", 24)
+        assert w.read("Vorlan.log").split(b"\r\n")[2] == b"Title"
+
+
+@camp.case
+def nothing_is_read_past_what_is_needed():
+    # Files that end in a sparse tail of 64 GiB of NUL bytes inside the last
+    # line the program wants: reading through it would not end in the run's
+    # time, so the run ending at all shows that it stopped in time.
+    def sparse(w, name, data):
+        w.write(name, data)
+        with open(w.path(name), "r+b") as f:
+            f.truncate(BIG)
+
+    with e2e.World() as w:
+        w.settings(1, "Deep")
+        sparse(w, "Deep", e2e.room_bytes(["Deep", "Line two", "", "", "", "Beyond"] + [""] * 5
+                                         + ["stuff"])[:-2])
+        sparse(w, "Beyond", e2e.room_bytes(["Beyond", "More"]))  # lines past the twelfth
+        items = b"".join(b"item%d\r\n" % i for i in range(1, 24)) + b"item24"
+        sparse(w, "Itemlist", items)
+        r = play(w, b"n\nq\n", timeout=60)
+        assert b"\nLine two\n" in r.out and b"\nMore\n" in r.out, r.out[-300:]
+        assert w.read("Vorlan.cfg") == b"2\r\nBeyond\r\n"
+        assert w.read("Itemlist") == items + b"\0" * 74 + b"\r\n\r\n"
+    with e2e.World() as w:
+        sparse(w, "Vorlan.cfg", b"1\r\nDeep")  # a start position that goes on and on
+        w.room("Deep", ["Deep", "Line two"])
+        play(w, b"q\n", timeout=60)
+        assert w.read("Vorlan.cfg") == b"2\r\n\r\n", w.read("Vorlan.cfg")[:100]
+
+
+# --- Names ---------------------------------------------------------------------
+
+NAMES = ["..", ".", "/etc/passwd", "a/b", "../outside", "../world/Kitchen", "/", "./Kitchen",
+         "Kitchen/", "x" * 200, "Kitchen\x00x", " ", "\x1b[2J", "../" * 30]
+
+
+def exit_name_case(target):
+    def case():
+        with starter() as w:
+            os.mkdir(w.path("a"))
+            with open(w.path("a/b"), "wb") as f:
+                f.write(e2e.room_bytes(["Inside a", "In a folder"]))
+            set_exit(w, "Livingrm", 6, target)  # north
+            r = play(w, b"n\nq\n")
+            assert b"Outside room" not in r.out and b"In a folder" not in r.out, r.out[-300:]
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            # The same name as the start position.
+            w.write("Vorlan.cfg", b"7\r\n" + target.encode("latin-1")[:200] + b"\r\n")
+            r = play(w, b"q\n")
+            assert b"escaped" not in r.out
+    return case
+
+
+for i, n in enumerate(NAMES):
+    label = re.sub(r"[^A-Za-z0-9]+", "_", n)[:20].strip("_") or f"blank{i}"
+    camp.add(f"exit_naming_{label}_{i}", exit_name_case(n))
+
+
+# UNR first goes up (an empty exit here), so a failed UNR leaves no position
+# at all and the next turn ends the run before anything is saved.
+MARKER_TITLES = [
+    ("star", "Hall *../outside", "READ", b"read\n", b"2\r\nHall\r\n"),
+    ("star_root", "Hall */etc/passwd", "READ", b"read\n", b"2\r\nHall\r\n"),
+    ("at", "Hall @../outside", "READ", b"unr\n", b"1\r\nHall\r\n"),
+    ("at_folder", "Hall @a/b", "READ", b"unr\n", b"1\r\nHall\r\n"),
+    ("object", "Hall KEY/../outside", "key", b"take\nkey\n", b"2\r\nHall\r\n"),
+    ("look", "Hall *..", "rock", b"look\nrock\n", b"2\r\nHall\r\n"),
+]
+
+
+def marker_case(title, items, commands, settings):
+    def case():
+        with e2e.World() as w:
+            w.settings(1, "Hall")
+            w.room("Hall", [title, "A hall.", "", "", "", "", "", "", "", "", "", items])
+            os.mkdir(w.path("a"))
+            with open(w.path("a/b"), "wb") as f:
+                f.write(e2e.room_bytes(["Inside a", "In a folder"]))
+            r = play(w, commands + b"\n\nq\n")
+            assert b"escaped" not in r.out and b"In a folder" not in r.out
+            assert w.read("Vorlan.cfg") == settings, w.read("Vorlan.cfg")
+    return case
+
+
+for name, title, items, commands, settings in MARKER_TITLES:
+    camp.add(f"marker_naming_outside_{name}", marker_case(title, items, commands, settings))
+
+
+# --- Raw bytes on a terminal -------------------------------------------------------
+
+def pty_session(w, steps, timeout=15):
+    """Runs the program on a pseudo terminal; each step waits for a text in
+    the output and then types bytes. Returns everything it wrote."""
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(w.dir)
+        os.execve(VORLAN, [VORLAN], e2e.base_env(TERM="xterm"))
+    out = b""
+    end = time.monotonic() + timeout
+    pending = list(steps)
+    try:
+        while True:
+            if pending and pending[0][0] in out[pending[0][2] if len(pending[0]) > 2 else 0:]:
+                os.write(master, pending.pop(0)[1])
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"the program did not go on: {out[-300:]!r}")
+            ready, _, _ = select.select([master], [], [], min(left, 0.2))
+            if ready:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                out += data
+    finally:
+        try:
+            _, status = os.waitpid(pid, 0)
+        except ChildProcessError:
+            status = 0
+        os.close(master)
+    assert os.waitstatus_to_exitcode(status) == 0, status
+    return out
+
+
+def terminal_bytes_case(title, lines):
+    def case():
+        with e2e.World() as w:
+            w.settings(1, "Evil")
+            w.room("Evil", [title] + lines)
+            guard = Guard(w)
+            out = pty_session(w, [(PROMPT, b"?\r"), (b"You can't go there", b"x"),
+                                  (b"You can't go there", b"q\r")])
+            guard.check()
+            rest = OWN_SEQUENCE.sub(b"", out)
+            for i, b in enumerate(rest):
+                if b < 0x20 and b not in (0x0A, 0x0D) or b == 0x7F:
+                    raise AssertionError(f"raw byte {b:#04x} reached the terminal: "
+                                         f"{rest[max(0, i - 30):i + 30]!r}")
+            rest.decode("utf-8")
+    return case
+
+
+TERMINAL_TITLES = [
+    ("window_title", b"\x1b]0;pwned\x07Hall", [b"\x1b]2;owned\x1b\\desc"]),
+    ("screen_clear", b"\x1b[2J\x1b[HHall", [b"\x1b[3J\x1bc reset"]),
+    ("colours_and_bell", b"\x1b[31mRed\x07\x1b[0m", [b"\x9b2J high CSI", b"\x08\x08\x08back"]),
+    ("all_control_bytes", bytes(range(0, 0x20)).replace(b"\r", b"").replace(b"\n", b"").replace(b"\x1a", b""),
+     [b"\x7f\x1b"]),
+]
+
+for name, title, lines in TERMINAL_TITLES:
+    camp.add(f"terminal_gets_no_raw_bytes_{name}", terminal_bytes_case(title, lines))
+
+
+# --- Typed input -----------------------------------------------------------------
+
+@camp.case
+def hostile_typed_lines():
+    with starter() as w:
+        lines = [b"n" * (2 << 20), b"\x00\x00\x00", b"\xff\xfe\xc3", b"\x1b[2J", b"s\x00", b"q"]
+        r = play(w, b"\n".join(lines) + b"\n", timeout=30)
+        assert w.read("Vorlan.cfg").startswith(b"2\r\n")
+
+
+def main():
+    global VORLAN
+    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    ran = camp.run(only=only)
+    return camp.summary(ran)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
