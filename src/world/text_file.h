@@ -27,6 +27,13 @@ class TextReader {
   // kept. Not a number: run-time error 106.
   short ReadNumberLine();
 
+  // True when the data has ended: every further line reads as empty.
+  bool AtEnd() {
+    int c = Next();
+    Back(c);
+    return c < 0;
+  }
+
  private:
   int Next();  // a byte, or -1 once the data has ended
   void Back(int c) { back_ = c; }
