@@ -8,6 +8,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -57,9 +58,17 @@ class AlsaPcm : public SoundDevice {
         }
       }
     } drop{pcm_};
+    auto start = std::chrono::steady_clock::now();
     bool ok = Feed(hz, total);
     drop.done = true;
-    return ok;
+    if (!ok) return false;
+    // A device that takes samples faster than it plays them (a null or file
+    // device) must not shorten the wait: hold until the note's time is up,
+    // less the period still queued.
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    double rest = wait_ms - Ms(period_) - spent.count();
+    if (rest > 0) wait_(rest);
+    return true;
   }
   std::string_view Kind() const override { return "alsa"; }
 

@@ -273,6 +273,12 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
   std::vector<int> s;
   for (std::size_t at = 0; at + 1 < b.size(); at += 2)
     s.push_back(static_cast<std::int16_t>(Le(b, at, 2)));
+  // The device takes samples at once; the waits make up the notes' time,
+  // less what stays queued at the end of each.
+  double waited = 0;
+  for (double ms : waits) waited += ms;
+  EXPECT_LE(waited, 1500);
+  EXPECT_GE(waited, 1000);
   const unsigned rate = 44100;
   ASSERT_EQ(s.size(), rate + rate / 2);
   EXPECT_NEAR(Frequency(s, 0, rate, rate), 196, 196 * 0.01);

@@ -54,25 +54,38 @@ void CheckParams(State& s, Settings& run, const std::vector<std::string>& params
   }
 }
 
+namespace {
+
+// Lines 2 to 19 of the help box, between the frame's verticals.
+const char* const kHelpBox[] = {
+    kCreditLine,
+    kContactLine,
+    " Vorlan runs and maintain adventure files in Vorlan.",
+    " Vorlan operates on 12 line text files. Use any editor.",
+    " Line 1 Current, *Conditional. @Previous Position",
+    " Line 2 - 5 Written Text description of Position",
+    " Line 6 Filename of Position to N (North)",
+    " Line 7 Filename of Position to S (South)",
+    " Line 8 Filename of Position to E (East)",
+    " Line 9 Filename of Position to W (West)",
+    " Line 10 Filename of Position to U (Up)",
+    " Line 11 Filename of Position to D (Down)",
+    " Line 12 READ(Line1*Position), (Line1ObjectPosition)",
+    "",
+    " Directions are N,S,E,W,U,D Read,R,L,Look,Help...(Pray)",
+    "  Vorlan uses files for all locations.",
+    "  Vorlan /P [File] Starts at given position file",
+    "  Vorlan will build 5 rooms to start if none are found.",
+};
+
+}  // namespace
+
 void ShowUsage(State& s, Settings& run) {
   Console& con = s.io.con;
   s.io.Trace("ShowUsage");
   if (!run.UsageWanted) return;
   con.WriteLine(FrameTop());
-  for (const char* text :
-       {kCreditLine, kContactLine, " Vorlan runs and maintain adventure files in Vorlan.",
-        " Vorlan operates on 12 line text files. Use any editor.",
-        " Line 1 Current, *Conditional. @Previous Position",
-        " Line 2 - 5 Written Text description of Position",
-        " Line 6 Filename of Position to N (North)", " Line 7 Filename of Position to S (South)",
-        " Line 8 Filename of Position to E (East)", " Line 9 Filename of Position to W (West)",
-        " Line 10 Filename of Position to U (Up)", " Line 11 Filename of Position to D (Down)",
-        " Line 12 READ(Line1*Position), (Line1ObjectPosition)", "",
-        " Directions are N,S,E,W,U,D Read,R,L,Look,Help...(Pray)",
-        "  Vorlan uses files for all locations.",
-        "  Vorlan /P [File] Starts at given position file",
-        "  Vorlan will build 5 rooms to start if none are found."})
-    con.WriteLine(FrameLine(text));
+  for (const char* text : kHelpBox) con.WriteLine(FrameLine(text));
   con.WriteLine(FrameBottom());
   con.WriteLine("   *** Build your own Adventure from text files  ***");
   PlayFlute(s);
