@@ -145,7 +145,7 @@ class Checker {
   void Unreached() {
     for (auto& [file, room] : map_.rooms)
       if (room.room_file && !room.reached)
-        Add(FindingKind::kUnreached, file + ": no exit, page or start leads here");
+        Add(FindingKind::kUnreached, file + ": nothing leads here");
   }
 
   void FileShapes() {

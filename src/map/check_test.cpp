@@ -57,7 +57,7 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
   std::vector<Finding> findings = Check(disk);
   EXPECT_EQ(Texts(findings), (std::vector<std::string>{
                                  "Hall: east leads to Shed, but no exit of Shed leads back",
-                                 "Orphan: no exit, page or start leads here",
+                                 "Orphan: nothing leads here",
                                  "Hall: line 3 has 90 characters, over 80",
                                  "Tower: 13 lines, not 12",
                              }));
@@ -70,7 +70,7 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
             "  Hall: east leads to Shed, but no exit of Shed leads back\n"
             "\n"
             "Rooms nothing reaches:\n"
-            "  Orphan: no exit, page or start leads here\n"
+            "  Orphan: nothing leads here\n"
             "\n"
             "Files that are not 12 lines or hold a line over 80 characters:\n"
             "  Hall: line 3 has 90 characters, over 80\n"
@@ -120,8 +120,7 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
        {"A: north leads to B, but no exit of B leads back"}},
       {"a start that names no room leaves everything unreached",
        {{"Vorlan.cfg", "1\r\nAttic\r\n"}, {"A", ExitsRoom("A", {})}},
-       {"A: no exit, page or start leads here",
-        "Vorlan.cfg: the start position \"Attic\" names no room"}},
+       {"A: nothing leads here", "Vorlan.cfg: the start position \"Attic\" names no room"}},
       {"an empty start position",
        {{"Vorlan.cfg", "1\r\n"}, {"Livingrm", ExitsRoom("Living", {})}},
        {"Vorlan.cfg: line 2 names no start room, vorlan ends at its first turn"}},
@@ -165,7 +164,7 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"Urn", ExitsRoom("Urn", {})}},
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
-        "Urn: no exit, page or start leads here"}},
+        "Urn: nothing leads here"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {})},

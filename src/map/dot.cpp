@@ -59,6 +59,7 @@ std::string EdgeLabel(const Link& link) {
 std::string MapDot(const WorldMap& map) {
   std::string out =
       "digraph world {\n"
+      "  graph [fontname=\"Helvetica\", fontsize=11];\n"
       "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
       "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   std::map<std::string, std::string> missing;  // key, the name first seen

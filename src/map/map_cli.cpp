@@ -99,8 +99,8 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kMapUsage;
   }
   if (options.svg && InsideWorld(*options.svg, options.dir)) {
-    err << "vorlan-map: " << *options.svg
-        << " would be written into the world folder; give a file outside " << options.dir << "\n";
+    err << "vorlan-map: " << *options.svg << " would be written into the world folder "
+        << options.dir << "; write it somewhere else\n";
     return kMapUsage;
   }
 
