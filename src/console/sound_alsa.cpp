@@ -59,15 +59,17 @@ class AlsaPcm : public SoundDevice {
       }
     } drop{pcm_};
     auto start = std::chrono::steady_clock::now();
-    bool ok = Feed(hz, total);
-    drop.done = true;
-    if (!ok) return false;
+    if (!Feed(hz, total)) {
+      drop.done = true;  // Fail has dropped it already
+      return false;
+    }
     // A device that takes samples faster than it plays them (a null or file
     // device) must not shorten the wait: hold until the note's time is up,
     // less the period still queued.
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     double rest = wait_ms - Ms(period_) - spent.count();
     if (rest > 0) wait_(rest);
+    drop.done = true;
     return true;
   }
   std::string_view Kind() const override { return "alsa"; }

@@ -18,7 +18,7 @@ namespace {
 // The programmable interval timer's clock, which the console ioctl divides.
 constexpr unsigned long kTimerHz = 1193182;
 
-// Sounds a tone (hz > 0) or silences the speaker (0); false when refused.
+// A note is the tone switched on, the wait, the tone switched off.
 class Speaker : public SoundDevice {
  public:
   Speaker(int fd, SoundWait wait) : fd_(fd), wait_(std::move(wait)) {}
@@ -52,6 +52,7 @@ class Speaker : public SoundDevice {
   std::string_view Kind() const override { return "speaker"; }
 
  protected:
+  // Sounds a tone (hz > 0) or silences the speaker (0); false when refused.
   virtual bool Set(unsigned hz) = 0;
   int fd_;
 
