@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -66,6 +68,16 @@ bool WriteAll(int fd, std::string_view data) {
 
 constexpr const char* kTempMark = ".vorlan-tmp-";
 
+// Test hook: VORLAN_SLOW_WRITES=ms holds every write that long in its middle,
+// so that a test can kill the program while a file is being written.
+void HoldWrite() {
+  const char* v = std::getenv("VORLAN_SLOW_WRITES");
+  long ms = v ? std::atol(v) : 0;
+  if (ms <= 0) return;
+  timespec t{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+}
+
 }  // namespace
 
 bool IsPlainName(std::string_view name) {
@@ -79,9 +91,12 @@ std::string PosixDisk::Path(const std::string& name) const { return dir_ + "/" +
 
 std::unique_ptr<InFile> PosixDisk::OpenRead(const std::string& name) {
   if (!IsPlainName(name)) return nullptr;
-  // Non-blocking, so a FIFO or a device in the folder never holds the run;
-  // only regular files are kept.
-  int fd = ::open(Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  // Only regular files are opened at all: opening a device can have effects
+  // of its own. The open itself is non-blocking, never follows a link and
+  // never takes a terminal, for whatever took the name's place meanwhile.
+  struct stat first;
+  if (::lstat(Path(name).c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return nullptr;
+  int fd = ::open(Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -115,14 +130,24 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorCode(errno);
   int err = 0;
-  if (!WriteAll(fd, content)) err = errno;
+  const std::size_t half = content.size() / 2;
+  if (!WriteAll(fd, content.substr(0, half))) err = errno;
+  HoldWrite();
+  if (!err && !WriteAll(fd, content.substr(half))) err = errno;
   if (!err && existed && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   if (!err && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
+  HoldWrite();
   if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(temp.c_str());
     return ErrorCode(err);
+  }
+  // The new name lasts once the folder is on disk too.
+  int dir = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return 0;
 }
@@ -137,6 +162,14 @@ int PosixDisk::Append(const std::string& name, std::string_view content) {
     ::close(fd);
     return EACCES;
   }
+  // Two runs in one folder append one after the other, never into each
+  // other's cut at a Ctrl-Z.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return ErrorCode(e);
+  }
   int err = 0;
   off_t tail = st.st_size > 128 ? st.st_size - 128 : 0;
   char last[128];
@@ -147,8 +180,16 @@ int PosixDisk::Append(const std::string& name, std::string_view content) {
       if (::ftruncate(fd, cut) != 0) err = errno;
     }
   }
-  // One write per entry, so entries of two runs never interleave.
-  if (!err && !WriteAll(fd, content)) err = errno;
+  HoldWrite();
+  // One write per entry, so entries of two runs never interleave; an entry
+  // that did not fit is taken back whole, so none is ever left half.
+  struct stat before;
+  if (!err && ::fstat(fd, &before) != 0) err = errno;
+  if (!err && !WriteAll(fd, content)) {
+    err = errno;
+    int ignored = ::ftruncate(fd, before.st_size);
+    (void)ignored;
+  }
   if (::close(fd) != 0 && !err) err = errno;
   return err ? ErrorCode(err) : 0;
 }

@@ -51,6 +51,8 @@ void InstallSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnResume);
+  // A file over the size limit fails its write, and the failure is reported.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start

@@ -1,0 +1,457 @@
+"""Faults: write failures and kills during every write the program makes,
+and two runs in one world at once. Afterwards every file is whole: the old
+version or the new one, never a mix, never empty, no entry of the log half.
+
+Write failures are made with RLIMIT_FSIZE, with a directory in the file's
+place, or by running the program as an unprivileged user (CI runs as root,
+so permission bits alone stop nothing).
+
+    faults.py BUILD_DIR [CASE-FILTER]
+"""
+
+import os
+import random
+import re
+import resource
+import signal
+import subprocess
+import sys
+import time
+
+import e2e
+
+VORLAN = None
+NOBODY = "65534"
+PROMPT = b"NSEWUDHQ ?: "
+RUNTIME = re.compile(rb"^Runtime error (\d{3}) at [A-Za-z]+\.\n$")
+
+injected = 0
+survived = 0
+files_lost = 0
+failures = []
+mid_write = 0  # kills that hit a file being written
+
+
+def fsize(limit, ignore_xfsz=True):
+    def pre():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        if ignore_xfsz:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    return pre
+
+
+def temp_files(w):
+    return [n for n in os.listdir(w.dir) if ".vorlan-tmp-" in n]
+
+
+def data_of(b):
+    """What a reader sees of a text file: the bytes before any Ctrl-Z."""
+    return b.split(b"\x1a")[0]
+
+
+def log_entries(data):
+    """The entries appended to a log: each 8 lines, the last one empty."""
+    lines = data.split(b"\r\n")
+    assert lines[-1] == b"", "the log does not end with a line end"
+    lines = lines[:-1]
+    assert len(lines) % 8 == 0, f"a log entry is not whole: {len(lines)} lines"
+    entries = [lines[i:i + 8] for i in range(0, len(lines), 8)]
+    for e in entries:
+        assert e[0].startswith(b"Vorlan v. 6.3 "), e
+        assert re.fullmatch(rb"Vorlan Attempt Number -?\d+", e[1]), e
+        assert e[7] == b"", e
+    return entries
+
+
+def check_whole(w, before, allowed):
+    """Each file of before is unchanged or, when allowed names it, passes its
+    check; returns the number of files lost."""
+    lost = 0
+    now = w.snapshot()
+    for name, old in before.items():
+        new = now.get(name)
+        if new == old:
+            continue
+        ok = name in allowed and new is not None and allowed[name](old, new)
+        if not ok:
+            lost += 1
+            print(f"  lost: {name}: {old[:60]!r} -> {new[:60] if new is not None else None!r}",
+                  file=sys.stderr)
+    return lost
+
+
+def record(name, ok, lost=0, why=""):
+    global injected, survived, files_lost
+    injected += 1
+    files_lost += lost
+    if ok and not lost:
+        survived += 1
+    else:
+        failures.append(name)
+        print(f"FAIL faults / {name}: {why}", file=sys.stderr)
+
+
+# --- Worlds ---------------------------------------------------------------------
+
+def starter_world():
+    w = e2e.World()
+    w.starter(VORLAN)
+    return w
+
+
+def long_room(w):
+    """LivingRm rewritten with long lines, so that its file is big."""
+    w.room("Livingrm", [" First Room for Example"] + [c * 79 for c in "ABCD"] +
+           ["diningrm", "fronhall", "kitchen", "desk", "botland", "", "Computer"])
+
+
+def open_to_nobody(w, folder_mode=0o755):
+    os.chmod(w.root, 0o755)
+    os.chmod(w.dir, folder_mode)
+
+
+LINEITEM = b"lineitem\n\n3\nA new third line\nq\n"
+MAKEFIVE = (b"makefive\nCave\nCave\nA damp passage\nd2\nd3\nd4\nn\ns\ne\nw\nu\nd\nrock\ny\n\nq\n")
+
+
+# Each case: a name, how the world is made, how the failure is made, what
+# is typed, and what the run must show. "whole" names the files that must
+# stay exactly as they were; "written" the files that must be new and how.
+def cfg_written(old, new):
+    return re.fullmatch(rb"-?\d+\r\n[^\r\n]*\r\n", new) is not None
+
+
+def items_written(old, new):
+    return new.endswith(b"\r\n\r\n") or new == b"\r\n"
+
+
+def log_appended(old, new):
+    return new.startswith(data_of(old)) and len(log_entries(new[len(data_of(old)):])) == 1
+
+
+def room_rewritten(old, new):
+    return new.count(b"\r\n") == 12 and new.endswith(b"\r\n")
+
+
+CASES = []
+
+
+def case(name, make, stdin, code, out=None, err=b"", method=None, user=None, written=None,
+         created=(), absent=(), swap=None):
+    CASES.append(dict(name=name, make=make, stdin=stdin, code=code, out=out, err=err,
+                      method=method, user=user, written=written or {}, created=created,
+                      absent=absent, swap=swap))
+
+
+def big_log(w):
+    w.write("Vorlan.log", b"New Build on Livingrm.\r\n" + b"old entry line\r\n" * 256)
+
+
+def log_near_limit(w):
+    w.write("Vorlan.log", b"New Build on Livingrm.\r\n" + b"x" * 1850 + b"\r\n")
+
+
+def full_items(w):
+    w.write("Itemlist", b"".join(bytes([65 + i % 26]) * 80 + b"\r\n" for i in range(24)) + b"\r\n")
+
+
+def no_log(w):
+    os.remove(w.path("Vorlan.log"))
+
+
+def as_dir(name):
+    def make(w):
+        if os.path.exists(w.path(name)):
+            os.remove(w.path(name))
+        os.mkdir(w.path(name))
+        with open(os.path.join(w.path(name), "keep"), "wb") as f:
+            f.write(b"kept")
+    return make
+
+
+def chain(*fns):
+    def make(w):
+        for f in fns:
+            f(w)
+    return make
+
+
+nothing = chain()
+AFTER_Q = {"Vorlan.cfg": cfg_written}
+
+# The settings file at the end of a run.
+case("settings_file_disk_full", nothing, b"q\n", 101, err=b"Runtime error 101 at PutConfig.\n",
+     method=fsize(4), absent=["ITEMLIST"])
+case("settings_file_disk_full_without_ignoring_sigxfsz", nothing, b"q\n", 101,
+     err=b"Runtime error 101 at PutConfig.\n", method=fsize(4, ignore_xfsz=False), absent=["ITEMLIST"])
+case("settings_file_unwritable_folder", chain(open_to_nobody), b"q\n", 13,
+     err=b"Runtime error 013 at PutConfig.\n", user=NOBODY, absent=["ITEMLIST"])
+case("settings_file_turned_into_a_directory", nothing, b"q\n", 21,
+     err=b"Runtime error 021 at PutConfig.\n", swap=as_dir("Vorlan.cfg"), absent=["ITEMLIST"])
+case("settings_file_after_p_switch_disk_full", nothing, b"q\n", 101,
+     err=b"Runtime error 101 at PutConfig.\n", method=fsize(4), absent=["ITEMLIST"])
+
+# The log.
+case("log_disk_full", big_log, b"q\n", 101, out=b"WARNING!!! Error in Opening File Vorlan.log",
+     method=fsize(2000), written=dict(AFTER_Q), created=["ITEMLIST"])
+case("log_entry_only_half_fits", log_near_limit, b"q\n", 101,
+     out=b"WARNING!!! Error in Opening File Vorlan.log", method=fsize(2000), written=dict(AFTER_Q),
+     created=["ITEMLIST"])
+case("log_is_a_directory", as_dir("Vorlan.log"), b"q\n", 21,
+     out=b"WARNING!!! Error in Opening File Vorlan.log", written=dict(AFTER_Q), created=["ITEMLIST"])
+case("log_not_writable_by_the_user",
+     chain(lambda w: open_to_nobody(w, 0o777), lambda w: os.chown(w.path("Vorlan.cfg"), 65534, 65534)),
+     b"q\n", 13,
+     out=b"WARNING!!! Error in Opening File Vorlan.log", user=NOBODY, written=dict(AFTER_Q),
+     created=["ITEMLIST"])
+
+# The item store.
+case("item_store_disk_full", chain(full_items, no_log), b"q\n", 101,
+     out=b"WARNING!!! Error in writing Itemlist", method=fsize(1000), written=dict(AFTER_Q),
+     created=["Vorlan.log"])
+case("item_store_is_a_directory", as_dir("ITEMLIST"), b"q\n", 21,
+     out=b"WARNING!!! Error in writing Itemlist",
+     written={**AFTER_Q, "Vorlan.log": log_appended})
+case("item_store_not_writable_by_the_user",
+     chain(full_items, lambda w: open_to_nobody(w, 0o1777),
+           lambda w: [os.chown(w.path(n), 65534, 65534) for n in ("Vorlan.cfg", "Vorlan.log")]),
+     b"q\n", 13, out=b"WARNING!!! Error in writing Itemlist", user=NOBODY,
+     written={**AFTER_Q, "Vorlan.log": log_appended})
+
+# A room file written by the editor.
+case("room_file_disk_full", long_room, LINEITEM, 4, out=b"Error in Opening File LivingRm",
+     method=fsize(300), absent=["ITEMLIST"])
+case("room_file_unwritable_folder", chain(open_to_nobody), LINEITEM, 4,
+     out=b"Error in Opening File LivingRm", user=NOBODY, absent=["ITEMLIST"])
+case("room_file_turned_into_a_directory", nothing, LINEITEM, 4, out=b"Error in Opening File LivingRm",
+     swap=as_dir("Livingrm"), absent=["ITEMLIST"])
+case("five_rooms_with_the_third_a_directory", as_dir("Cave3"), MAKEFIVE, 4,
+     out=b"Error in Opening File Cave3", created=["Cave1", "Cave2"], absent=["Cave4", "Cave5"])
+case("five_rooms_disk_full", nothing, MAKEFIVE, 4, out=b"Error in Opening File Cave1",
+     method=fsize(40), absent=["Cave1", "Cave2", "ITEMLIST"])
+
+
+# The starter world, in an empty folder or over a world.
+def empty(w):
+    for n in os.listdir(w.dir):
+        p = w.path(n)
+        os.rmdir(p) if os.path.isdir(p) else os.remove(p)
+
+
+STARTER_ROOMS = ["Livingrm", "Heaven", "Hell", "DiningRm", "Kitchen"]
+case("starter_settings_disk_full", empty, b"", 101, method=fsize(4), err=RUNTIME,
+     absent=["Vorlan.cfg", "Vorlan.log"] + STARTER_ROOMS)
+case("starter_log_is_a_directory", chain(empty, as_dir("Vorlan.log")), b"", 21, err=RUNTIME,
+     created=["Vorlan.cfg"], absent=STARTER_ROOMS)
+case("starter_first_room_disk_full", empty, b"", 4, method=fsize(100),
+     out=b"Error in Opening File LivingRm", created=["Vorlan.cfg", "Vorlan.log"],
+     absent=["Heaven", "Hell", "DiningRm", "Kitchen"])
+case("starter_hell_is_a_directory", chain(empty, as_dir("Hell")), b"", 4,
+     out=b"Error in Opening File Hell", created=["Vorlan.cfg", "Vorlan.log", "Livingrm", "Heaven"],
+     absent=["DiningRm", "Kitchen"])
+case("starter_unwritable_folder", chain(empty, open_to_nobody), b"", 13, user=NOBODY, err=RUNTIME,
+     absent=["Vorlan.cfg"])
+case("starter_switch_over_a_world_disk_full", long_room, b"", 4, method=fsize(100),
+     out=b"Error in Opening File LivingRm",
+     written={"Vorlan.cfg": cfg_written, "Vorlan.log": lambda o, n: n == b"New Build on Livingrm.\r\n"})
+
+
+def run_case(c):
+    w = starter_world()
+    try:
+        c["make"](w)
+        before = w.snapshot()
+        args = ["/START"] if c["name"].startswith("starter_switch") else []
+        if c["name"].startswith("settings_file_after_p"):
+            args = ["/P", "Kitchen"]
+        env = e2e.base_env()
+        cmd = [VORLAN, *args]
+        if c["user"]:
+            cmd = ["setpriv", f"--reuid={c['user']}", f"--regid={c['user']}", "--clear-groups", *cmd]
+        p = subprocess.Popen(cmd, cwd=w.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env, preexec_fn=c["method"])
+        if c["swap"]:
+            # Made at the first prompt, once the run has read what it reads.
+            seen = b""
+            while PROMPT not in seen:
+                chunk = p.stdout.read1(4096)
+                if not chunk:
+                    break
+                seen += chunk
+            c["swap"](w)
+            before = w.snapshot()
+        out, err = p.communicate(c["stdin"], timeout=30)
+        code = p.returncode
+        why = []
+        if code != c["code"]:
+            why.append(f"exit code {code}, expected {c['code']}")
+        if isinstance(c["err"], bytes):
+            if err != c["err"]:
+                why.append(f"standard error {err!r}")
+        elif not c["err"].match(err) or int(c["err"].match(err).group(1)) != c["code"]:
+            why.append(f"standard error {err!r}")
+        if c["out"] and c["out"] not in out:
+            why.append(f"no {c['out']!r} in the output")
+        for n in c["created"]:
+            if not os.path.isfile(w.path(n)) or n in before and w.read(n) == before[n]:
+                why.append(f"{n} was not written")
+        for n in c["absent"]:
+            if n not in before and os.path.exists(w.path(n)):
+                why.append(f"{n} was written")
+        for n, check in c["written"].items():
+            if n in before and (not os.path.isfile(w.path(n)) or not check(before[n], w.read(n))):
+                why.append(f"{n} not written as it should be")
+        if temp_files(w):
+            why.append(f"temporary files left: {temp_files(w)}")
+        allowed = dict(c["written"])
+        lost = check_whole(w, {k: v for k, v in before.items() if k not in allowed}, {})
+        lost += check_whole(w, {k: v for k, v in before.items() if k in allowed}, allowed)
+        record(c["name"], not why, lost, "; ".join(why) + f"\n  out: ...{out[-200:]!r}")
+    finally:
+        w.close()
+
+
+# --- Kills in the middle of writes -------------------------------------------------
+
+def kill_round(name, make, stdin, args, checks, rounds, rng, again_args=None):
+    """Kills runs at random moments while they write (each write held a
+    little by the test hook) and checks every file after each kill."""
+    env = e2e.base_env(VORLAN_SLOW_WRITES="15")
+    for i in range(rounds):
+        w = e2e.World()
+        try:
+            make(w)
+            before = w.snapshot()
+            p = subprocess.Popen([VORLAN, *args], cwd=w.dir, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            p.stdin.write(stdin)
+            p.stdin.close()
+            time.sleep(rng.uniform(0.0, 0.25))
+            p.kill()
+            p.wait()
+            now = w.snapshot()
+            global mid_write
+            mid_write += bool(temp_files(w))
+            lost = 0
+            for n in set(before) | set(now):
+                if ".vorlan-tmp-" in n:
+                    continue
+                old, new = before.get(n), now.get(n)
+                if new == old:
+                    continue
+                check = checks.get(n)
+                if new is None or check is None or not check(old, new):
+                    lost += 1
+                    print(f"  {name}: {n} is neither old nor new: {new[:80] if new else new!r}",
+                          file=sys.stderr)
+            # The next run ignores what the killed one left and clears it away.
+            again = e2e.run(VORLAN, w.dir, stdin=stdin,
+                            args=args if again_args is None else again_args)
+            why = ""
+            if again.code not in (0,) or b"vorlan-tmp" in again.out:
+                why = f"the next run: {again}"
+            if temp_files(w):
+                why += f" temporary files left after the next run: {temp_files(w)}"
+            record(f"{name}_kill_{i + 1}", not why, lost, why)
+        finally:
+            w.close()
+
+
+def starter_made(w):
+    w.starter(VORLAN)
+
+
+STARTER_FILES = {
+    "Vorlan.cfg": lambda o, n: n == b"1\r\nLivingRm\r\n",
+    "Vorlan.log": lambda o, n: n == b"New Build on Livingrm.\r\n",
+}
+
+
+def starter_room_ok(o, n):
+    return n.count(b"\r\n") == 12
+
+
+def quit_checks():
+    return {"Vorlan.cfg": lambda o, n: n == b"2\r\nLivingRm\r\n",
+            "Vorlan.log": log_appended,
+            "ITEMLIST": lambda o, n: n == b"\r\n"}
+
+
+def lineitem_checks():
+    return {"Livingrm": lambda o, n: room_rewritten(o, n) and b"A new third line" in n,
+            **quit_checks()}
+
+
+# --- Runs at once --------------------------------------------------------------------
+
+def together(rounds, runs, rng):
+    env = e2e.base_env(VORLAN_SLOW_WRITES="3")
+    scripts = [b"n\nq\n", b"e\nq\n", b"q\n", b"n\ne\nq\n"]
+    for i in range(rounds):
+        w = starter_world()
+        try:
+            ps = [subprocess.Popen([VORLAN], cwd=w.dir, stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+                  for _ in range(runs)]
+            for p in ps:
+                p.stdin.write(rng.choice(scripts))
+                p.stdin.close()
+            codes = [p.wait(timeout=30) for p in ps]
+            why = []
+            if codes != [0] * runs:
+                why.append(f"exit codes {codes}")
+            cfg = w.read("Vorlan.cfg")
+            # Runs that overlap read the same counter; a run that starts after
+            # another has ended reads that one's.
+            m = re.fullmatch(rb"(\d+)\r\n(LivingRm|diningrm|kitchen|Kitchen)\r\n", cfg)
+            if not m or not 2 <= int(m.group(1)) <= runs + 1:
+                why.append(f"settings {cfg!r}")
+            if w.read("ITEMLIST") != b"\r\n":
+                why.append("item store")
+            log = w.read("Vorlan.log")
+            head = b"New Build on Livingrm.\r\n"
+            lost = 0
+            try:
+                assert log.startswith(head)
+                n = len(log_entries(log[len(head):]))
+                assert n == runs, f"{n} entries for {runs} runs"
+            except AssertionError as e:
+                why.append(f"log: {e}")
+                lost += 1
+            if temp_files(w):
+                why.append(f"temporary files left: {temp_files(w)}")
+            record(f"{runs}_runs_at_once_{i + 1}", not why, lost, "; ".join(why))
+        finally:
+            w.close()
+
+
+def main():
+    global VORLAN
+    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    rng = random.Random(int(os.environ.get("VORLAN_FAULT_SEED", "6")))
+    for c in CASES:
+        if not only or only in c["name"]:
+            run_case(c)
+    # The run after a kill writes the same files again (the starter world
+    # through /START, as the folder may already hold a settings file).
+    kills = [
+        ("quit_writes", starter_made, b"q\n", [], quit_checks(), None),
+        ("room_write", starter_made, LINEITEM, [], lineitem_checks(), None),
+        ("starter_world", lambda w: None, b"", [],
+         {**STARTER_FILES, **{r: lambda o, n: starter_room_ok(o, n) for r in STARTER_ROOMS}},
+         ["/START"]),
+    ]
+    for name, make, stdin, args, checks, again in kills:
+        if not only or only in name:
+            kill_round(name, make, stdin, args, checks, 8, rng, again)
+    if not only or only in "runs_at_once":
+        together(4, 2, rng)
+        together(3, 4, rng)
+    print(f"faults: {injected} injected, {survived} survived, {files_lost} files lost"
+          f" ({mid_write} kills in the middle of a write)")
+    return 1 if failures or files_lost else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
