@@ -25,8 +25,8 @@ bool Shown(const TestWorld& t, const std::string& text) {
 class ActionTakeLookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    t.Room("Vault", {"Vault with a GEMstone and a KEYcellar *Study", "vault text", "", "", "", "",
-                     "", "", "", "", "", "gem, key, lamp"});
+    t.Room("Vault", {"Vault with a GEMstone, a lamp and a KEYcellar *Study", "vault text", "", "",
+                     "", "", "", "", "", "", "", "gem, key, lamp"});
     t.Room("Study", {"Study", "study text"});
     t.Room("Bare", {"Bare *Study", "bare text"});
     t.Room("LOOPHOLE", {"XLOOPHOLE", "", "", "", "", "", "", "", "", "", "", "x"});
@@ -60,10 +60,11 @@ TEST_F(ActionTakeLookTest, TakeFollowsTheObjectInTheTitleLine) {
     const char* position;  // after the command
     bool refused;          // "You can't take that." and a key
   } cases[] = {
-      {"Vault", "gem", "EMSTONE ", false},
+      {"Vault", "gem", "EMSTONE,", false},
       {"Vault", "Key", "EYCELLAR", false},
       {"Vault", "KEY", "EYCELLAR", false},
-      // In the item list but not in capitals in the title line.
+      // In the item list but not in capitals in the title line: the
+      // title line's first eight characters.
       {"Vault", "lamp", "VAULT WI", false},
       // Any piece of the item list will do, across items too.
       {"Vault", "y, l", "VAULT WI", false},
@@ -137,6 +138,11 @@ TEST_F(ActionTakeLookTest, WhatTheyLeaveInTheCommandLineRunsLaterKeywords) {
   } cases[] = {
       // An item list that begins with LOOK: TAKE, then LOOK through the "*".
       {"Mirror", {"take", "glass", "glass"}, "STUDY   ", {"TAKE WHAT ?: ", "look at ?: "}},
+      // LOOK starts from where TAKE aimed, so not moving it is refused.
+      {"Mirror",
+       {"take", "glass", "sword", ""},
+       "MIRROR *",
+       {"TAKE WHAT ?: ", "look at ?: ", "You don't see anything interesting."}},
       // One that begins with PRAY: TAKE, then the prayer.
       {"Chapel",
        {"take", "sword", "", "jesus"},

@@ -1,0 +1,131 @@
+// The built program in a temporary folder, with a script on its input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "actions/actions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Spit(const fs::path& p, const std::string& data) {
+  std::ofstream f(p, std::ios::binary);
+  f << data;
+}
+
+std::string RoomFile(std::vector<std::string> lines) {
+  lines.resize(12);
+  std::string text;
+  for (auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+class ActionProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::temp_directory_path() /
+           ("vorlan-actions-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    dir = base / "world";
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(base); }
+
+  Result Run(const std::string& input) {
+    Spit(base / "in", input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int i = ::open((base / "in").c_str(), O_RDONLY);
+      int o = ::open((base / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = ::open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
+          ::chdir(dir.c_str()) != 0)
+        ::_exit(126);
+      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
+      ::setenv("VORLAN_SOUND", "off", 1);
+      char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
+      ::execv(VORLAN_BINARY, argv);
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(base / "out");
+    r.err = Slurp(base / "err");
+    return r;
+  }
+
+  fs::path base, dir;
+};
+
+bool Has(const std::string& out, const std::string& text) {
+  return out.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(ActionProgramTest, ActionsInTheStarterWorld) {
+  ASSERT_EQ(Run("").code, 0);
+  // Up to Heaven, down to the first room, the computer that leads nowhere,
+  // north to the dining room with nothing to read, a prayer to nobody.
+  Result r = Run("pray\njesus\nd\ntake\ncomputer\nlook\ncomp\nn\nread\n\npray\n\n\nfuc\n\nq\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(dir / "Vorlan.cfg"), "2\r\ndiningrm\r\n");
+  EXPECT_TRUE(Has(r.out, "To Whom - (be specific!)   ?: "));
+  EXPECT_TRUE(Has(r.out, "You are standing in the clouds"));
+  EXPECT_TRUE(Has(r.out, "TAKE WHAT ?: \n"));
+  EXPECT_TRUE(Has(r.out, "What do you want to look at ?: "));
+  EXPECT_TRUE(Has(r.out, "NSEWUDHQ ?: \nYou find nothing to read! \n"));
+  EXPECT_TRUE(Has(r.out, "?: If you like to pray, check out " + std::string(PrayerUrl()) + "\n"));
+  EXPECT_TRUE(Has(r.out, "NSEWUDHQ ?: If you like to curse, you may go to hell!\n"));
+  EXPECT_FALSE(Has(r.out, "You can't"));  // neither a refused TAKE nor a can't-go
+  EXPECT_FALSE(Has(r.out, "interesting"));
+}
+
+TEST_F(ActionProgramTest, ReadingABookBackAndForth) {
+  const std::string eight(8, ' ');
+  Spit(dir / "Vorlan.cfg", "1\r\nStudy\r\n");
+  Spit(dir / "Study",
+       RoomFile({"Study *page1", "study text", "", "", "", "", "", "", "", "", "", "Lamp"}));
+  Spit(dir / "Page1", RoomFile({"Page1*Page2" + eight + "@Study", "page one text", "", "", "", "",
+                                "", "", "", "", "", "READ"}));
+  Spit(dir / "Page2", RoomFile({"Page2*Gone" + eight + "@Page1", "page two text", "", "", "", "",
+                                "", "", "", "", "", "READ"}));
+  // LOOK to the first page, READ on, READ into a missing page, UNR back,
+  // TAKE, which reads on at once in a page, and UNR back twice.
+  Result r = Run("look\nlamp\nread\nread\n\nunr\ntake\nx\n\nunr\nunr\nq\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(dir / "Vorlan.cfg"), "2\r\nSTUDY   \r\n");
+  std::size_t at = 0;
+  for (const char* text :
+       {"study text", "page one text", "page two text", "page two text",
+        "You find nothing to read! \n", "page one text", "You can't take that.\n", "page two text",
+        "page one text", "study text"}) {
+    at = r.out.find(text, at);
+    ASSERT_NE(at, std::string::npos) << text;
+    at += std::string_view(text).size();
+  }
+  EXPECT_FALSE(Has(r.out, "You can't go"));
+}
