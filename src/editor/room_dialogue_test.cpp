@@ -228,3 +228,34 @@ TEST_F(RoomDialogueTest, EndOfInputInsideADialogueWritesNoFile) {
     }
   }
 }
+
+TEST_F(RoomDialogueTest, PagesWrittenHereAreReadOnAndBack) {
+  t.Room("Hall", {"Hall", "A long hall.", "", "", "", "Tower", "", "", "Library"});
+  t.s.world.Position = "Hall";
+  std::vector<std::string> script = Typed({
+      {"WRITEBOOK", "Page1", "First page.", "", "", "", "Page2", "y"},  // then west
+      {"LINEITEM", "k", "9", "Page1"},                                  // the library leads west
+      {"WRITEBOOK", "Page2", "Second page.", "", "", "", "Library", "y"},
+      {"READ", "UNR", "UNR", "q"},
+  });
+  for (auto& l : script) t.con.Type(l);
+  PlayLoop(t.s);
+  EXPECT_EQ(t.Lines("Page1")[0], "Page1*Page2        @Library");
+  EXPECT_EQ(t.Lines("Page2")[0], "Page2*Library        @Page1");
+  EXPECT_EQ(t.Lines("Page2")[8], "Page1");  // the library's exits, west included
+  EXPECT_EQ(t.s.world.Position, "LIBRARY ");
+  EXPECT_EQ(t.con.transcript.find("You find nothing"), std::string::npos);
+  EXPECT_EQ(t.con.transcript.find("You fume"), std::string::npos);
+  // The first description line of every screen that shows a room: each
+  // page turned is shown at once, and again by the next turn.
+  std::string shown;
+  for (std::size_t at = t.con.transcript.find("\f\n\n\n\n\n\n\n"); at != std::string::npos;
+       at = t.con.transcript.find("\f\n\n\n\n\n\n\n", at + 1)) {
+    std::string line = t.con.transcript.substr(at + 8);
+    shown += line.substr(0, line.find('\n')) + "|";
+  }
+  // The silent clearing after LINEITEM is followed at once by the next screen.
+  EXPECT_EQ(shown,
+            "A long hall.|Books everywhere.|\f|Books everywhere.|First page.|Second page.|"
+            "Second page.|First page.|First page.|Books everywhere.|Books everywhere.|");
+}

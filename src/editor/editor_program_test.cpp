@@ -1,0 +1,283 @@
+// The built program in a temporary folder, a script on its input: a world
+// built at the play prompt and played, and room writes that fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Spit(const fs::path& p, const std::string& data) {
+  std::ofstream f(p, std::ios::binary);
+  f << data;
+}
+
+std::string RoomFile(std::vector<std::string> lines) {
+  lines.resize(12);
+  std::string text;
+  for (auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string Script(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+class EditorProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::temp_directory_path() /
+           ("vorlan-editor-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    dir = base / "world";
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(base); }
+
+  // file_limit: RLIMIT_FSIZE of the run in bytes, 0 for none. Standard
+  // output goes through a pipe, which the limit does not reach.
+  Result Run(const std::string& input, rlim_t file_limit = 0) {
+    Spit(base / "in", input);
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int i = ::open((base / "in").c_str(), O_RDONLY);
+      int e = ::open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (i < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(e, 2) < 0 ||
+          ::chdir(dir.c_str()) != 0)
+        ::_exit(126);
+      ::close(out[0]);
+      ::close(out[1]);
+      if (file_limit) {
+        struct rlimit limit = {file_limit, file_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+      }
+      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
+      ::setenv("VORLAN_SOUND", "off", 1);
+      char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
+      ::execv(VORLAN_BINARY, argv);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    Result r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      r.out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = Slurp(base / "err");
+    return r;
+  }
+
+  std::string File(const std::string& name) { return Slurp(dir / name); }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path base, dir;
+};
+
+}  // namespace
+
+TEST_F(EditorProgramTest, AnAuthorBuildsAWorldWithABookAtThePromptAndPlaysIt) {
+  ASSERT_EQ(Run("").code, 0);  // the starter world
+  // The porch replaces the starter living room; the hall and the library
+  // are new; the two pages are written in the hall and in the library, whose
+  // west exits they record for reading back.
+  Result build = Run(Script({
+      "MODIFY",
+      "Porch",
+      "LivingRm",
+      "A wooden porch.",
+      "",
+      "",
+      "",
+      "Hall",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "a mat",
+      "y",
+      "MODIFY",
+      "Hall",
+      "Hall",
+      "A long hall.",
+      "",
+      "",
+      "",
+      "",
+      "LivingRm",
+      "",
+      "Library",
+      "",
+      "",
+      "",
+      "yes",
+      "MODIFY",
+      "Library",
+      "Library",
+      "Books everywhere.",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "Hall",
+      "Page1",
+      "",
+      "",
+      "shelves",
+      "t",
+      "n",  // to the hall
+      "WRITEBOOK",
+      "Page1",
+      "Once upon a time",
+      "",
+      "",
+      "",
+      "Page2",
+      "y",  // then west
+      "WRITEBOOK",
+      "Page2",
+      "The end.",
+      "",
+      "",
+      "",
+      "Library",
+      "y",  // then to Page1
+      "q",
+  }));
+  EXPECT_EQ(build.code, 0);
+  EXPECT_EQ(build.err, "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DiningRm", "Hall", "Heaven", "Hell", "ITEMLIST",
+                                               "Kitchen", "Library", "Livingrm", "Page1", "Page2",
+                                               "Vorlan.cfg", "Vorlan.log"}));
+  EXPECT_EQ(File("Livingrm"), RoomFile({"Porch", "A wooden porch.", "", "", "", "Hall", "", "", "",
+                                        "", "", "a mat"}));
+  EXPECT_EQ(File("Hall"),
+            RoomFile({"Hall", "A long hall.", "", "", "", "", "LivingRm", "", "Library"}));
+  EXPECT_EQ(File("Page1"), RoomFile({"Page1*Page2        @Library", "Once upon a time", "", "", "",
+                                     "", "LivingRm", "", "Library", "", "", "READ"}));
+  EXPECT_EQ(File("Page2"), RoomFile({"Page2*Library        @Page1", "The end.", "", "", "", "", "",
+                                     "Hall", "Page1", "", "", "READ"}));
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nPage1\r\n");
+
+  Result play = Run(Script({"read", "unr", "unr", "e", "s", "q"}));
+  EXPECT_EQ(play.code, 0);
+  EXPECT_EQ(play.err, "");
+  EXPECT_EQ(File("Vorlan.cfg"), "3\r\nLivingRm\r\n");
+  for (const char* seen :
+       {"Once upon a time", "The end.", "Books everywhere.", "A long hall.", "A wooden porch."})
+    EXPECT_NE(play.out.find(seen), std::string::npos) << seen;
+  for (const char* not_seen : {"You can't go", "You fume", "nothing to read"})
+    EXPECT_EQ(play.out.find(not_seen), std::string::npos) << not_seen;
+  // READ and UNR show the page at once, and the next turn shows it again.
+  EXPECT_EQ(Count(play.out, "The end."), 2);
+  EXPECT_EQ(Count(play.out, "Once upon a time"), 3);
+}
+
+TEST_F(EditorProgramTest, ADirectoryInTheRoomFilesPlaceEndsTheRunWithCode4) {
+  const std::string hall = RoomFile({"Hall", "A long hall.", "", "", "", "Study"});
+  Spit(dir / "Vorlan.cfg", "4\r\nHall\r\n");
+  Spit(dir / "Hall", hall);
+  fs::create_directory(dir / "Study");
+  Result r = Run(Script({"MODIFY", "Study", "Study", "Books.", "", "", "", "", "Hall", "", "", "",
+                         "", "", "y", "q"}));
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.out.find("Is Room OK ?\nError in Opening File Study\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "Study"));
+  EXPECT_TRUE(fs::is_empty(dir / "Study"));
+  EXPECT_EQ(File("Hall"), hall);
+  EXPECT_EQ(File("Vorlan.cfg"), "4\r\nHall\r\n");  // the run ended before saving
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Hall", "Study", "Vorlan.cfg"}));
+}
+
+TEST_F(EditorProgramTest, AnEditThatDoesNotFitLeavesTheOldFileWhole) {
+  const std::string hall = RoomFile({"Hall", "A long hall."});
+  Spit(dir / "Vorlan.cfg", "4\r\nHall\r\n");
+  Spit(dir / "Hall", hall);
+  Result r = Run(Script({"LINEITEM", "k", "2", std::string(80, 'w'), "q"}), 64);
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.out.find("Error in Opening File Hall\n"), std::string::npos);
+  EXPECT_EQ(File("Hall"), hall);
+  EXPECT_EQ(File("Vorlan.cfg"), "4\r\nHall\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Hall", "Vorlan.cfg"}));
+}
+
+TEST_F(EditorProgramTest, MakefiveRefusesAFullBaseNameThenLinksFiveRooms) {
+  Spit(dir / "Vorlan.cfg", "1\r\nHall\r\n");
+  Spit(dir / "Hall", RoomFile({"Hall", "A long hall."}));
+  const std::string full(20, 'L');
+  std::vector<std::string> base_room = {"Tunnel", "", "A tunnel.", "", "", "", "",
+                                        "",       "", "",          "", "", ""};
+  std::vector<std::string> script = {"MAKEFIVE"};
+  base_room[1] = full;
+  script.insert(script.end(), base_room.begin(), base_room.end());
+  script.push_back("y");
+  base_room[1] = "Tunnel";
+  script.insert(script.end(), base_room.begin(), base_room.end());
+  script.insert(script.end(), {"y", "", "q"});
+  Result r = Run(Script(script));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Five files linked...\n"), std::string::npos);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Hall", "ITEMLIST", "Tunnel1", "Tunnel2", "Tunnel3",
+                                               "Tunnel4", "Tunnel5", "Vorlan.cfg", "Vorlan.log"}));
+  EXPECT_EQ(File("Tunnel1"),
+            RoomFile({"Tunnel1", "A tunnel. Link #1", "", "", "", "Hall", "Tunnel2"}));
+  EXPECT_EQ(File("Tunnel5"),
+            RoomFile({"Tunnel5", "A tunnel. Link #5", "", "", "", "Tunnel4", "Tunnel5"}));
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nHall\r\n");
+}
+
+TEST_F(EditorProgramTest, NextroomWithoutANorthExitEndsTheRunSavingNothing) {
+  Spit(dir / "Vorlan.cfg", "4\r\nShed\r\n");
+  Spit(dir / "Shed", RoomFile({"Shed", "A shed."}));
+  Result r = Run(Script({"NEXTROOM", "memo", "Copy", "q"}));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.find("Memo:"), std::string::npos);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Shed", "Vorlan.cfg"}));
+  EXPECT_EQ(File("Vorlan.cfg"), "4\r\nShed\r\n");
+}
