@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,8 +40,15 @@ class Disk {
   // True when an entry of that exact name exists (of any kind).
   virtual bool Exists(const std::string& name) = 0;
 
-  // The names in the folder, and a stamp that changes when they change.
-  virtual std::vector<std::string> List() = 0;
+  // Calls each with every name in the folder, in no particular order, one
+  // at a time. Returns the folder's Stamp as it was when the listing began,
+  // or 0 when that stamp cannot be trusted to change on a later change (the
+  // folder changed within the file system's clock tick), so that nothing
+  // is kept on it.
+  virtual std::uint64_t List(const std::function<void(std::string_view name)>& each) = 0;
+  // The names in the folder, gathered.
+  std::vector<std::string> List();
+  // A stamp that changes when the names in the folder change.
   virtual std::uint64_t Stamp() = 0;
 };
 

@@ -48,18 +48,19 @@ bool MemDisk::Exists(const std::string& name) {
   return files.count(name) || directories.count(name);
 }
 
-std::vector<std::string> MemDisk::List() {
-  std::vector<std::string> names;
-  for (auto& [n, _] : files) names.push_back(n);
-  for (auto& [n, _] : directories) names.push_back(n);
-  return names;
+std::uint64_t MemDisk::List(const std::function<void(std::string_view name)>& each) {
+  for (auto& [n, _] : files) each(n);
+  for (auto& [n, _] : directories) each(n);
+  return Stamp();
 }
 
 std::uint64_t MemDisk::Stamp() {
   std::uint64_t h = 1469598103934665603u;
-  for (const std::string& n : List()) {
+  auto mix = [&](const std::string& n) {
     for (char c : n) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
     h = (h ^ 0xFF) * 1099511628211u;
-  }
+  };
+  for (auto& [n, _] : files) mix(n);
+  for (auto& [n, _] : directories) mix(n);
   return h;
 }

@@ -16,7 +16,8 @@ class MemDisk : public Disk {
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
   bool Exists(const std::string& name) override;
-  std::vector<std::string> List() override;
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   // Changes whenever the set of names changes, however a test changed it.
   std::uint64_t Stamp() override;
 };

@@ -78,16 +78,30 @@ void HoldWrite() {
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
+std::uint64_t FolderStamp(const struct stat& st) {
+  return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+         static_cast<std::uint64_t>(st.st_mtim.tv_nsec) +
+         (static_cast<std::uint64_t>(st.st_ino) << 40);
+}
+
 }  // namespace
 
+std::vector<std::string> Disk::List() {
+  std::vector<std::string> names;
+  List([&](std::string_view n) { names.emplace_back(n); });
+  return names;
+}
+
 bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 PosixDisk::PosixDisk(std::string dir) : dir_(std::move(dir)) {}
 
-std::string PosixDisk::Path(const std::string& name) const { return dir_ + "/" + name; }
+std::string PosixDisk::Path(const std::string& name) const {
+  return dir_ + "/" + name;
+}
 
 std::unique_ptr<InFile> PosixDisk::OpenRead(const std::string& name) {
   if (!IsPlainName(name)) return nullptr;
@@ -154,8 +168,8 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
 
 int PosixDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  int fd = ::open(Path(name).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                  0666);
+  int fd = ::open(Path(name).c_str(),
+                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return ErrorCode(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -199,22 +213,30 @@ bool PosixDisk::Exists(const std::string& name) {
   return IsPlainName(name) && ::lstat(Path(name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> PosixDisk::List() {
-  std::vector<std::string> names;
+std::uint64_t PosixDisk::List(const std::function<void(std::string_view name)>& each) {
+  // The clock is read before the folder: a change made after this moment
+  // gets a later modification time, so the stamp is only worth keeping
+  // when the folder's time lies before it.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct stat st;
+  bool settled = ::stat(dir_.c_str(), &st) == 0 &&
+                 (st.st_mtim.tv_sec < now.tv_sec ||
+                  (st.st_mtim.tv_sec == now.tv_sec && st.st_mtim.tv_nsec < now.tv_nsec));
+  std::uint64_t stamp = settled ? FolderStamp(st) : 0;
   if (DIR* d = ::opendir(dir_.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string_view n = e->d_name;
       if (n == "." || n == ".." || n.find(kTempMark) != std::string_view::npos) continue;
-      names.emplace_back(n);
+      each(n);
     }
     ::closedir(d);
   }
-  return names;
+  return stamp;
 }
 
 std::uint64_t PosixDisk::Stamp() {
   struct stat st;
   if (::stat(dir_.c_str(), &st) != 0) return 0;
-  return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-         static_cast<std::uint64_t>(st.st_mtim.tv_nsec) + (static_cast<std::uint64_t>(st.st_ino) << 40);
+  return FolderStamp(st);
 }

@@ -1,35 +1,117 @@
 #include "world/names.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/text.h"
+
+namespace {
+
+unsigned char Upper(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+// Orders two names by their keys, the names upper-cased without their
+// trailing spaces: below zero, zero or above.
+int CompareKeys(std::string_view a, std::string_view b) {
+  a = TrimName(a);
+  b = TrimName(b);
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = Upper(a[i]), y = Upper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
 
 std::string_view TrimName(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
 }
 
+std::string_view NameIndex::NameAt(std::uint32_t at) const {
+  return std::string_view(names_.c_str() + at);
+}
+
+bool NameIndex::Current(Disk& disk) {
+  return valid_ && stamp_ != 0 && disk.Stamp() == stamp_;
+}
+
 void NameIndex::Refresh(Disk& disk) {
-  std::uint64_t stamp = disk.Stamp();
-  if (valid_ && stamp == stamp_) return;
-  by_key_.clear();
-  for (std::string& n : disk.List()) {
-    std::string key = UpperCase(TrimName(n));
-    auto [it, added] = by_key_.try_emplace(key, n);
-    if (!added && n < it->second) it->second = std::move(n);
-  }
-  stamp_ = stamp;
+  // Sorting a hundred thousand names by their keys is quick only when most
+  // comparisons are settled by one number: the key's first eight bytes.
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(sorted_.size());
+  names_.clear();
+  sorted_.clear();
+  stamp_ = disk.List([&](std::string_view n) {
+    auto at = static_cast<std::uint32_t>(names_.size());
+    names_.append(n);
+    names_.push_back('\0');
+    std::string_view key = TrimName(n);
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
+    entries.push_back({prefix, at});
+  });
+  std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    std::string_view a = NameAt(x.at), b = NameAt(y.at);
+    int c = CompareKeys(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  sorted_.reserve(entries.size());
+  for (const Entry& e : entries) sorted_.push_back(e.at);
+  names_.shrink_to_fit();
   valid_ = true;
+}
+
+std::optional<std::string> NameIndex::Lookup(std::string_view exact, std::string_view key) const {
+  auto it = std::lower_bound(
+      sorted_.begin(), sorted_.end(), key,
+      [&](std::uint32_t at, std::string_view k) { return CompareKeys(NameAt(at), k) < 0; });
+  // The names of one key stand together, the first in byte order first.
+  auto first = it;
+  for (; it != sorted_.end() && CompareKeys(NameAt(*it), key) == 0; ++it)
+    if (NameAt(*it) == exact) return std::string(exact);
+  if (first == it) return std::nullopt;
+  return std::string(NameAt(*first));
+}
+
+void NameIndex::Add(std::string_view name) {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
+                             [&](std::uint32_t at, std::string_view n) {
+                               std::string_view a = NameAt(at);
+                               int c = CompareKeys(a, n);
+                               return c != 0 ? c < 0 : a < n;
+                             });
+  if (it != sorted_.end() && NameAt(*it) == name) return;
+  auto at = static_cast<std::uint32_t>(names_.size());
+  names_.append(name);
+  names_.push_back('\0');
+  sorted_.insert(it, at);
 }
 
 std::optional<std::string> NameIndex::Find(Disk& disk, std::string_view name) {
   std::string exact(TrimName(name));
   if (!IsPlainName(exact)) return std::nullopt;
+  std::string key = UpperCase(exact);
+  if (Current(disk)) return Lookup(exact, key);
+  // Of all the spellings of a key the upper-case one comes first in byte
+  // order, so when it exists the index would give it too. Trying these two
+  // spares the scan of a large folder when a run names its files as they
+  // are written, or "Itemlist" for "ITEMLIST".
   if (disk.Exists(exact)) return exact;
+  if (key != exact && disk.Exists(key)) return key;
   Refresh(disk);
-  auto it = by_key_.find(UpperCase(exact));
-  if (it == by_key_.end()) return std::nullopt;
-  return it->second;
+  return Lookup(exact, key);
 }
 
 std::string NameIndex::ForWrite(Disk& disk, std::string_view name) {
@@ -38,12 +120,13 @@ std::string NameIndex::ForWrite(Disk& disk, std::string_view name) {
 }
 
 void NameIndex::Wrote(Disk& disk, const std::string& name, std::uint64_t stamp_before) {
-  if (!valid_ || stamp_before != stamp_) {
+  // Someone else's change in the moment between the stamp and the write
+  // goes unseen until the folder changes again.
+  if (!valid_ || stamp_ == 0 || stamp_before != stamp_) {
     valid_ = false;
     return;
   }
-  auto [it, added] = by_key_.try_emplace(UpperCase(TrimName(name)), name);
-  if (!added && name < it->second) it->second = name;
+  Add(name);
   stamp_ = disk.Stamp();
 }
 
@@ -53,7 +136,8 @@ std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_
   return disk.OpenRead(*found);
 }
 
-int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name, std::string_view content) {
+int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
+                     std::string_view content) {
   std::string target = names.ForWrite(disk, name);
   if (!IsPlainName(target)) return ENOENT;
   std::uint64_t before = disk.Stamp();

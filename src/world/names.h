@@ -1,6 +1,7 @@
 // Room and file names match without regard to letter case and trailing
-// spaces. The exact spelling is tried first; otherwise an index of the
-// folder, kept until the folder changes, finds the file.
+// spaces. An index of the folder, kept until the folder changes, answers
+// without a call to the file system; until it is needed, the exact and the
+// upper-case spellings are tried on disk.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "console/disk.h"
 
 class NameIndex {
  public:
-  // The name of the existing entry that the name finds, if any.
+  // The name of the existing entry that the name finds, if any: the exact
+  // spelling, else of all entries that differ from it only in letter case
+  // and trailing spaces the first in byte order.
   std::optional<std::string> Find(Disk& disk, std::string_view name);
   // The name under which a file of that name is written: the existing
   // entry's spelling, else the name without its trailing spaces.
@@ -25,10 +28,21 @@ class NameIndex {
   void Forget() { valid_ = false; }
 
  private:
+  // True when the index holds the folder as it is now.
+  bool Current(Disk& disk);
   void Refresh(Disk& disk);
+  std::optional<std::string> Lookup(std::string_view exact, std::string_view key) const;
+  std::string_view NameAt(std::uint32_t at) const;
+  void Add(std::string_view name);
+
   bool valid_ = false;
   std::uint64_t stamp_ = 0;
-  std::unordered_map<std::string, std::string> by_key_;  // key -> first name in byte order
+  // One buffer of names, each ended by a NUL byte (which no name holds),
+  // and their offsets sorted by key and, within a key, in byte order.
+  // Worlds run to a hundred thousand rooms; a map of strings would be
+  // several times larger.
+  std::string names_;
+  std::vector<std::uint32_t> sorted_;
 };
 
 // The name without its trailing spaces.

@@ -1,0 +1,349 @@
+#!/usr/bin/env python3
+"""Speed and memory of vorlan, each goal with its measured ratio.
+
+    bench/run.py [--build DIR] [--fast]
+
+Runs the turn benchmark (vorlan_bench) and measures the built program
+against vorlan_baseline, a process that only reads one room file and writes
+one screen: start to the first prompt, peak memory of long scripted runs,
+and the CPU time used while the program waits (a line read, a key wait,
+the pause of a dark room, a tune). Prints one line per goal, PASS or FAIL,
+and exits 1 when any goal fails.
+
+--fast measures a smaller set (worlds of 10 and 10,000 rooms, short waits)
+for CI: it prints the same table and always exits 0, since a shared
+machine's noise must not fail a build.
+
+Worlds are built under $TMPDIR (else /tmp) and removed afterwards.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PROMPT = b"NSEWUDHQ ?: "
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+# ---------------------------------------------------------------- worlds
+
+
+def room_name(i):
+    return "Rm%06d" % i
+
+
+def room_text(i, rooms):
+    nxt = room_name((i + 1) % rooms)
+    lines = [
+        "Room %d" % i,
+        "You are in a long hall with a stone floor worn smooth by many feet.",
+        "Tapestries hang on the walls, their colours faded to grey and brown.",
+        "A draught comes from somewhere ahead, and a door stands to the north,",
+        "another to the south, and an arch opens to the east.",
+        nxt.lower(),  # north: another letter case than the file's
+        nxt,  # south: as written
+        "gone%d" % i,  # east: no such room
+        "",
+        "",
+        "",
+        "a lamp, a rope",
+    ]
+    return "".join(line + "\r\n" for line in lines).encode("ascii")
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+
+def make_world(path, rooms):
+    """A world of that many rooms linked in a ring, with its settings, log
+    and item store, started in its first room."""
+    os.makedirs(path)
+    for i in range(rooms):
+        with open(os.path.join(path, room_name(i)), "wb") as f:
+            f.write(room_text(i, rooms))
+    files = {
+        "Vorlan.cfg": ["1", room_name(0)],
+        "Vorlan.log": ["New Build on %s." % room_name(0)],
+        "ITEMLIST": ["Lamp", ""],
+    }
+    for name, lines in files.items():
+        with open(os.path.join(path, name), "wb") as f:
+            f.write(crlf(lines))
+    time.sleep(0.05)  # the folder's time settles, as in a world nobody edits
+    return path
+
+
+def make_starter(vorlan, path, env):
+    os.makedirs(path)
+    subprocess.run([vorlan], cwd=path, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, check=True)
+    return path
+
+
+def make_dark(path):
+    """A start room that is dark: its description shown word by word, each
+    word held for one pause."""
+    os.makedirs(path)
+    room = ["Cave DARK", "Water drips from", "the low roof", "of the", "cave.",
+            "", "", "", "", "", "", ""]
+    with open(os.path.join(path, "Cave"), "wb") as f:
+        f.write(crlf(room))
+    with open(os.path.join(path, "Vorlan.cfg"), "wb") as f:
+        f.write(crlf(["1", "Cave"]))
+    return path
+
+
+# ---------------------------------------------------------------- processes
+
+
+def cpu_seconds(pid):
+    """CPU time the process has used so far."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICK
+
+
+class Child:
+    """The program on pipes: output is read as it comes."""
+
+    def __init__(self, argv, cwd, env):
+        self.p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.out = b""
+
+    def wait_for(self, text, start=0):
+        while text not in self.out[start:]:
+            chunk = os.read(self.p.stdout.fileno(), 65536)
+            if not chunk:
+                raise RuntimeError("the program ended before showing %r" % text)
+            self.out += chunk
+        return self.out.index(text, start) + len(text)
+
+    def send(self, line):
+        self.p.stdin.write(line + b"\n")
+        self.p.stdin.flush()
+
+    def kill(self):
+        """Ends the child at once; its resource usage."""
+        self.p.kill()
+        _, _, usage = os.wait4(self.p.pid, 0)
+        self.p.returncode = -9
+        self.p.stdin.close()
+        self.p.stdout.close()
+        return usage
+
+
+def start_to_prompt(vorlan, world, env):
+    """Wall and CPU seconds from the start of the program to its first prompt."""
+    t0 = time.perf_counter()
+    child = Child([vorlan], world, env)
+    child.wait_for(PROMPT)
+    wall = time.perf_counter() - t0
+    usage = child.kill()
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def baseline_run(baseline, room_file, env):
+    t0 = time.perf_counter()
+    p = subprocess.Popen([baseline, room_file], env=env, stdout=subprocess.PIPE)
+    while os.read(p.stdout.fileno(), 65536):
+        pass
+    wall = time.perf_counter() - t0
+    _, _, usage = os.wait4(p.pid, 0)
+    p.returncode = 0
+    p.stdout.close()
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def scripted_run(peak, vorlan, world, env, turns):
+    """Peak resident size in KiB of a run of that many commands."""
+    pattern = [b"n", b"n", b"e", b"s", b"", b"n", b"?", b"x", b"n", b"e"]
+    script = b"".join(pattern[i % len(pattern)] + b"\n" for i in range(turns))
+    with tempfile.TemporaryFile() as f:
+        f.write(script)
+        f.seek(0)
+        result = subprocess.run([peak, vorlan], cwd=world, env=env, stdin=f,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        raise RuntimeError("scripted run ended with code %d" % result.returncode)
+    return int(result.stderr.split("peak-rss-kib")[-1])
+
+
+# ---------------------------------------------------------------- report
+
+
+class Report:
+    def __init__(self):
+        self.rows = []
+
+    def goal(self, name, measured, limit, ok, detail=""):
+        self.rows.append((name, measured, limit, "PASS" if ok else "FAIL", detail))
+        print("%-52s %12s %12s  %s  %s" % (name, measured, limit, "PASS" if ok else "FAIL", detail),
+              flush=True)
+
+    def info(self, text):
+        print("    " + text, flush=True)
+
+    def failed(self):
+        return [r for r in self.rows if r[3] != "PASS"]
+
+
+def per_turn(report, bench, fast):
+    sizes = [10, 10000] if fast else [10, 1000, 10000, 100000]
+    big = sizes[-1]
+    walks = ["case", "exact", "missing"]
+    pattern = "^Turn/(%s)/(%s)$" % ("|".join(walks), "|".join(str(s) for s in sizes))
+    argv = [bench, "--benchmark_filter=" + pattern, "--benchmark_format=json",
+            "--benchmark_repetitions=%d" % (3 if fast else 5),
+            "--benchmark_min_time=%s" % ("0.1" if fast else "0.3")]
+    result = subprocess.run(argv, check=True, capture_output=True, text=True)
+    times = {}
+    for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            times[b["run_name"]] = b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]]
+    report.info("per-turn CPU time, median of repetitions (us):")
+    report.info("%-8s" % "rooms" + "".join("%12s" % w for w in walks))
+    for s in sizes:
+        report.info("%-8d" % s + "".join("%12.2f" % times["Turn/%s/%d" % (w, s)] for w in walks))
+    for walk, what in [("case", "exits in another letter case"), ("missing", "exits to missing rooms")]:
+        ratio = times["Turn/%s/%d" % (walk, big)] / times["Turn/%s/10" % walk]
+        report.goal("per-turn, %s: %s / 10 rooms" % (what, format(big, ",")),
+                    "%.2f" % ratio, "<= 1.5", ratio <= 1.5)
+
+
+def start_up(report, vorlan, baseline, worlds, env, runs):
+    for label, world, room in worlds:
+        v_wall, v_cpu, b_wall, b_cpu = [], [], [], []
+        for _ in range(runs):  # interleaved, so both see the same machine
+            w, c = start_to_prompt(vorlan, world, env)
+            v_wall.append(w)
+            v_cpu.append(c)
+            w, c = baseline_run(baseline, os.path.join(world, room), env)
+            b_wall.append(w)
+            b_cpu.append(c)
+        wall = statistics.median(v_wall) / statistics.median(b_wall)
+        cpu = statistics.mean(v_cpu) / statistics.mean(b_cpu)
+        report.info("start, %s: to the prompt %.2f ms (baseline %.2f ms), CPU %.2f ms (baseline %.2f ms)"
+                    % (label, statistics.median(v_wall) * 1e3, statistics.median(b_wall) * 1e3,
+                       statistics.mean(v_cpu) * 1e3, statistics.mean(b_cpu) * 1e3))
+        report.goal("start to first prompt, %s: time / baseline" % label,
+                    "%.2f" % wall, "<= 2", wall <= 2)
+        report.goal("start to first prompt, %s: CPU / baseline" % label,
+                    "%.2f" % cpu, "<= 2", cpu <= 2)
+
+
+def memory(report, peak, vorlan, world, rooms, env, short, long):
+    small = scripted_run(peak, vorlan, world, env, short)
+    large = scripted_run(peak, vorlan, world, env, long)
+    report.info("peak resident size: %s turns %d KiB, %s turns %d KiB (%s rooms)"
+                % (format(short, ","), small, format(long, ","), large, format(rooms, ",")))
+    report.goal("memory: peak of %s turns - peak of %s turns" % (format(long, ","), format(short, ",")),
+                "%d KiB" % (large - small), "<= 1024 KiB", large - small <= 1024)
+    report.goal("memory: peak of the run, %s rooms" % format(rooms, ","),
+                "%.1f MiB" % (large / 1024), "< 16 MiB", large < 16 * 1024)
+
+
+def waits(report, vorlan, starter, dark, env, window, scale, tune_scale):
+    limit = 0.01  # of the time waited
+    # A line read, at the prompt.
+    child = Child([vorlan], starter, env)
+    at = child.wait_for(PROMPT)
+    c0 = cpu_seconds(child.p.pid)
+    time.sleep(window)
+    used = cpu_seconds(child.p.pid) - c0
+    report.goal("CPU while reading a line (%.1f s)" % window, "%.1f ms" % (used * 1e3),
+                "<= %.0f ms" % (window * limit * 1e3), used <= window * limit)
+    # A key wait: an empty down exit brings the can't-go message.
+    child.send(b"d")
+    child.wait_for(b"You can't go there !", at)
+    c0 = cpu_seconds(child.p.pid)
+    time.sleep(window)
+    used = cpu_seconds(child.p.pid) - c0
+    report.goal("CPU while waiting for a key (%.1f s)" % window, "%.1f ms" % (used * 1e3),
+                "<= %.0f ms" % (window * limit * 1e3), used <= window * limit)
+    child.kill()
+
+    # The pauses of a dark room, from its first word to the prompt.
+    pause_env = dict(env, VORLAN_WAIT_SCALE=str(scale))
+    child = Child([vorlan], dark, pause_env)
+    first = child.wait_for(b"Water")
+    c0, t0 = cpu_seconds(child.p.pid), time.perf_counter()
+    child.wait_for(PROMPT, first)
+    used, waited = cpu_seconds(child.p.pid) - c0, time.perf_counter() - t0
+    child.kill()
+    report.goal("CPU during a dark room's pauses (%.1f s)" % waited, "%.1f ms" % (used * 1e3),
+                "<= %.0f ms" % (waited * limit * 1e3), used <= waited * limit)
+
+    # The flute after the help box: 43 seconds at a wait scale of 1.
+    tune_env = dict(env, VORLAN_WAIT_SCALE=str(tune_scale))
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(dark)) as empty:
+        t0 = time.perf_counter()
+        p = subprocess.Popen([vorlan, "/?"], cwd=empty, env=tune_env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(p.pid, 0)
+        p.returncode = 0
+        wall = time.perf_counter() - t0
+    used = usage.ru_utime + usage.ru_stime
+    report.goal("CPU of \"/?\" with its %.0f-second tune (whole run)" % wall, "%.3f s" % used,
+                "< 0.1 s", used < 0.1, "" if tune_scale == 1 else "wait scale %g" % tune_scale)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(here, "..", "build"),
+                        help="the build folder (default: build beside bench/)")
+    parser.add_argument("--fast", action="store_true", help="the quick subset; never fails")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    vorlan = os.path.join(build, "vorlan")
+    bench = os.path.join(build, "bench", "vorlan_bench")
+    baseline = os.path.join(build, "bench", "vorlan_baseline")
+    peak = os.path.join(build, "bench", "vorlan_peak")
+    for path in (vorlan, bench, baseline, peak):
+        if not os.access(path, os.X_OK):
+            sys.exit("not built: %s (cmake --build %s)" % (path, build))
+
+    env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
+    env.pop("VORLAN_DEBUG", None)
+    rooms = 10000 if args.fast else 100000
+    report = Report()
+    print("%-52s %12s %12s  %s" % ("goal", "measured", "limit", "result"))
+    root = tempfile.mkdtemp(prefix="vorlan-run-")
+    try:
+        per_turn(report, bench, args.fast)
+        starter = make_starter(vorlan, os.path.join(root, "starter"), env)
+        big = make_world(os.path.join(root, "big"), rooms)
+        dark = make_dark(os.path.join(root, "dark"))
+        start_up(report, vorlan, baseline,
+                 [("starter world", starter, "Livingrm"),
+                  ("%s rooms" % format(rooms, ","), big, room_name(0))],
+                 env, 40 if args.fast else 200)
+        memory(report, peak, vorlan, big, rooms, env, 100, 10000 if args.fast else 100000)
+        if args.fast:
+            waits(report, vorlan, starter, dark, env, 0.5, 0.25, 0.05)
+        else:
+            waits(report, vorlan, starter, dark, env, 2.0, 1, 1)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    failed = report.failed()
+    print("%d of %d goals met%s" % (len(report.rows) - len(failed), len(report.rows),
+                                     " (fast subset: not a verdict)" if args.fast else ""))
+    return 0 if args.fast or not failed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

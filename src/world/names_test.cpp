@@ -1,0 +1,219 @@
+#include "world/names.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/mem_disk.h"
+#include "console/posix_disk.h"
+
+namespace {
+
+// Counts the scans of the folder, so a test can tell a lookup answered
+// from the index from one that listed the folder again.
+class CountingDisk : public MemDisk {
+ public:
+  using MemDisk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    ++scans;
+    if (!reversed) return MemDisk::List(each);
+    std::vector<std::string> names;
+    std::uint64_t stamp = MemDisk::List([&](std::string_view n) { names.emplace_back(n); });
+    for (auto n = names.rbegin(); n != names.rend(); ++n) each(*n);
+    return stamp;
+  }
+  int scans = 0;
+  bool reversed = false;
+};
+
+class NameIndexTest : public ::testing::Test {
+ protected:
+  void Files(std::initializer_list<const char*> names) {
+    for (const char* n : names) disk.files[n] = "x\r\n";
+  }
+  std::string Find(std::string_view name) { return index.Find(disk, name).value_or("<none>"); }
+
+  CountingDisk disk;
+  NameIndex index;
+};
+
+}  // namespace
+
+TEST_F(NameIndexTest, FindsTheSpellingOnDisk) {
+  Files({"Kitchen", "KITCHEN", "kitchen", "DiningRm", "Vorlan.cfg", "ITEMLIST", "dININGRM",
+         "diningRM", "Attic  ", "Caf\x82", "a b"});
+  disk.directories["Cellar"] = true;
+  struct Case {
+    const char* asked;
+    const char* found;
+  } cases[] = {
+      {"Kitchen", "Kitchen"},      // the exact spelling wins over the others
+      {"kitchen", "kitchen"},      //
+      {"KITCHEN ", "KITCHEN"},     // trailing spaces are not part of a name
+      {"KiTcHeN", "KITCHEN"},      // else the first in byte order
+      {"diningrm", "DiningRm"},    // "DiningRm" < "dININGRM" < "diningRM"
+      {"DININGRM  ", "DiningRm"},  //
+      {"Itemlist", "ITEMLIST"},    //
+      {"vorlan.CFG", "Vorlan.cfg"},
+      {"attic", "Attic  "},  // a name written with trailing spaces
+      {"ATTIC   ", "Attic  "},
+      {"cellar", "Cellar"},      // a directory is an entry too; opening it fails later
+      {"CAF\x82", "Caf\x82"},    // only a to z change case
+      {"CAF\x90", "<none>"},     // code page 437 letters do not
+      {"A B", "a b"},            // inner spaces count
+      {"AB", "<none>"},          //
+      {"Kitche", "<none>"},      // no prefix matches
+      {"Kitchens", "<none>"},    //
+      {"        ", "<none>"},    // spaces only name nothing
+      {"", "<none>"},            //
+      {"../Kitchen", "<none>"},  // nothing outside the folder
+      {"..", "<none>"},
+  };
+  // Answered on disk before the index is needed, and from the index after.
+  for (bool indexed : {false, true}) {
+    for (const Case& c : cases) {
+      if (indexed)
+        index.Find(disk, "not-there");
+      else
+        index.Forget();
+      EXPECT_EQ(Find(c.asked), c.found)
+          << "asked for \"" << c.asked << (indexed ? "\" by index" : "\"");
+    }
+  }
+}
+
+TEST_F(NameIndexTest, FirstInByteOrderWhateverTheOrderOfListing) {
+  // Keys that share a prefix sort next to each other; the kept name must be
+  // the least of its own key, not of its neighbours.
+  Files({"roomb", "Room", "ROOMA", "room ", "rOOm", "RoomA", "roo"});
+  for (bool reversed : {false, true}) {
+    disk.reversed = reversed;
+    index.Forget();
+    EXPECT_EQ(Find("ROOm"), "Room");
+    EXPECT_EQ(Find("rooma"), "ROOMA");
+    EXPECT_EQ(Find("ROOMB"), "roomb");
+    EXPECT_EQ(Find("ROO"), "roo");
+  }
+  disk.files.erase("Room");
+  EXPECT_EQ(Find("ROOM"), "rOOm");  // "rOOm" < "room "
+}
+
+TEST_F(NameIndexTest, ForWriteKeepsTheSpellingOnDisk) {
+  Files({"Kitchen"});
+  EXPECT_EQ(index.ForWrite(disk, "KITCHEN "), "Kitchen");
+  EXPECT_EQ(index.ForWrite(disk, "Pantry  "), "Pantry");
+}
+
+TEST_F(NameIndexTest, LookupsDoNotListTheFolderAgainUntilItChanges) {
+  for (int i = 0; i < 50; ++i) disk.files["Room" + std::to_string(i)] = "";
+  for (int turn = 0; turn < 20; ++turn) {
+    EXPECT_EQ(Find("ROOM7x"), "<none>");
+    EXPECT_EQ(Find("room42"), "Room42");
+  }
+  EXPECT_EQ(disk.scans, 1);
+
+  // Names that the exact or the upper-case spelling finds need no index.
+  Files({"HALL"});
+  EXPECT_EQ(Find("Hall"), "HALL");
+  EXPECT_EQ(disk.scans, 1);
+
+  // Someone else's changes: a new file, a removed one.
+  disk.files["Attic"] = "";
+  EXPECT_EQ(Find("ATTIC"), "Attic");
+  EXPECT_EQ(disk.scans, 2);
+  disk.files.erase("Room42");
+  EXPECT_EQ(Find("room42"), "<none>");
+  EXPECT_EQ(disk.scans, 3);
+}
+
+TEST_F(NameIndexTest, OwnWritesJoinTheIndexWithoutAScan) {
+  Files({"Kitchen", "Zed"});
+  EXPECT_EQ(Find("kitchen"), "Kitchen");
+  ASSERT_EQ(disk.scans, 1);
+
+  ASSERT_EQ(ReplaceWorldFile(disk, index, "Pantry  ", "p\r\n"), 0);
+  ASSERT_EQ(AppendWorldFile(disk, index, "Vorlan.log", "entry\r\n"), 0);
+  EXPECT_EQ(Find("PANTRy"), "Pantry");
+  EXPECT_EQ(Find("vorlan.LOG"), "Vorlan.log");
+  EXPECT_EQ(Find("zED"), "Zed");
+  EXPECT_EQ(disk.scans, 1);
+
+  // A write of another spelling replaces the file that is there.
+  ASSERT_EQ(ReplaceWorldFile(disk, index, "kITCHEN", "new\r\n"), 0);
+  EXPECT_EQ(disk.files.count("kITCHEN"), 0u);
+  EXPECT_EQ(disk.files["Kitchen"], "new\r\n");
+
+  // A change by someone else in between is not taken for the program's own.
+  disk.files["Cellar"] = "";
+  ASSERT_EQ(ReplaceWorldFile(disk, index, "Study", "s\r\n"), 0);
+  EXPECT_EQ(Find("CELLAR"), "Cellar");
+  EXPECT_EQ(Find("study"), "Study");
+  EXPECT_EQ(disk.scans, 2);
+}
+
+TEST_F(NameIndexTest, FailedWriteForgetsTheIndex) {
+  Files({"Kitchen"});
+  disk.directories["Blocked"] = true;
+  EXPECT_EQ(Find("kitchen"), "Kitchen");
+  EXPECT_EQ(ReplaceWorldFile(disk, index, "blocked", "x"), EISDIR);
+  EXPECT_EQ(disk.files.count("blocked"), 0u);
+  EXPECT_EQ(Find("KITCHEN"), "Kitchen");
+  EXPECT_EQ(disk.scans, 2);
+
+  disk.fail_writes_with = kDiskFull;
+  EXPECT_EQ(AppendWorldFile(disk, index, "Other", "x"), kDiskFull);
+  EXPECT_EQ(Find("KITCHEN"), "Kitchen");
+  EXPECT_EQ(disk.scans, 3);
+}
+
+namespace {
+
+class NameIndexFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "vorlan-names-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Create(const std::string& name) { std::ofstream(dir + "/" + name) << "x\r\n"; }
+
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(NameIndexFolderTest, SeesFilesMadeRightAfterAScan) {
+  // Changes close together may leave the folder's modification time as it
+  // was; the index must not keep a listing that a change can hide from.
+  PosixDisk disk(dir);
+  NameIndex index;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = "Rm" + std::to_string(i) + "x";
+    Create(name);
+    std::string lower = "rm" + std::to_string(i) + "x";
+    ASSERT_EQ(index.Find(disk, lower).value_or("<none>"), name) << "file " << i;
+  }
+}
+
+TEST_F(NameIndexFolderTest, ListsEveryNameButTheWritersTemporaryFiles) {
+  PosixDisk disk(dir);
+  Create("Kitchen");
+  Create(".Hall.vorlan-tmp-99999");
+  ::mkdir((dir + "/Cellar").c_str(), 0755);
+  std::vector<std::string> seen = disk.List();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"Cellar", "Kitchen"}));
+
+  NameIndex index;
+  ASSERT_EQ(ReplaceWorldFile(disk, index, "DiningRm", "d\r\n"), 0);
+  EXPECT_EQ(index.Find(disk, "diningrm").value_or("<none>"), "DiningRm");
+  EXPECT_EQ(index.Find(disk, "HALL").value_or("<none>"), "<none>");
+}
