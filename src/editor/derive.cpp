@@ -34,7 +34,8 @@ void NextRoom(State& s) {
     MakeAddFile(s.io, w);
     GetRoom(s.io, w, w.Line1);
   }
-  // The copy is written together with the room of the dialogue, once that
-  // is approved; until then the record in memory is the copy read back.
+  // The copy is written just before the room of the dialogue, once that is
+  // approved, so a run cut short inside the dialogue leaves no file. The
+  // record already holds what reading the copy back would give.
   RoomDialogue(s, Hold(s));
 }
