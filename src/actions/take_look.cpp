@@ -17,7 +17,8 @@ void TakeItem(State& s) {
   con.Write("TAKE WHAT ?: ");
   a.TakeWhat = con.ReadLine();
   a.TakeWhat = UpperCase(a.TakeWhat);
-  // The parser's later rows test the item list now: a page read at once.
+  // The item list stays in InputLine for the parser's later rows, so a
+  // page (item list READ) is read at once.
   p.InputLine = UpperCase(w.Line12);
   if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.Line1);
   con.NewLine();
