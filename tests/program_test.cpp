@@ -152,3 +152,13 @@ TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
   EXPECT_EQ(Run("", {"--version"}).out, "vorlan 6.3\n");
   EXPECT_EQ(Run("", {"--help"}).out.rfind("Usage: vorlan ", 0), 0u);
 }
+
+TEST_F(ProgramTest, TypedUtf8IsStoredAsCodePage437) {
+  Spit(dir / "Vorlan.cfg", "1\r\nRoom\r\n");
+  Spit(dir / "Room", "title\r\n");
+  // MODIFY: title, file name, four lines, six exits, items, approval.
+  Result r = Run("modify\nZürich ½ €\nZurich\nd1\nd2\nd3\nd4\n\n\n\n\n\n\n\ny\nq\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(File("Zurich").substr(0, 12), "Z\x81rich \xAB ?\r\n");
+  EXPECT_NE(r.out.find("Zürich ½ ?"), std::string::npos);  // shown again as it was stored
+}
