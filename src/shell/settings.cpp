@@ -41,7 +41,7 @@ void GetConfig(State& s, Settings& run) {
 void PutConfig(State& s, Settings& run) {
   s.io.Trace("PutConfig");
   auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(run.AttemptNo) + 1u);
-  std::string text = NumberText(next) + "\r\n" + s.world.Position.str() + "\r\n";
+  std::string text = CrLfLines({NumberText(next), s.world.Position});
   if (int err = ReplaceWorldFile(s.io.disk, s.world.names, "Vorlan.cfg", text))
     throw RunEnd::Runtime(err, "PutConfig");
 }

@@ -33,7 +33,7 @@ void GetRoom(Io& io, World& w, std::string_view name) {
 std::string RoomFileText(const World& w) {
   std::string text;
   for (int n = 1; n <= 12; ++n) {
-    text += RoomLine(w, n).view();
+    text += FileLine(RoomLine(w, n).view());
     text += "\r\n";
   }
   return text;

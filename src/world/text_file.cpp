@@ -70,10 +70,14 @@ short TextReader::ReadNumberLine() {
   return static_cast<short>(static_cast<std::uint16_t>(value));
 }
 
+std::string_view FileLine(std::string_view line) {
+  return line.substr(0, line.find_first_of(std::string_view("\r\n\x1A", 3)));
+}
+
 std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   std::string out;
   for (auto l : lines) {
-    out += l;
+    out += FileLine(l);
     out += "\r\n";
   }
   return out;

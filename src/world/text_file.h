@@ -44,5 +44,11 @@ class TextReader {
   int back_ = -2;
 };
 
-// Lines ended by CR LF, as every file the program writes.
+// The part of a line that one line of a text file can hold: up to the first
+// CR, LF or 0x1A. A typed answer may hold such a byte, and written whole it
+// would end the line early, or the file's data, when the file is read.
+std::string_view FileLine(std::string_view line);
+
+// Lines ended by CR LF, as every file the program writes; each line is kept
+// up to what one file line can hold.
 std::string CrLfLines(std::initializer_list<std::string_view> lines);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The hard-use campaigns over the built program: a real terminal (tmux),
+# hostile worlds, faults (write failures, kills, runs at once) and fuzzing.
+# Prints one summary line per campaign and exits non-zero on any failure.
+#
+#   tests/e2e/run.sh [BUILD_DIR]      (default: build)
+#
+# BUILD_DIR holds the normal build (BUILD_DIR/vorlan). The fuzz targets are
+# built with clang++ in BUILD_DIR-fuzz. VORLAN_FUZZ_SECONDS (default 60)
+# bounds the fuzzing in all.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-build}
+[[ -d "$build" || ! -d "$repo/$build" ]] || build="$repo/$build"
+build=$(cd "$build" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}"; exit 1; }
+if [[ ! -x "$build/vorlan" ]]; then
+  echo "no built program in $build"
+  exit 1
+fi
+python=$(command -v python3)
+export VORLAN_WAIT_SCALE=0 VORLAN_SOUND=off
+
+status=0
+campaign() {
+  local out rc
+  out=$("$@" 2> >(sed 's/^/  /' >&2))
+  rc=$?
+  [[ -n "$out" ]] && echo "$out" | tail -1
+  (( rc == 0 )) || status=1
+}
+
+if command -v tmux >/dev/null; then
+  campaign "$python" "$here/terminal_cases.py" "$build"
+else
+  echo "terminal: tmux not found"
+  status=1
+fi
+campaign "$python" "$here/hostile_worlds.py" "$build"
+campaign "$python" "$here/faults.py" "$build"
+campaign bash "$repo/fuzz/run.sh" "$build-fuzz" "${VORLAN_FUZZ_SECONDS:-60}"
+exit $status
