@@ -349,6 +349,47 @@ for name, title, items, commands, settings in MARKER_TITLES:
     camp.add(f"marker_naming_outside_{name}", marker_case(title, items, commands, settings))
 
 
+# --- Names typed to the editor ------------------------------------------------------
+
+def modify(name):
+    return (b"modify\nA title\n" + name + b"\nd1\nd2\nd3\nd4\nn\ns\ne\nw\nu\nd\nholds\ny\n")
+
+
+def editor_name_case(name, code, written):
+    """MODIFY files the room under a typed name: names that leave the folder
+    or name no file end the run with exit code 4; nothing is written
+    outside the folder either way."""
+    def case():
+        with starter() as w:
+            os.mkdir(w.path("Attic"))
+            os.mkdir(w.path("a"))
+            before = set(w.names())
+            r = play(w, modify(name) + b"q\n", code=code)
+            if code == 4:
+                assert b"Error in Opening File " + name[:20] + b"\n" in r.out, r.out[-300:]
+                assert set(w.names()) == before, set(w.names()) ^ before
+                assert os.listdir(w.path("a")) == [] and os.listdir(w.path("Attic")) == []
+            else:
+                new = set(w.names()) - before - {"ITEMLIST"}
+                assert new == ({written} if written else set()), new
+                if written:
+                    lines = w.read(written).split(b"\r\n")
+                    assert lines[0] == b"A title" and len(lines) == 13, lines
+    return case
+
+
+EDITOR_NAMES = [
+    ("dot_dot", b"..", 4, None), ("dot", b".", 4, None), ("outside", b"../outside", 4, None),
+    ("root_file", b"/etc/passwd", 4, None), ("folder_inside", b"a/b", 4, None),
+    ("a_directory", b"Attic", 4, None), ("spaces_only", b"   ", 4, None),
+    ("two_hundred_chars", b"x" * 200, 0, "x" * 20), ("escape_sequence", b"\x1b[2J", 0, "\x1b[2J"),
+    ("empty_goes_to_the_screen", b"", 0, None),
+]
+
+for label, name, code, written in EDITOR_NAMES:
+    camp.add(f"editor_file_name_{label}", editor_name_case(name, code, written))
+
+
 # --- Raw bytes on a terminal -------------------------------------------------------
 
 def pty_session(w, steps, timeout=15):

@@ -200,6 +200,25 @@ def exit_code_4_leaves_the_terminal_normal():
 
 
 @camp.case
+def exit_code_4_after_a_key_wait_leaves_the_terminal_normal():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        os.remove(w.path("Livingrm"))
+        os.mkdir(w.path("Livingrm"))  # the room's file can no longer be written
+        t.type("lineitem")
+        t.keys("Enter")
+        t.wait_text("Modifying Position = LivingRm")
+        t.type("x")  # the record view's key wait
+        t.wait_text("Line to Modify:")
+        t.type("3")
+        t.keys("Enter")
+        t.type("new text")
+        t.keys("Enter")
+        ended(t, 4)
+        t.wait_text("Error in Opening File LivingRm")
+
+
+@camp.case
 def runtime_error_leaves_the_terminal_normal():
     with e2e.World() as w:
         w.write("Vorlan.cfg", e2e.crlf("many", "Kitchen"))
