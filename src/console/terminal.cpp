@@ -48,7 +48,7 @@ void Catch(int sig, void (*handler)(int)) {
 }
 
 void InstallSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnResume);
   // A file over the size limit fails its write, and the failure is reported.

@@ -227,26 +227,36 @@ def runtime_error_leaves_the_terminal_normal():
             t.wait_text("Runtime error 106 at GetConfig.")
 
 
-@camp.case
-def ctrl_c_during_a_key_wait():
-    with starter_world() as w, start(w) as t:
-        in_livingrm(t)
-        t.type("d")
-        t.keys("Enter")
-        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
-        t.keys("C-c")
-        ended(t, 130)
-        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+def to_key_wait(t):
+    t.type("d")
+    t.keys("Enter")
+    t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
 
 
-@camp.case
-def ctrl_c_during_a_line_read():
-    with starter_world() as w, start(w) as t:
-        in_livingrm(t)
-        t.type("no")
-        t.keys("C-c")
-        ended(t, 130)
-        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+def to_line_read(t):
+    t.type("no")  # half a command typed
+
+
+# Ctrl-C and Ctrl-\ end the run at once, wherever it waits, with nothing
+# saved and the terminal as it was.
+ENDING_KEYS = [("ctrl_c", "C-c", 130), ("ctrl_backslash", "C-\\", 131)]
+
+
+def ending_key_case(key, code, reach):
+    def case():
+        with starter_world() as w, start(w) as t:
+            in_livingrm(t)
+            reach(t)
+            t.keys(key)
+            ended(t, code)
+            assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+            assert "ITEMLIST" not in w.names()
+    return case
+
+
+for label, key, code in ENDING_KEYS:
+    for where, reach in [("key_wait", to_key_wait), ("line_read", to_line_read)]:
+        camp.add(f"{label}_during_a_{where}", ending_key_case(key, code, reach))
 
 
 @camp.case
