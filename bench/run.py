@@ -5,10 +5,11 @@
 
 Runs the turn benchmark (vorlan_bench) and measures the built program
 against vorlan_baseline, a process that only reads one room file and writes
-one screen: start to the first prompt, peak memory of long scripted runs,
-and the CPU time used while the program waits (a line read, a key wait,
-the pause of a dark room, a tune). Prints one line per goal, PASS or FAIL,
-and exits 1 when any goal fails.
+one screen: start to the first prompt, peak memory of long scripted runs
+(through vorlan_peak, so that the script's own memory does not count), and
+the CPU time used while the program waits (a line read, a key wait, the
+pause of a dark room, a tune). Prints one line per goal, PASS or FAIL, and
+exits 1 when any goal fails. Sound is off (VORLAN_SOUND=off) throughout.
 
 --fast measures a smaller set (worlds of 10 and 10,000 rooms, short waits)
 for CI: it prints the same table and always exits 0, since a shared
@@ -18,6 +19,7 @@ Worlds are built under $TMPDIR (else /tmp) and removed afterwards.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import shutil
@@ -76,8 +78,23 @@ def make_world(path, rooms):
     for name, lines in files.items():
         with open(os.path.join(path, name), "wb") as f:
             f.write(crlf(lines))
-    time.sleep(0.05)  # the folder's time settles, as in a world nobody edits
+    settle(path)
     return path
+
+
+def settle(path):
+    """Puts the world on disk, so that no writeback runs while it is
+    measured, and lets the folder's time settle, as in a world nobody
+    edits."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            ctypes.CDLL(None, use_errno=True).syncfs(fd)
+        finally:
+            os.close(fd)
+    except (OSError, AttributeError):
+        pass
+    time.sleep(0.05)
 
 
 def make_starter(vorlan, path, env):
@@ -206,6 +223,7 @@ def per_turn(report, bench, fast):
     pattern = "^Turn/(%s)/(%s)$" % ("|".join(walks), "|".join(str(s) for s in sizes))
     argv = [bench, "--benchmark_filter=" + pattern, "--benchmark_format=json",
             "--benchmark_repetitions=%d" % (3 if fast else 5),
+            "--benchmark_enable_random_interleaving=true",
             "--benchmark_min_time=%s" % ("0.1" if fast else "0.3")]
     result = subprocess.run(argv, check=True, capture_output=True, text=True)
     times = {}

@@ -90,7 +90,13 @@ class Worlds {
       ::close(fd);
       if (!ok) return "";
     }
-    // Let the folder's time settle, as it has in a world nobody is editing.
+    // On disk, so that no writeback runs while turns are timed, and the
+    // folder's time settled, as in a world nobody is editing.
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::syncfs(fd);
+      ::close(fd);
+    }
     ::usleep(20000);
     return made_[rooms] = dir;
   }

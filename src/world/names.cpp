@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "console/text.h"
 
@@ -12,17 +13,32 @@ unsigned char Upper(char c) {
   return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
+bool OnlySpaces(const char* s) {
+  while (*s == ' ') ++s;
+  return *s == '\0';
+}
+
 // Orders two names by their keys, the names upper-cased without their
-// trailing spaces: below zero, zero or above.
-int CompareKeys(std::string_view a, std::string_view b) {
-  a = TrimName(a);
-  b = TrimName(b);
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = Upper(a[i]), y = Upper(b[i]);
-    if (x != y) return x < y ? -1 : 1;
+// trailing spaces: below zero, zero or above. Works on the bytes up to the
+// first difference only, as sorting a hundred thousand names wants.
+int CompareKeys(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = Upper(*a), y = Upper(*b);
+    if (x == y) {
+      if (x == 0) return 0;
+      continue;
+    }
+    // Where a key has only spaces left, it has ended.
+    bool a_ended = OnlySpaces(a), b_ended = OnlySpaces(b);
+    if (a_ended || b_ended) return a_ended == b_ended ? 0 : a_ended ? -1 : 1;
+    return x < y ? -1 : 1;
   }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// By key, and the names of one key in byte order.
+int CompareNames(const char* a, const char* b) {
+  int c = CompareKeys(a, b);
+  return c != 0 ? c : std::strcmp(a, b);
 }
 
 }  // namespace
@@ -32,8 +48,8 @@ std::string_view TrimName(std::string_view name) {
   return name;
 }
 
-std::string_view NameIndex::NameAt(std::uint32_t at) const {
-  return std::string_view(names_.c_str() + at);
+const char* NameIndex::NameAt(std::uint32_t at) const {
+  return names_.c_str() + at;
 }
 
 bool NameIndex::Current(Disk& disk) {
@@ -41,58 +57,65 @@ bool NameIndex::Current(Disk& disk) {
 }
 
 void NameIndex::Refresh(Disk& disk) {
-  // Sorting a hundred thousand names by their keys is quick only when most
-  // comparisons are settled by one number: the key's first eight bytes.
-  struct Entry {
-    std::uint64_t prefix;
-    std::uint32_t at;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(sorted_.size());
   names_.clear();
   sorted_.clear();
+  sorted_.shrink_to_fit();
+  std::size_t count = 0;
   stamp_ = disk.List([&](std::string_view n) {
-    auto at = static_cast<std::uint32_t>(names_.size());
+    if (n.find('\0') != std::string_view::npos) return;  // names no file
     names_.append(n);
     names_.push_back('\0');
-    std::string_view key = TrimName(n);
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-      prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
-    entries.push_back({prefix, at});
+    ++count;
   });
-  std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
-    if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    std::string_view a = NameAt(x.at), b = NameAt(y.at);
-    int c = CompareKeys(a, b);
-    return c != 0 ? c < 0 : a < b;
-  });
-  sorted_.reserve(entries.size());
-  for (const Entry& e : entries) sorted_.push_back(e.at);
+  {
+    // Sorting a hundred thousand names is quick when most comparisons are
+    // settled by one number kept beside the name: its key's first 8 bytes.
+    struct Entry {
+      std::uint64_t prefix;
+      std::uint32_t at;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::size_t at = 0; at < names_.size();) {
+      std::string_view n = NameAt(static_cast<std::uint32_t>(at));
+      std::string_view key = TrimName(n);
+      std::uint64_t prefix = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
+      entries.push_back({prefix, static_cast<std::uint32_t>(at)});
+      at += n.size() + 1;
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+      if (x.prefix != y.prefix) return x.prefix < y.prefix;
+      return CompareNames(NameAt(x.at), NameAt(y.at)) < 0;
+    });
+    sorted_.reserve(count);
+    for (const Entry& e : entries) sorted_.push_back(e.at);
+  }
   names_.shrink_to_fit();
   valid_ = true;
 }
 
-std::optional<std::string> NameIndex::Lookup(std::string_view exact, std::string_view key) const {
-  auto it = std::lower_bound(
-      sorted_.begin(), sorted_.end(), key,
-      [&](std::uint32_t at, std::string_view k) { return CompareKeys(NameAt(at), k) < 0; });
+std::optional<std::string> NameIndex::Lookup(const std::string& exact,
+                                             const std::string& key) const {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                             [&](std::uint32_t at, const std::string& k) {
+                               return CompareKeys(NameAt(at), k.c_str()) < 0;
+                             });
   // The names of one key stand together, the first in byte order first.
   auto first = it;
-  for (; it != sorted_.end() && CompareKeys(NameAt(*it), key) == 0; ++it)
-    if (NameAt(*it) == exact) return std::string(exact);
+  for (; it != sorted_.end() && CompareKeys(NameAt(*it), key.c_str()) == 0; ++it)
+    if (exact == NameAt(*it)) return exact;
   if (first == it) return std::nullopt;
   return std::string(NameAt(*first));
 }
 
-void NameIndex::Add(std::string_view name) {
+void NameIndex::Add(const std::string& name) {
   auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
-                             [&](std::uint32_t at, std::string_view n) {
-                               std::string_view a = NameAt(at);
-                               int c = CompareKeys(a, n);
-                               return c != 0 ? c < 0 : a < n;
+                             [&](std::uint32_t at, const std::string& n) {
+                               return CompareNames(NameAt(at), n.c_str()) < 0;
                              });
-  if (it != sorted_.end() && NameAt(*it) == name) return;
+  if (it != sorted_.end() && name == NameAt(*it)) return;
   auto at = static_cast<std::uint32_t>(names_.size());
   names_.append(name);
   names_.push_back('\0');

@@ -31,9 +31,9 @@ class NameIndex {
   // True when the index holds the folder as it is now.
   bool Current(Disk& disk);
   void Refresh(Disk& disk);
-  std::optional<std::string> Lookup(std::string_view exact, std::string_view key) const;
-  std::string_view NameAt(std::uint32_t at) const;
-  void Add(std::string_view name);
+  std::optional<std::string> Lookup(const std::string& exact, const std::string& key) const;
+  const char* NameAt(std::uint32_t at) const;
+  void Add(const std::string& name);
 
   bool valid_ = false;
   std::uint64_t stamp_ = 0;
