@@ -1,83 +1,16 @@
 // Runs of the built program in a temporary folder, a script on its input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void Spit(const fs::path& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary);
-  f << data;
-}
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("vorlan-program-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result Run(const std::string& input, std::vector<std::string> args = {}) {
-    fs::path in = dir / ".." / (dir.filename().string() + ".in");
-    fs::path out = dir / ".." / (dir.filename().string() + ".out");
-    fs::path err = dir / ".." / (dir.filename().string() + ".err");
-    Spit(in, input);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int i = ::open(in.c_str(), O_RDONLY),
-          o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-          e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(i, 0);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-      ::setenv("VORLAN_SOUND", "off", 1);
-      std::vector<char*> argv{const_cast<char*>(VORLAN_BINARY)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(VORLAN_BINARY, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    fs::remove(in);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-  }
-
-  std::string File(const std::string& name) { return Slurp(dir / name); }
-
-  fs::path dir;
-};
+using Result = ProgramResult;
 
 }  // namespace
 
@@ -86,11 +19,8 @@ TEST_F(ProgramTest, FirstRunWritesTheStarterWorldThenPlays) {
   EXPECT_EQ(first.code, 0);
   EXPECT_NE(first.out.find("\nStart files created. Run Vorlan again.\n"), std::string::npos);
   EXPECT_EQ(first.out.rfind("Vorlan v. 6.3 ", 0), 0u);
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
-                                             "Vorlan.cfg", "Vorlan.log"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
+                                               "Vorlan.cfg", "Vorlan.log"}));
 
   Result walk = Run("n\ne\ns\ns\nd\n\ndamn\nq\n");
   EXPECT_EQ(walk.code, 0);
@@ -143,7 +73,8 @@ TEST_F(ProgramTest, RoomTextIsShownAsCodePage437AndNeverAsControlBytes) {
 }
 
 TEST_F(ProgramTest, HelpAndVersionTouchNoFile) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"--version"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--version"}}) {
     Result r = Run("", args);
     EXPECT_EQ(r.code, 0) << args[0];
     EXPECT_TRUE(fs::is_empty(dir)) << args[0];

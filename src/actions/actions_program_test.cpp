@@ -1,82 +1,20 @@
 // The built program in a temporary folder, with a script on its input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "actions/actions.h"
+#include "program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using Result = ProgramResult;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void Spit(const fs::path& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary);
-  f << data;
-}
-
-std::string RoomFile(std::vector<std::string> lines) {
-  lines.resize(12);
-  std::string text;
-  for (auto& l : lines) text += l + "\r\n";
-  return text;
-}
-
-class ActionProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    base = fs::temp_directory_path() /
-           ("vorlan-actions-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base);
-    dir = base / "world";
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(base); }
-
-  Result Run(const std::string& input) {
-    Spit(base / "in", input);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int i = ::open((base / "in").c_str(), O_RDONLY);
-      int o = ::open((base / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = ::open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-          ::chdir(dir.c_str()) != 0)
-        ::_exit(126);
-      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-      ::setenv("VORLAN_SOUND", "off", 1);
-      char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
-      ::execv(VORLAN_BINARY, argv);
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(base / "out");
-    r.err = Slurp(base / "err");
-    return r;
-  }
-
-  fs::path base, dir;
-};
+class ActionProgramTest : public ProgramTest {};
 
 bool Has(const std::string& out, const std::string& text) {
   return out.find(text) != std::string::npos;

@@ -1,10 +1,6 @@
 // The built program in a temporary folder, a script on its input: a world
 // built at the play prompt and played, and room writes that fail.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,39 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void Spit(const fs::path& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary);
-  f << data;
-}
-
-std::string RoomFile(std::vector<std::string> lines) {
-  lines.resize(12);
-  std::string text;
-  for (auto& l : lines) text += l + "\r\n";
-  return text;
-}
-
-std::string Script(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
+using Result = ProgramResult;
 
 int Count(const std::string& haystack, const std::string& needle) {
   int n = 0;
@@ -53,70 +23,7 @@ int Count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-class EditorProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    base = fs::temp_directory_path() /
-           ("vorlan-editor-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(base);
-    dir = base / "world";
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(base); }
-
-  // file_limit: RLIMIT_FSIZE of the run in bytes, 0 for none. Standard
-  // output goes through a pipe, which the limit does not reach.
-  Result Run(const std::string& input, rlim_t file_limit = 0) {
-    Spit(base / "in", input);
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int i = ::open((base / "in").c_str(), O_RDONLY);
-      int e = ::open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (i < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(e, 2) < 0 ||
-          ::chdir(dir.c_str()) != 0)
-        ::_exit(126);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (file_limit) {
-        struct rlimit limit = {file_limit, file_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
-      }
-      ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-      ::setenv("VORLAN_SOUND", "off", 1);
-      char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
-      ::execv(VORLAN_BINARY, argv);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    Result r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      r.out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = Slurp(base / "err");
-    return r;
-  }
-
-  std::string File(const std::string& name) { return Slurp(dir / name); }
-
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path base, dir;
-};
+class EditorProgramTest : public ProgramTest {};
 
 }  // namespace
 
@@ -239,7 +146,7 @@ TEST_F(EditorProgramTest, AnEditThatDoesNotFitLeavesTheOldFileWhole) {
   const std::string hall = RoomFile({"Hall", "A long hall."});
   Spit(dir / "Vorlan.cfg", "4\r\nHall\r\n");
   Spit(dir / "Hall", hall);
-  Result r = Run(Script({"LINEITEM", "k", "2", std::string(80, 'w'), "q"}), 64);
+  Result r = Run(Script({"LINEITEM", "k", "2", std::string(80, 'w'), "q"}), {}, 64);
   EXPECT_EQ(r.code, 4);
   EXPECT_NE(r.out.find("Error in Opening File Hall\n"), std::string::npos);
   EXPECT_EQ(File("Hall"), hall);
