@@ -67,8 +67,10 @@ struct Folder {
   std::string outside = "a file beside the world folder\n";
 
   Folder() {
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    std::string tmpl = std::string(base ? base : "/tmp") + "/vorlan-fuzz-XXXXXX";
+    // In memory where possible: every write of the program is synced.
+    const char* base = std::getenv("TMPDIR");
+    if (!base) base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string tmpl = std::string(base) + "/vorlan-fuzz-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data())) std::abort();

@@ -29,8 +29,13 @@ fi
 # The play loop is the slowest and widest target: it gets half the time.
 declare -A share=([room_file]=1 [settings]=1 [items]=1 [play]=3)
 parts=6
-work=$(mktemp -d "${TMPDIR:-/tmp}/vorlan-fuzz-run-XXXXXX")
+# Everything a run leaves, a crashed one too, goes into one folder removed at
+# the end; in memory where possible, since the program syncs every write.
+base=${TMPDIR:-/tmp}
+[[ -z "${TMPDIR:-}" && -w /dev/shm ]] && base=/dev/shm
+work=$(mktemp -d "$base/vorlan-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"
 runs=0 crashes=0 targets=0
 for name in room_file settings items play; do
   seconds=$(( total * share[$name] / parts ))
