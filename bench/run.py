@@ -184,9 +184,11 @@ def baseline_run(baseline, room_file, env):
 
 
 def scripted_run(peak, vorlan, world, env, turns):
-    """Peak resident size in KiB of a run of that many commands."""
-    pattern = [b"n", b"n", b"e", b"s", b"", b"n", b"?", b"x", b"n", b"e"]
-    script = b"".join(pattern[i % len(pattern)] + b"\n" for i in range(turns))
+    """Peak resident size in KiB of a run of that many turns: walks through
+    exits in another letter case, as written and to missing rooms, empty
+    lines, and "?" with the key that its can't-go message waits for."""
+    commands = [b"n", b"n", b"e", b"s", b"", b"n", b"?\nx", b"n", b"e"]
+    script = b"".join(commands[i % len(commands)] + b"\n" for i in range(turns))
     with tempfile.TemporaryFile() as f:
         f.write(script)
         f.seek(0)

@@ -4,6 +4,11 @@
 //
 //   vorlan_bench [--benchmark_filter=Turn/case/...]  (Google Benchmark flags)
 //
+// Turn/case, Turn/exact and Turn/missing walk through exits that name files
+// in another letter case, as written, and rooms without a file. IndexScan
+// is the one listing of the folder that the name index costs a run, and
+// RoomWrite one room file written by the program.
+//
 // Worlds are built once per size under $TMPDIR (else /tmp) and removed at
 // the end.
 #include <benchmark/benchmark.h>
@@ -22,6 +27,7 @@
 #include "console/posix_disk.h"
 #include "play/play_loop.h"
 #include "play/state.h"
+#include "world/names.h"
 
 namespace {
 
@@ -170,6 +176,24 @@ void Scan(benchmark::State& state, Worlds& worlds, int rooms) {
   }
 }
 
+// One room written by the program, as an editor command writes it.
+void Write(benchmark::State& state, Worlds& worlds, int rooms) {
+  std::string dir = worlds.Get(rooms);
+  if (dir.empty()) {
+    state.SkipWithError("cannot build the world");
+    return;
+  }
+  PosixDisk disk(dir);
+  NameIndex names;
+  const std::string text = RoomText(0, rooms);
+  for (auto _ : state) {
+    if (ReplaceWorldFile(disk, names, "scratch", text) != 0) {
+      state.SkipWithError("cannot write");
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +219,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(), [&worlds, rooms](benchmark::State& st) {
       Scan(st, worlds, rooms);
     })->Unit(benchmark::kMillisecond);
+  }
+  // Each write waits for the disk, so a fixed count keeps the run short.
+  for (int rooms : sizes) {
+    std::string name = "RoomWrite/" + std::to_string(rooms);
+    benchmark::RegisterBenchmark(
+        name.c_str(), [&worlds, rooms](benchmark::State& st) { Write(st, worlds, rooms); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
