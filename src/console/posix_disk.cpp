@@ -128,16 +128,21 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
   if (existed && S_ISDIR(old.st_mode)) return EISDIR;
   if (existed && S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) != 0) return ErrorCode(errno);
 
-  // Leftovers of a run killed while writing this file.
+  // Leftovers of runs killed while writing: swept once per run, so that a
+  // write in a folder of a hundred thousand rooms does not list them all.
   const std::string prefix = "." + name + kTempMark;
-  if (DIR* d = ::opendir(dir_.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-      pid_t owner = static_cast<pid_t>(std::atol(e->d_name + prefix.size()));
-      if (owner != ::getpid() && (owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH)))
-        ::unlink(Path(e->d_name).c_str());
+  if (!swept_) {
+    swept_ = true;
+    if (DIR* d = ::opendir(dir_.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        const char* mark = std::strstr(e->d_name, kTempMark);
+        if (e->d_name[0] != '.' || !mark) continue;
+        pid_t owner = static_cast<pid_t>(std::atol(mark + std::strlen(kTempMark)));
+        if (owner != ::getpid() && (owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH)))
+          ::unlinkat(::dirfd(d), e->d_name, 0);
+      }
+      ::closedir(d);
     }
-    ::closedir(d);
   }
 
   const std::string temp = Path(prefix + std::to_string(::getpid()));

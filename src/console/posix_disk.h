@@ -19,4 +19,5 @@ class PosixDisk : public Disk {
  private:
   std::string Path(const std::string& name) const;
   std::string dir_;
+  bool swept_ = false;  // stale temporary files removed
 };

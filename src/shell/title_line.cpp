@@ -1,7 +1,13 @@
 #include "shell/title_line.h"
 
+#include <cstdio>
+
 namespace {
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", n);
+  return digits;
+}
 }  // namespace
 
 std::string DateString(const DateTime& now) {
@@ -10,8 +16,19 @@ std::string DateString(const DateTime& now) {
   // The afternoon begins after hour 12, and hour 0 stays 0.
   bool pm = now.hour > 12;
   int hour = pm ? now.hour - 12 : now.hour;
-  return std::string(kDays[now.day_of_week % 7]) + ", " + std::to_string(now.month) + "/" +
-         std::to_string(now.day) + "/" + std::to_string(now.year) + "   Time : " +
-         std::to_string(hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) +
-         (pm ? " p.m." : " a.m.");
+  std::string text = kDays[now.day_of_week % 7];
+  text += ", ";
+  text += std::to_string(now.month);
+  text += '/';
+  text += std::to_string(now.day);
+  text += '/';
+  text += std::to_string(now.year);
+  text += "   Time : ";
+  text += std::to_string(hour);
+  text += ':';
+  text += TwoDigits(now.minute);
+  text += ':';
+  text += TwoDigits(now.second);
+  text += pm ? " p.m." : " a.m.";
+  return text;
 }
