@@ -7,19 +7,10 @@ namespace {
 
 const char* const kTitle = "Vorlan v. 6.3 Friday, 3/5/1999   Time : 1:07:09 p.m.";
 
-std::vector<std::string> TranscriptLines(const std::string& transcript) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : transcript) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\f') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+// The transcript's lines, the form feeds of cleared screens left out.
+std::vector<std::string> ScreenLines(std::string transcript) {
+  std::erase(transcript, '\f');
+  return TranscriptLines(transcript);
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ TEST(RunTest, AWalkThroughTheStarterWorld) {
                 "of thousands of horrible demons. You are prodded\r\n"
                 "to your place of confinement.\r\nYou are to be tortured ... forever!\r\n\r\n");
   EXPECT_EQ(t.disk.files.at("ITEMLIST"), "\r\n");
-  auto lines = TranscriptLines(t.con.transcript);
+  auto lines = ScreenLines(t.con.transcript);
   int cant_go = 0, dining = 0, kitchen = 0;
   for (auto& l : lines) {
     cant_go += l == "             You can't go there !";
@@ -111,7 +102,7 @@ TEST(RunTest, DebugTraceOfAQuickRun) {
   t.Starter();
   t.con.Type("q");
   EXPECT_EQ(t.Run({"/Debug"}), 0);
-  auto lines = TranscriptLines(t.con.transcript);
+  auto lines = ScreenLines(t.con.transcript);
   std::vector<std::string> traces;
   for (std::string l : lines) {
     if (l.rfind("NSEWUDHQ ?: ", 0) == 0) l = l.substr(12);  // a trace right after the answer

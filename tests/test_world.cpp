@@ -37,3 +37,12 @@ void Enter(State& s, const std::string& room) {
   s.world.Oldposition = room;
   GetRoom(s.io, s.world, room);
 }
+
+std::vector<std::string> TranscriptLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  if (at < text.size()) lines.push_back(text.substr(at));
+  return lines;
+}

@@ -25,5 +25,8 @@ struct TestWorld {
   int Run(std::vector<std::string> params = {});
 };
 
+// A transcript split at its line ends; a last piece without one is kept.
+std::vector<std::string> TranscriptLines(const std::string& text);
+
 // Loads a room into the record as the play loop would.
 void Enter(State& s, const std::string& room);

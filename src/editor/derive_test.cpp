@@ -116,15 +116,7 @@ TEST_F(DeriveTest, InputEndingInsideNextroomWritesNoFile) {
   std::vector<std::string> script = Join({"NEXTROOM", "memo", "Tower2"}, Gallery("Gallery"));
   script.back() = "n";  // refused once, then cut short in the second pass
   script.push_back("Gallery");
-  for (std::size_t cut = 1; cut <= script.size(); ++cut) {
-    TestWorld u;
-    SmallWorld(u);
-    auto before = u.disk.files;
-    Enter(u.s, "Hall");
-    for (std::size_t i = 0; i < cut; ++i) u.con.Type(script[i]);
-    EXPECT_THROW(ParseInput(u.s), EndOfInput) << cut;
-    EXPECT_EQ(u.disk.files, before) << cut;
-  }
+  ExpectNoFileWhenCutShort(script);
 }
 
 TEST_F(DeriveTest, DebugTracesOfNextroom) {

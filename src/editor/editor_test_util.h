@@ -53,6 +53,20 @@ inline void Command(TestWorld& t, const std::string& room, std::vector<std::stri
   ParseInput(t.s);
 }
 
+// The script typed in the Hall and cut short after each of its lines in
+// turn: every time the input ends inside the command, and no file changes.
+inline void ExpectNoFileWhenCutShort(const std::vector<std::string>& script) {
+  for (std::size_t cut = 1; cut <= script.size(); ++cut) {
+    TestWorld u;
+    SmallWorld(u);
+    auto before = u.disk.files;
+    Enter(u.s, "Hall");
+    for (std::size_t i = 0; i < cut; ++i) u.con.Type(script[i]);
+    EXPECT_THROW(ParseInput(u.s), EndOfInput) << script[0] << " cut after " << cut;
+    EXPECT_EQ(u.disk.files, before) << script[0] << " cut after " << cut;
+  }
+}
+
 // The transcript from the first occurrence of a text on.
 inline std::string After(const TestWorld& t, const std::string& text) {
   auto at = t.con.transcript.find(text);

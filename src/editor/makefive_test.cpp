@@ -167,15 +167,7 @@ TEST_F(MakefiveTest, BaseNamesThatLeaveNoRoomForTheNumberAreRefused) {
 TEST_F(MakefiveTest, InputEndingBeforeTheWritesLeavesNoFile) {
   std::vector<std::string> script = Join({"MAKEFIVE"}, Join(Base("Cave"), {"n"}));
   script = Join(script, Join(Base("Cave"), {"y"}));  // the key wait is left unanswered
-  for (std::size_t cut = 1; cut <= script.size(); ++cut) {
-    TestWorld u;
-    SmallWorld(u);
-    auto before = u.disk.files;
-    Enter(u.s, "Hall");
-    for (std::size_t i = 0; i < cut; ++i) u.con.Type(script[i]);
-    EXPECT_THROW(ParseInput(u.s), EndOfInput) << cut;
-    EXPECT_EQ(u.disk.files, before) << cut;
-  }
+  ExpectNoFileWhenCutShort(script);
 }
 
 TEST_F(MakefiveTest, TheChainWalksBothWaysAndEndsInPlace) {

@@ -216,17 +216,7 @@ TEST_F(RoomDialogueTest, WritebookWithAnEmptyFileNamePrintsThePage) {
 TEST_F(RoomDialogueTest, EndOfInputInsideADialogueWritesNoFile) {
   auto modify = Typed({{"MODIFY"}, StudyAnswers(), {"n"}, StudyAnswers()});
   auto page = Typed({{"WRITEBOOK", "Page1"}, kPageLines, {"Page2", "n", "Page3"}});
-  for (const auto& script : {modify, page}) {
-    for (std::size_t cut = 1; cut <= script.size(); ++cut) {
-      TestWorld u;
-      SmallWorld(u);
-      auto before = u.disk.files;
-      Enter(u.s, "Hall");
-      for (std::size_t i = 0; i < cut; ++i) u.con.Type(script[i]);
-      EXPECT_THROW(ParseInput(u.s), EndOfInput) << script[0] << " " << cut;
-      EXPECT_EQ(u.disk.files, before) << script[0] << " " << cut;
-    }
-  }
+  for (const auto& script : {modify, page}) ExpectNoFileWhenCutShort(script);
 }
 
 TEST_F(RoomDialogueTest, PagesWrittenHereAreReadOnAndBack) {

@@ -52,12 +52,8 @@ const std::vector<std::string> kHelpBox = {
 };
 
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  EXPECT_EQ(at, text.size()) << "every line ends with a line end";
-  return lines;
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "every line ends with a line end";
+  return TranscriptLines(text);
 }
 
 // The title line, then the 21 lines of the help box, and nothing else.
