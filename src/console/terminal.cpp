@@ -53,6 +53,9 @@ void InstallSignals() {
   Catch(SIGCONT, OnResume);
   // A file over the size limit fails its write, and the failure is reported.
   ::signal(SIGXFSZ, SIG_IGN);
+  // Output that nobody reads any more is dropped; the run goes on to its
+  // end and saves as it would.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
