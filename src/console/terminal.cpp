@@ -145,8 +145,16 @@ void SleepScaled(unsigned ms) {
 Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
   if (in_tty_ && ::tcgetattr(STDIN_FILENO, &g_terminal.modes) == 0) g_terminal.saved = true;
   InstallSignals();
+  // A WAV file is there from the start, notes or not; a speaker or a sound
+  // card is opened only when the first note plays, so a run without a tune
+  // never touches one.
   const char* sound = std::getenv("VORLAN_SOUND");
-  sound_ = std::make_unique<Sound>(ChooseSound(sound ? sound : "auto", WaitScale()), WaitScale());
+  sound_choice_ = sound ? sound : "auto";
+  if (sound_choice_.rfind("wav:", 0) == 0) OpenSound();
+}
+
+void Terminal::OpenSound() {
+  sound_ = std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale()), WaitScale());
 }
 
 Terminal::~Terminal() {
@@ -301,6 +309,7 @@ char Terminal::ReadKey() {
 
 void Terminal::Tone(unsigned hz, unsigned ms) {
   Flush();  // the screen is complete before the note holds the program
+  if (!sound_) OpenSound();
   sound_->Tone(hz, ms);
 }
 

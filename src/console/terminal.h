@@ -39,7 +39,9 @@ class Terminal : public Console {
   std::string in_;
   std::size_t in_at_ = 0;
   std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
-  std::unique_ptr<Sound> sound_;  // chosen by VORLAN_SOUND
+  void OpenSound();
+  std::string sound_choice_;      // VORLAN_SOUND
+  std::unique_ptr<Sound> sound_;  // opened at the first note
 };
 
 // VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.
