@@ -145,12 +145,15 @@ void SleepScaled(unsigned ms) {
 Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
   if (in_tty_ && ::tcgetattr(STDIN_FILENO, &g_terminal.modes) == 0) g_terminal.saved = true;
   InstallSignals();
-  // A WAV file is there from the start, notes or not; a speaker or a sound
-  // card is opened only when the first note plays, so a run without a tune
-  // never touches one.
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
-  if (sound_choice_.rfind("wav:", 0) == 0) OpenSound();
+}
+
+// A WAV file is there from the start of a run, notes or not; a speaker or a
+// sound card is opened only when the first note plays, so a run without a
+// tune never touches one.
+void Terminal::OpenSoundFile() {
+  if (!sound_ && sound_choice_.rfind("wav:", 0) == 0) OpenSound();
 }
 
 void Terminal::OpenSound() {
