@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -317,8 +317,8 @@ int PosixDisk::OpenTemp(const std::string& name, std::string& temp) {
   }
   for (int tries = 0; tries < 64; ++tries) {
     temp = Path(TempName(name));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                    0666);
+    int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST && errno != EINTR) break;
   }
@@ -399,10 +399,11 @@ int PosixDisk::Append(const std::string& name, std::string_view content) {
   RemoveLeftovers();
   Fd fd;
   int opened;
-  while ((opened = ::open(Path(name).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY |
-                                                  O_CLOEXEC | O_NONBLOCK,
-                          0666)) < 0 &&
-         errno == EINTR) {}
+  while (
+      (opened = ::open(Path(name).c_str(),
+                       O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                       0666)) < 0 &&
+      errno == EINTR) {}
   if (opened < 0) return ErrorCode(errno);
   fd.reset(opened);
   struct stat st;
