@@ -22,12 +22,15 @@ constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their sta
 
 Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
   InstallSignals();
-  // A WAV file is there from the start, notes or not; a speaker or a sound
-  // card is opened only when the first note plays, so a run without a tune
-  // never touches one.
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
-  if (sound_choice_.rfind("wav:", 0) == 0) OpenSound();
+}
+
+// A WAV file is there from the start of a run, notes or not; a speaker or a
+// sound card is opened only when the first note plays, so a run without a
+// tune never touches one.
+void Terminal::OpenSoundFile() {
+  if (!sound_ && sound_choice_.rfind("wav:", 0) == 0) OpenSound();
 }
 
 void Terminal::OpenSound() {

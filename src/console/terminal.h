@@ -29,6 +29,9 @@ class Terminal : public Console {
   DateTime Now() override;
 
   void Flush();
+  // With VORLAN_SOUND=wav:PATH, creates the file now, so that a run without
+  // a note leaves one too; a run that only prints (--help) touches none.
+  void OpenSoundFile();
 
  private:
   int NextByte(bool wait);  // -1 at the end of input
