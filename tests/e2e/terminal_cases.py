@@ -366,6 +366,74 @@ def window_size_change_repaints_the_screen():
         assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
 
 
+GARDEN = "Roses everywhere"
+
+
+@camp.case
+def a_key_during_a_tune_ends_it_and_starts_the_command():
+    with e2e.World() as w:
+        w.settings(1, "Heaven")
+        w.room("Heaven", [" Heaven {FLUTE}", "Clouds", "", "", "", "Garden"])
+        w.room("Garden", ["Garden", GARDEN])
+        # The tune lasts 43 seconds at the real pace; the poll below gives
+        # up long before it would end by itself.
+        with start(w, scale="1") as t:
+            t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            t.type("n")
+            t.wait_row(17, lambda r: r == PROMPT + "n", "the prompt with the key typed during the tune")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == GARDEN, "north to the Garden")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+
+
+@camp.case
+def a_command_typed_during_a_dark_room_ends_its_pauses_and_runs():
+    with e2e.World() as w:
+        w.settings(1, "Cave")
+        words = " ".join(["Shadows"] * 15)  # 60 words: 24 seconds of pauses
+        w.room("Cave", ["Cave DARK", words, words, words, words, "Garden"])
+        w.room("Garden", ["Garden LIGHT", GARDEN])
+        with start(w, scale="1") as t:
+            e2e.wait_until(lambda: t.row(12) == " " * 37 + "Shadows", 10, "the first word")
+            t.type("n")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == GARDEN, "north to the Garden, the pauses cut short")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+
+
+@camp.case
+def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
+    for term in ("dumb", ""):
+        with starter_world() as w, start(w, term=term) as t:
+            # No clearing, no cursor placement: the title line stays above the
+            # room, whose text follows the form feed's line and blank lines.
+            t.wait_text(PROMPT.rstrip())
+            rows = t.rows()
+            at = rows.index(LIVINGRM[0])
+            assert rows[0].startswith("Vorlan v. 6.3 ") and at > 7, t.screen()
+            assert rows[at:at + 4] == LIVINGRM, t.screen()
+            t.type("d")
+            t.keys("Enter")
+            t.wait_text(CANT_GO_1.strip())
+            t.type("x")  # one key, no Enter, ends the key wait
+
+            def room_after_message():
+                rows = t.rows()
+                said = [i for i, r in enumerate(rows) if r == CANT_GO_1]
+                return said and LIVINGRM[0] in rows[said[-1]:] and rows[-1] == PROMPT.rstrip()
+            e2e.wait_until(room_after_message, 10, "the room and the prompt after the key")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+
+
 def main():
     global VORLAN
     VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
