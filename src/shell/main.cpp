@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
     terminal.ReportError(RunEnd::Runtime(kHeapOverflow, "main").error);
     code = kHeapOverflow;
   }
+  // A read that failed ended the input; the run has saved as at its end.
+  if (const auto& failed = terminal.InputFailure(); failed && code == 0) {
+    terminal.ReportError(failed->error);
+    code = failed->code;
+  }
   terminal.Flush();
   RestoreTerminal();
   return code;
