@@ -12,8 +12,12 @@ format=$(command -v clang-format-14 || command -v clang-format)
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
 mapfile -t files < <(find src tests fuzz bench web tools -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+failed=0
 echo "clang-format: ${#files[@]} files"
-"$format" --dry-run -Werror "${files[@]}"
+if ! "$format" --dry-run -Werror "${files[@]}"; then
+  echo "clang-format: the files above need clang-format -i"
+  failed=1
+fi
 
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
@@ -27,6 +31,8 @@ trap 'rm -f "$log"' EXIT
 if ! "$tidy" -p "$build" -j "$jobs" -quiet "^$root/(src|tests|fuzz|bench|web)/" >"$log" 2>&1; then
   grep -E 'warning:|error:' "$log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u
   echo "clang-tidy: findings above"
-  exit 1
+  failed=1
+else
+  echo "clang-tidy: no findings"
 fi
-echo "clang-tidy: no findings"
+exit "$failed"
