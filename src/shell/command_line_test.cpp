@@ -135,7 +135,7 @@ TEST(CommandLineTest, TheSwitches) {
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
-    bool starter = t.disk.files.count("Heaven") > 0;
+    bool starter = t.disk.files.contains("Heaven");
     EXPECT_EQ(starter, c.cfg == "1\r\nLivingRm\r\n") << Joined(c.params);
     EXPECT_EQ(t.con.tones, Notes{}) << "the tune comes with the help box, later";
   }
@@ -210,7 +210,7 @@ TEST(CommandLineTest, WholeRuns) {
     EXPECT_EQ(t.Run(c.params), 0) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.log") != "old\r\n", c.log) << Joined(c.params);
-    EXPECT_EQ(t.disk.files.count("ITEMLIST") > 0, c.log) << Joined(c.params);
+    EXPECT_EQ(t.disk.files.contains("ITEMLIST"), c.log) << Joined(c.params);
     if (!c.first_room_text.empty()) {
       EXPECT_NE(t.con.transcript.find(c.first_room_text), std::string::npos) << Joined(c.params);
     }
@@ -285,6 +285,7 @@ TEST(CommandLineTest, SplitAtBlanksAndControlCharacters) {
   for (const Case& c : cases) {
     std::vector<std::string> storage = c.argv;
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (auto& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
     EXPECT_EQ(SplitParams(static_cast<int>(storage.size()), argv.data()), c.words)

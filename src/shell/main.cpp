@@ -18,8 +18,13 @@ constexpr int kHeapOverflow = 203;
 int PlayIn(Terminal& terminal, const CommandLine& line) {
   for (const std::string& folder : line.folders) {
     std::string reason = EnterFolder(folder);
-    if (!reason.empty())
-      return UsageError("vorlan: cannot use folder " + folder + ": " + reason, terminal);
+    if (!reason.empty()) {
+      std::string message = "vorlan: cannot use folder ";
+      message += folder;
+      message += ": ";
+      message += reason;
+      return UsageError(message, terminal);
+    }
   }
   PosixDisk disk(".");
   State state(terminal, disk);
