@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #ifdef VORLAN_HAVE_LIBEDIT
+#include <dlfcn.h>
 #include <editline/readline.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "console/terminal.h"
 
@@ -26,23 +28,50 @@ int GetKey(FILE*) {
   }
 }
 
+// libedit is loaded the first time a line is typed at a terminal, so that
+// a run reading a pipe does not pay for loading it at start.
+struct EditLib {
+  decltype(&::readline) readline;
+  decltype(&::add_history) add_history;
+  decltype(&rl_catch_signals) catch_signals;
+  decltype(&rl_getc_function) getc_function;
+};
+
+std::optional<EditLib> LoadEdit() {
+  void* handle = ::dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return std::nullopt;
+  EditLib lib{reinterpret_cast<decltype(&::readline)>(::dlsym(handle, "readline")),
+              reinterpret_cast<decltype(&::add_history)>(::dlsym(handle, "add_history")),
+              static_cast<decltype(&rl_catch_signals)>(::dlsym(handle, "rl_catch_signals")),
+              static_cast<decltype(&rl_getc_function)>(::dlsym(handle, "rl_getc_function"))};
+  if (!lib.readline || !lib.add_history || !lib.catch_signals || !lib.getc_function) {
+    ::dlclose(handle);
+    return std::nullopt;
+  }
+  std::setlocale(LC_CTYPE, "");  // so typed UTF-8 edits as characters
+  *lib.catch_signals = 0;
+  *lib.getc_function = GetKey;
+  return lib;  // the library stays loaded for the rest of the run
+}
+
+// Loaded once; null when the library is missing.
+const EditLib* Edit() {
+  static const std::optional<EditLib> lib = LoadEdit();
+  return lib ? &*lib : nullptr;
+}
+
 }  // namespace
 
 bool LineEditorAvailable() {
-  return true;
+  return Edit() != nullptr;
 }
 
 std::optional<std::string> EditLine(const std::string& prompt) {
-  static const bool kReady = [] {
-    std::setlocale(LC_CTYPE, "");  // so typed UTF-8 edits as characters
-    rl_catch_signals = 0;
-    rl_getc_function = GetKey;
-    return true;
-  }();
-  (void)kReady;
-  std::unique_ptr<char, void (*)(void*)> line(readline(prompt.c_str()), std::free);
+  const EditLib* edit = Edit();
+  if (!edit) return std::nullopt;
+  std::unique_ptr<char, void (*)(void*)> line(edit->readline(prompt.c_str()), std::free);
   if (!line) return std::nullopt;
-  if (*line.get()) add_history(line.get());
+  if (*line.get()) edit->add_history(line.get());
   return std::string(line.get());
 }
 
