@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/folder_watch.h"
+
 namespace {
 
 int ErrorCode(int err) {
@@ -78,6 +80,11 @@ void HoldWrite() {
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
+// The names a listing shows: not the writer's temporary files.
+bool Listed(std::string_view n) {
+  return n != "." && n != ".." && n.find(kTempMark) == std::string_view::npos;
+}
+
 std::uint64_t FolderStamp(const struct stat& st) {
   return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
          static_cast<std::uint64_t>(st.st_mtim.tv_nsec) +
@@ -98,6 +105,7 @@ bool IsPlainName(std::string_view name) {
 }
 
 PosixDisk::PosixDisk(std::string dir) : dir_(std::move(dir)) {}
+PosixDisk::~PosixDisk() = default;
 
 std::string PosixDisk::Path(const std::string& name) const {
   return dir_ + "/" + name;
@@ -232,8 +240,7 @@ std::uint64_t PosixDisk::List(const std::function<void(std::string_view name)>& 
   if (DIR* d = ::opendir(dir_.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string_view n = e->d_name;
-      if (n == "." || n == ".." || n.find(kTempMark) != std::string_view::npos) continue;
-      each(n);
+      if (Listed(n)) each(n);
     }
     ::closedir(d);
   }
@@ -244,4 +251,16 @@ std::uint64_t PosixDisk::Stamp() {
   struct stat st;
   if (::stat(dir_.c_str(), &st) != 0) return 0;
   return FolderStamp(st);
+}
+
+bool PosixDisk::Watch() {
+  if (!watch_ || !watch_->ok()) watch_ = std::make_unique<FolderWatch>(dir_);
+  return watch_->ok();
+}
+
+bool PosixDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
+  if (!watch_) return false;
+  return watch_->Changes([&](std::string_view n, bool added) {
+    if (Listed(n)) each(n, added);
+  });
 }
