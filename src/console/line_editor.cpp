@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "console/terminal.h"
+#include "console/signals.h"
 
 namespace {
 

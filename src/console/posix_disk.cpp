@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "console/folder_watch.h"
+#include "console/signals.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ void HoldWrite() {
   const char* v = std::getenv("VORLAN_SLOW_WRITES");
   long ms = v ? std::atol(v) : 0;
   if (ms <= 0) return;
-  timespec t{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+  // A write in progress: a signal waits until after it, as for a real one.
+  WaitFor held;
+  held.signals = false;
+  Wait(static_cast<double>(ms), held);
 }
 
 // The names a listing shows: not the writer's temporary files.
