@@ -40,10 +40,17 @@ TEST(CheckTest, StarterWorld) {
             "  DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
             "is not a page, so READ finds nothing to read there)\n"
             "\n"
+            "TAKE targets that name no room:\n"
+            "  Heaven: TAKE JESUS leads to \" HEAVEN \", which names no room (JESUS is not in "
+            "the title line in capitals, so TAKE takes the line's first eight characters)\n"
+            "  Livingrm: TAKE COMPUTER leads to \" FIRST R\", which names no room (COMPUTER is "
+            "not in the title line in capitals, so TAKE takes the line's first eight "
+            "characters)\n"
+            "\n"
             "Bent exits:\n"
             "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
             "\n"
-            "7 findings.\n");
+            "9 findings.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -147,13 +154,19 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {"P1", "", "", "", "", ""})},
         {"P1", ExitsRoom("P1 *p2        @A", {"", "A"}, "READ")},
         {"P2", ExitsRoom("P2 *Gone        @p1", {}, "Bread")}},
-       {"P2: READ leads to \"GONE    \", which names no room"}},
+       {"P2: READ leads to \"GONE    \", which names no room",
+        "P2: TAKE BREAD leads to \"P2 *GONE\", which names no room (BREAD is not in the title "
+        "line in capitals, so TAKE takes the line's first eight characters)"}},
       {"a page without the markers",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {"P", "", "", "", "", ""})},
         {"P", ExitsRoom("Page of A", {"", "A"}, "read me")}},
        {"P: READ leads to \"PAGE OF \", which names no room (its title line has no \"*\")",
-        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")"}},
+        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")",
+        "P: TAKE ME leads to \"PAGE OF \", which names no room (ME is not in the title line in "
+        "capitals, so TAKE takes the line's first eight characters)",
+        "P: TAKE READ leads to \"PAGE OF \", which names no room (READ is not in the title line "
+        "in capitals, so TAKE takes the line's first eight characters)"}},
       {"markers where no command follows them",
        {{"Vorlan.cfg", start},
         // LOOK goes to the vase, as the room has an Itemlist; nothing
@@ -164,6 +177,8 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"Urn", ExitsRoom("Urn", {})}},
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
+        "A: TAKE VASE leads to \"A *VASE \", which names no room (VASE is not in the title line "
+        "in capitals, so TAKE takes the line's first eight characters)",
         "Urn: nothing leads here"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
@@ -185,7 +200,8 @@ TEST(CheckTest, ReportOfACleanWorld) {
 }
 
 TEST(CheckTest, ReportShowsRoomTextsAsTheTerminalDoes) {
-  std::vector<Finding> findings = {{FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\""}};
+  std::vector<Finding> findings = {
+      {FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\"", "Caf\x82", 6}};
   EXPECT_EQ(
       CheckReport(findings),
       "Exits to missing rooms:\n  Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 finding.\n");

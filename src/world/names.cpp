@@ -48,6 +48,10 @@ std::string_view TrimName(std::string_view name) {
   return name;
 }
 
+std::string NameKey(std::string_view name) {
+  return UpperCase(TrimName(name));
+}
+
 const char* NameIndex::NameAt(std::uint32_t at) const {
   return names_.c_str() + at;
 }
