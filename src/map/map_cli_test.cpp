@@ -12,8 +12,7 @@
 #include "console/fake_console.h"
 #include "console/posix_disk.h"
 #include "map/map_test_helpers.h"
-#include "play/state.h"
-#include "shell/starter_world.h"
+#include "test_world.h"
 
 using maptest::ExitsRoom;
 using maptest::TempFolder;
@@ -36,10 +35,9 @@ Outcome Map(std::vector<std::string> args, const std::string& dot = "dot") {
 }
 
 void WriteStarter(const TempFolder& folder) {
-  FakeConsole con;
-  PosixDisk disk(folder.path.string());
-  State s(con, disk);
-  MakeDummy(s);
+  TestWorld t;
+  t.Starter();
+  for (auto& [name, content] : t.disk.files) folder.Write(name, content);
 }
 
 // The built program, in the folder, with its output caught in files.
