@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "shell/driver.h"
 #include "shell/linux_options.h"
 #include "shell/settings.h"
+#include "shell/title_line.h"
 
 int main(int argc, char** argv) {
   Terminal terminal;
@@ -16,10 +18,17 @@ int main(int argc, char** argv) {
   Settings run;
   std::vector<std::string> params = SplitParams(argc, argv);
   int code = 0;
-  if (auto done = LinuxOptions(params, terminal))
+  const char* now = std::getenv("VORLAN_NOW");
+  if (now) run.FixedNow = ParseNow(now);
+  if (auto done = LinuxOptions(params, terminal)) {
     code = *done;
-  else
+  } else if (now && !run.FixedNow) {
+    terminal.ReportError(std::string("vorlan: VORLAN_NOW is \"") + now +
+                         "\", not a date and time such as \"2026-12-24 09:30:00\"");
+    code = 2;
+  } else {
     code = RunVorlan(state, run, params);
+  }
   terminal.Flush();
   RestoreTerminal();
   return code;

@@ -12,7 +12,7 @@ void Initialize(State& s, Settings& run) {
   s.io.Debug = false;
   s.play.Dark = false;
   s.play.Complain = false;
-  run.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
+  run.TitleLine = "Vorlan v. 6.3 " + DateString(run.FixedNow ? *run.FixedNow : s.io.con.Now());
   run.AttemptNo = 0;
   s.play.CantGoCount = 0;
   ClearRecord(w);
