@@ -12,12 +12,9 @@
 #include "map/dot.h"
 #include "map/render.h"
 #include "map/world_map.h"
+#include "vorlan_version.h"
 
 namespace {
-
-#ifndef VORLAN_VERSION
-#define VORLAN_VERSION "6.3"
-#endif
 
 struct Options {
   bool help = false;
@@ -103,7 +100,10 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const std::string& dot_program) {
   Options options;
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
-    err << "vorlan-map: " << wrong << "\nTry vorlan-map --help.\n";
+    // As vorlan words it: the message, the usage line, where to read more.
+    std::string usage = MapUsage();
+    err << "vorlan-map: " << wrong << "\n"
+        << usage.substr(0, usage.find('\n') + 1) << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
   }
   if (options.help || options.version) {

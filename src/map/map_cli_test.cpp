@@ -13,6 +13,7 @@
 #include "console/posix_disk.h"
 #include "map/map_test_helpers.h"
 #include "test_world.h"
+#include "vorlan_version.h"
 
 using maptest::ExitsRoom;
 using maptest::TempFolder;
@@ -111,7 +112,10 @@ TEST(MapCliTest, HelpAndUsageErrors) {
     EXPECT_EQ(o.code, kMapUsage) << c.says;
     EXPECT_EQ(o.out, "") << c.says;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("Try vorlan-map --help."), std::string::npos) << o.err;
+    // Worded as vorlan words its usage errors.
+    EXPECT_NE(o.err.find("\nUsage: vorlan-map [--check"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\nTry 'vorlan-map --help' for more information.\n"), std::string::npos)
+        << o.err;
   }
 }
 
