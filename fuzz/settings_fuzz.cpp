@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/run_end.h"
 #include "play/state.h"
 #include "reading_rules.h"
 #include "shell/settings.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 
 namespace {
 

@@ -16,26 +16,11 @@
 #include <vector>
 
 #include "console/run_end.h"
+#include "support/test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own for each test, removed afterwards.
-struct TempFolder {
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorlan-sound-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-  fs::path path;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -46,7 +31,7 @@ std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
 // The samples of a WAV file as this program writes it, after checking that
 // its header describes the file exactly.
 std::vector<int> WavSamples(const std::string& path) {
-  std::string b = ReadFile(path);
+  std::string b = Slurp(path);
   EXPECT_GE(b.size(), 44u);
   if (b.size() < 44) return {};
   EXPECT_EQ(b.substr(0, 4), "RIFF");
@@ -87,7 +72,7 @@ struct Waits {
 };
 
 TEST(SoundWavTest, EveryNoteFullLengthAtItsFrequencyWhateverTheWait) {
-  TempFolder dir;
+  TempFolder dir("sound");
   Waits waits;
   auto wav = OpenWav(dir / "out.wav", waits.Recorder());
   ASSERT_NE(wav, nullptr);
@@ -117,11 +102,11 @@ TEST(SoundWavTest, EveryNoteFullLengthAtItsFrequencyWhateverTheWait) {
 }
 
 TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
-  TempFolder dir;
+  TempFolder dir("sound");
   fs::create_directory(dir / "taken.wav");
   EXPECT_EQ(OpenWav(dir / "taken.wav"), nullptr);
-  EXPECT_EQ(ChooseSound("wav:" + (dir / "taken.wav"), 1)->Kind(), "off");
-  EXPECT_EQ(ChooseSound("wav:" + (dir / "missing/x.wav"), 1)->Kind(), "off");
+  EXPECT_EQ(ChooseSound("wav:" + (dir / "taken.wav").string(), 1)->Kind(), "off");
+  EXPECT_EQ(ChooseSound("wav:" + (dir / "missing/x.wav").string(), 1)->Kind(), "off");
 }
 
 // In a child, so that the file size limit binds nothing else: the first note
@@ -129,7 +114,7 @@ TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
 // second was reported as played, 4 a wait went missing, 8 the third note
 // still reached the file.
 TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilentWaits) {
-  TempFolder dir;
+  TempFolder dir("sound");
   std::string path = dir / "out.wav";
   std::size_t first = static_cast<std::size_t>(kWavRate) * 1000 / 1000;
   pid_t child = ::fork();
@@ -192,7 +177,7 @@ TEST(SoundTest, ScalesTheWaitAndDropsAFailedDevice) {
 
 // The tone values written to a speaker's input device, in order.
 std::vector<int> SpeakerTones(const std::string& path) {
-  std::string b = ReadFile(path);
+  std::string b = Slurp(path);
   std::vector<int> tones;
   for (std::size_t at = 0; at + sizeof(input_event) <= b.size(); at += sizeof(input_event)) {
     input_event ev{};
@@ -218,7 +203,7 @@ TEST(SoundSpeakerTest, TheToneIsSwitchedOffWhateverEndsTheNote) {
       {"a rest", 0, 500, false, {}},
   };
   for (const Case& c : cases) {
-    TempFolder dir;
+    TempFolder dir("sound");
     std::string path = dir / "speaker";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -255,7 +240,7 @@ TEST(SoundSpeakerTest, ARefusedToneStillWaitsAndReportsTheFailure) {
 
 TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
   if (!AlsaBuiltIn()) GTEST_SKIP() << "built without ALSA";
-  TempFolder dir;
+  TempFolder dir("sound");
   std::string raw = dir / "out.raw";
   // A device that takes samples as fast as they come and keeps them in a file.
   std::string config =
@@ -269,7 +254,7 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
     EXPECT_TRUE(alsa->Play(392, 4000, 0)) << "a wait scaled to nothing plays nothing";
     EXPECT_TRUE(alsa->Play(330, 2000, 500));
   }
-  std::string b = ReadFile(raw);
+  std::string b = Slurp(raw);
   std::vector<int> s;
   for (std::size_t at = 0; at + 1 < b.size(); at += 2)
     s.push_back(static_cast<std::int16_t>(Le(b, at, 2)));
@@ -290,15 +275,15 @@ TEST(SoundAlsaTest, NoDeviceNoAlsa) {
 }
 
 TEST(SoundTest, ChoosingTheDevice) {
-  TempFolder dir;
+  TempFolder dir("sound");
   struct Case {
     std::string choice;
     double scale;
     const char* kind;
   } cases[] = {
       {"off", 1, "off"},
-      {"wav:" + (dir / "a.wav"), 0, "wav"},  // the file is written even when nothing waits
-      {"wav:" + (dir / "b.wav"), 1, "wav"},
+      {"wav:" + (dir / "a.wav").string(), 0, "wav"},  // the file is written even when nothing waits
+      {"wav:" + (dir / "b.wav").string(), 1, "wav"},
       {"wav:", 1, "off"},
       // With nothing to wait, nothing is sounded and no device is opened.
       {"auto", 0, "off"},

@@ -8,7 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 

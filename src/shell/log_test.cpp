@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/settings.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 

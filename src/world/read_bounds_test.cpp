@@ -2,11 +2,11 @@
 // after it (a huge line, a huge tail) is never read through.
 #include <gtest/gtest.h>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/run_end.h"
 #include "play/state.h"
 #include "shell/settings.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 #include "world/items.h"
 #include "world/room.h"
 #include "world/text_file.h"

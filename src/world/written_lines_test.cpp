@@ -3,7 +3,7 @@
 // read, so every file the program writes keeps twelve (or two) lines.
 #include <gtest/gtest.h>
 
-#include "test_world.h"
+#include "support/test.h"
 #include "world/text_file.h"
 
 TEST(WrittenLinesTest, FileLineStopsAtWhatWouldEndTheLine) {
