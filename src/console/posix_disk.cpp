@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/signals.h"
+
 namespace {
 
 int ErrorCode(int err) {
@@ -74,8 +76,10 @@ void HoldWrite() {
   const char* v = std::getenv("VORLAN_SLOW_WRITES");
   long ms = v ? std::atol(v) : 0;
   if (ms <= 0) return;
-  timespec t{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+  // A write in progress: a signal waits until after it, as for a real one.
+  WaitFor held;
+  held.signals = false;
+  Wait(static_cast<double>(ms), held);
 }
 
 std::uint64_t FolderStamp(const struct stat& st) {

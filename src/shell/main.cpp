@@ -1,25 +1,38 @@
 #include <string>
 #include <vector>
 
+#include "console/folder.h"
 #include "console/posix_disk.h"
 #include "console/terminal.h"
 #include "play/state.h"
-#include "shell/command_line.h"
 #include "shell/driver.h"
 #include "shell/linux_options.h"
 #include "shell/settings.h"
 
-int main(int argc, char** argv) {
-  Terminal terminal;
+namespace {
+
+int PlayIn(Terminal& terminal, const CommandLine& line) {
+  for (const std::string& folder : line.folders) {
+    std::string reason = EnterFolder(folder);
+    if (!reason.empty())
+      return UsageError("vorlan: cannot use folder " + folder + ": " + reason, terminal);
+  }
   PosixDisk disk(".");
   State state(terminal, disk);
   Settings run;
-  std::vector<std::string> params = SplitParams(argc, argv);
+  return RunVorlan(state, run, line.params);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Terminal terminal;
+  CommandLine line = ReadCommandLine(argc, argv);
   int code = 0;
-  if (auto done = LinuxOptions(params, terminal))
+  if (auto done = LinuxOptions(line, terminal))
     code = *done;
   else
-    code = RunVorlan(state, run, params);
+    code = PlayIn(terminal, line);
   terminal.Flush();
   RestoreTerminal();
   return code;
