@@ -19,7 +19,6 @@
 #include "play/state.h"
 #include "reading_rules.h"
 #include "shell/driver.h"
-#include "shell/settings.h"
 #include "shell/starter_world.h"
 #include "support/test.h"
 
@@ -174,8 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   PosixDisk disk(folder.dir.string());
   State s(con, disk);
-  Settings run;
-  RunVorlan(s, run, kParams[data[0] % kParams.size()]);
+  RunVorlan(s, kParams[data[0] % kParams.size()]);
   folder.Check();
   return 0;
 }

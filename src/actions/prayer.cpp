@@ -1,7 +1,7 @@
 // PRAY sends the player to HEAVEN or HELL by the name prayed to; cursing
 // only earns an answer.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 
 #ifndef VORLAN_PRAYER_URL

@@ -2,7 +2,7 @@
 // holds "READ". Unlike TAKE and LOOK they load and show the target at once,
 // so a target without a room file is reported.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 

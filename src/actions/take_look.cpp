@@ -1,7 +1,7 @@
 // TAKE and LOOK: an answer found in the room's item list sends the player
 // to a room named in the title line. Neither loads it; the next turn does.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 
 void TakeItem(State& s) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/run_end.h"
+#include "play/parser.h"
 #include "play/play_loop.h"
 #include "support/test.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "play/callbacks.h"
 #include "play/play_loop.h"
 #include "play/state.h"
 #include "support/test.h"

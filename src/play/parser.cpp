@@ -1,8 +1,10 @@
+#include "play/parser.h"
+
 #include "actions/actions.h"
 #include "editor/editor.h"
+#include "play/callbacks.h"
 #include "play/dark_room.h"
 #include "play/help_screen.h"
-#include "play/play_loop.h"
 #include "play/state.h"
 #include "world/room.h"
 
@@ -76,8 +78,8 @@ void ParseInput(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   for (const Keyword& row : kKeywords) {
-    bool match = row.test == kBegins ? BeginsWith(p.InputLine, row.word)
-                                     : Contains(p.InputLine, row.word);
+    bool match =
+        row.test == kBegins ? BeginsWith(p.InputLine, row.word) : Contains(p.InputLine, row.word);
     if (match) row.action(s);
   }
   if (w.Position.empty()) w.Position = w.Oldposition;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
+#include "play/parser.h"
 #include "support/test.h"
 
 namespace {

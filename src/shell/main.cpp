@@ -19,8 +19,7 @@ int PlayIn(Terminal& terminal, const CommandLine& line) {
   }
   PosixDisk disk(".");
   State state(terminal, disk);
-  Settings run;
-  return RunVorlan(state, run, line.params);
+  return RunVorlan(state, line.params);
 }
 
 }  // namespace

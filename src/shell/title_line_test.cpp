@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/settings.h"
 #include "support/test.h"
 
 TEST(TitleLineTest, DateText) {
@@ -25,8 +26,8 @@ TEST(TitleLineTest, DateText) {
 TEST(TitleLineTest, LongestTitleLineHas58Characters) {
   TestWorld t;
   t.con.clock = {2026, 12, 23, 3, 23, 59, 59};
-  Initialize(t.s, t.run);
-  EXPECT_EQ(t.run.TitleLine, "Vorlan v. 6.3 Wednesday, 12/23/2026   Time : 11:59:59 p.m.");
-  EXPECT_EQ(t.run.TitleLine.size(), 58u);
-  EXPECT_EQ(t.con.transcript, t.run.TitleLine.str() + "\n");
+  Initialize(t.s);
+  EXPECT_EQ(t.s.settings.TitleLine, "Vorlan v. 6.3 Wednesday, 12/23/2026   Time : 11:59:59 p.m.");
+  EXPECT_EQ(t.s.settings.TitleLine.size(), 58u);
+  EXPECT_EQ(t.con.transcript, t.s.settings.TitleLine.str() + "\n");
 }

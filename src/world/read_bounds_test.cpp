@@ -44,7 +44,6 @@ struct Fixture {
   FakeConsole con;
   EndlessDisk disk;
   State s{con, disk};
-  Settings run;
 };
 
 }  // namespace
@@ -88,8 +87,8 @@ TEST(ReadBoundsTest, RoomWhoseLastLineGoesOnWithoutEnd) {
 TEST(ReadBoundsTest, StartPositionThatGoesOnWithoutEnd) {
   Fixture f;
   f.disk.files["Vorlan.cfg"] = "3\r\nKitchen";
-  GetConfig(f.s, f.run);
-  EXPECT_EQ(f.run.AttemptNo, 3);
+  GetConfig(f.s);
+  EXPECT_EQ(f.s.settings.AttemptNo, 3);
   EXPECT_EQ(f.s.world.Position, "Kitchen" + std::string(73, 'x'));
 }
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "play/play_loop.h"
+#include "play/parser.h"
 #include "shell/driver.h"
 #include "shell/starter_world.h"
 #include "world/room.h"
@@ -193,7 +193,7 @@ void TestWorld::Starter() {
 }
 
 int TestWorld::Run(std::vector<std::string> params) {
-  return RunVorlan(s, run, params);
+  return RunVorlan(s, params);
 }
 
 void Enter(State& s, const std::string& room) {

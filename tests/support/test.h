@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "play/state.h"
-#include "shell/settings.h"
 #include "support/fake_console.h"
 #include "support/mem_disk.h"
 
@@ -74,7 +73,6 @@ struct TestWorld {
   FakeConsole con;
   MemDisk disk;
   State s{con, disk};
-  Settings run;
 
   // A room file of the given lines (missing lines are empty), CR LF ended.
   void Room(const std::string& name, std::vector<std::string> lines);
