@@ -26,8 +26,22 @@ void GoTo(State& s, const char* room) {
   SeeRoom(s);
 }
 
-// Every row is tested in this order, whatever matched before; later rows
-// overwrite what earlier ones set.
+// The keyword table, tested against the typed line upper-cased:
+//
+// - Every row is tested, in this order, whatever matched before; later rows
+//   overwrite what earlier ones set, and a command runs with Position as
+//   the rows above it left it.
+// - A row matches when the line begins with its word: NORTH goes north,
+//   EXIT east, HELLO shows the help, and words that share their first
+//   letters overlap (NEXTROOM runs after the N and NE rows). Only TOGGLE
+//   counts anywhere in the line.
+// - TAKE, LOOK, READ, UNR and PRAY replace the line while they run; the rows
+//   after them test the text they left.
+// - After the turn, the play loop gives the can't-go message only when the
+//   line (as the commands left it) holds no "H" anywhere, so a line with an
+//   H in it never brings the message and does not raise the count.
+// - XYZZY and GO HOME go nowhere when Position is "Drain", spelt exactly
+//   so: they load and show the Drain again.
 constexpr Keyword kKeywords[] = {
     {"N", kBegins, [](State& s) { s.world.Position = s.world.Line6; }},
     {"S", kBegins, [](State& s) { s.world.Position = s.world.Line7; }},
