@@ -1,6 +1,7 @@
 // PRAY sends the player to HEAVEN or HELL by the name prayed to; cursing
 // only earns an answer.
 #include "actions/actions.h"
+#include "actions/stayed.h"
 #include "play/callbacks.h"
 #include "play/state.h"
 
@@ -10,11 +11,11 @@
 
 namespace {
 
-enum Test { kBegins, kContains };
+using enum Match;
 
 struct Addressee {
   const char* name;
-  Test test;
+  Match test;
   const char* room;
 };
 
@@ -63,15 +64,10 @@ void Prayer(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   for (const Addressee& row : kAddressees) {
-    bool match =
-        row.test == kBegins ? BeginsWith(p.InputLine, row.name) : Contains(p.InputLine, row.name);
-    if (match) w.Position = row.room;
+    if (Matches(p.InputLine, row.name, row.test)) w.Position = row.room;
   }
   s.io.Trace("Prayer");
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("If you like to pray, check out " + std::string(PrayerUrl()));
-    WaitKey(s);
-  }
+  SayIfStayed(s, "If you like to pray, check out " + std::string(PrayerUrl()));
 }
 
 void Curse(State& s) {

@@ -10,11 +10,11 @@
 
 namespace {
 
-enum Test { kBegins, kContains };
+using enum Match;
 
 struct Keyword {
   const char* word;
-  Test test;
+  Match test;
   void (*action)(State&);
 };
 
@@ -92,9 +92,7 @@ void ParseInput(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   for (const Keyword& row : kKeywords) {
-    bool match =
-        row.test == kBegins ? BeginsWith(p.InputLine, row.word) : Contains(p.InputLine, row.word);
-    if (match) row.action(s);
+    if (Matches(p.InputLine, row.word, row.test)) row.action(s);
   }
   if (w.Position.empty()) w.Position = w.Oldposition;
   if (BeginsWith(p.InputLine, "Z") && s.io.Debug) ZeeOut(s);
