@@ -294,8 +294,60 @@ TEST(SoundTest, ChoosingTheDevice) {
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseSound(c.choice, c.scale)->Kind(), c.kind) << c.choice;
   EXPECT_TRUE(fs::exists(dir / "a.wav"));
-  // Whatever this machine has, a choice always gives a device.
-  for (const char* choice : {"auto", "speaker", "alsa"}) EXPECT_NE(ChooseSound(choice, 1), nullptr);
+}
+
+// A device that only has a kind.
+class Named : public SoundDevice {
+ public:
+  explicit Named(std::string_view kind) : kind_(kind) {}
+  bool Play(unsigned, unsigned, double) override { return true; }
+  std::string_view Kind() const override { return kind_; }
+
+ private:
+  std::string_view kind_;
+};
+
+TEST(SoundTest, ChoosingFallsBackToWhatIsThere) {
+  // Stand-ins for a speaker and a sound card, each there or not; "tried"
+  // lists the devices asked to open, S the speaker and A the sound card.
+  struct Case {
+    const char* choice;
+    double scale;
+    bool speaker, alsa;
+    const char* kind;
+    const char* tried;
+  } cases[] = {
+      {"auto", 1, true, true, "speaker", "S"},
+      {"auto", 1, false, true, "alsa", "SA"},
+      {"auto", 1, false, false, "off", "SA"},
+      {"", 1, false, true, "alsa", "SA"},
+      {"no such device", 1, true, false, "speaker", "S"},
+      {"speaker", 1, true, true, "speaker", "S"},
+      {"speaker", 1, false, true, "off", "S"},  // no other device instead
+      {"alsa", 1, true, true, "alsa", "A"},
+      {"alsa", 1, true, false, "off", "A"},
+      {"off", 1, true, true, "off", ""},
+      // With nothing to hear, nothing is opened.
+      {"auto", 0, true, true, "off", ""},
+      {"speaker", 0, true, true, "off", ""},
+      {"alsa", 0, true, true, "off", ""},
+  };
+  for (const Case& c : cases) {
+    std::string tried;
+    SoundOpeners open;
+    open.speaker = [&]() -> std::unique_ptr<SoundDevice> {
+      tried += 'S';
+      return c.speaker ? std::make_unique<Named>("speaker") : nullptr;
+    };
+    open.alsa = [&]() -> std::unique_ptr<SoundDevice> {
+      tried += 'A';
+      return c.alsa ? std::make_unique<Named>("alsa") : nullptr;
+    };
+    std::unique_ptr<SoundDevice> device = ChooseSound(c.choice, c.scale, open);
+    ASSERT_NE(device, nullptr) << c.choice;
+    EXPECT_EQ(device->Kind(), c.kind) << c.choice << " at scale " << c.scale;
+    EXPECT_EQ(tried, c.tried) << c.choice << " at scale " << c.scale;
+  }
 }
 
 }  // namespace
