@@ -67,7 +67,10 @@ double Frequency(const std::vector<int>& s, std::size_t from, std::size_t to, un
 struct Waits {
   std::vector<double> ms;
   SoundWait Recorder() {
-    return [this](double w) { ms.push_back(w); };
+    return [this](double w) {
+      ms.push_back(w);
+      return true;
+    };
   }
 };
 
@@ -211,6 +214,7 @@ TEST(SoundSpeakerTest, TheToneIsSwitchedOffWhateverEndsTheNote) {
     auto speaker = SpeakerOnInputDevice(fd, [&](double ms) {
       waits.push_back(ms);
       if (c.signal) throw RunEnd::Exit(130);
+      return true;
     });
     EXPECT_EQ(speaker->Kind(), "speaker");
     if (c.signal) {
@@ -233,7 +237,10 @@ TEST(SoundSpeakerTest, ARefusedToneStillWaitsAndReportsTheFailure) {
   ::close(fds[0]);  // writing to a pipe nobody reads fails
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<double> waits;
-  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) { waits.push_back(ms); });
+  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) {
+    waits.push_back(ms);
+    return true;
+  });
   EXPECT_FALSE(speaker->Play(330, 4000, 4000));
   EXPECT_EQ(waits, std::vector<double>{4000});
 }
@@ -247,7 +254,10 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
       "pcm.capture { type file slave.pcm { type null } file \"" + raw + "\" format raw }";
   std::vector<double> waits;
   {
-    auto alsa = OpenAlsa("capture", config, [&](double ms) { waits.push_back(ms); });
+    auto alsa = OpenAlsa("capture", config, [&](double ms) {
+      waits.push_back(ms);
+      return true;
+    });
     ASSERT_NE(alsa, nullptr);
     EXPECT_EQ(alsa->Kind(), "alsa");
     EXPECT_TRUE(alsa->Play(196, 4000, 1000));
@@ -335,15 +345,15 @@ TEST(SoundTest, ChoosingFallsBackToWhatIsThere) {
   for (const Case& c : cases) {
     std::string tried;
     SoundOpeners open;
-    open.speaker = [&]() -> std::unique_ptr<SoundDevice> {
+    open.speaker = [&](SoundWait) -> std::unique_ptr<SoundDevice> {
       tried += 'S';
       return c.speaker ? std::make_unique<Named>("speaker") : nullptr;
     };
-    open.alsa = [&]() -> std::unique_ptr<SoundDevice> {
+    open.alsa = [&](SoundWait) -> std::unique_ptr<SoundDevice> {
       tried += 'A';
       return c.alsa ? std::make_unique<Named>("alsa") : nullptr;
     };
-    std::unique_ptr<SoundDevice> device = ChooseSound(c.choice, c.scale, open);
+    std::unique_ptr<SoundDevice> device = ChooseSound(c.choice, c.scale, WaitRealTime, open);
     ASSERT_NE(device, nullptr) << c.choice;
     EXPECT_EQ(device->Kind(), c.kind) << c.choice << " at scale " << c.scale;
     EXPECT_EQ(tried, c.tried) << c.choice << " at scale " << c.scale;

@@ -134,7 +134,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
   envp.push_back(nullptr);
 
   ProgramResult r;
-  int in = DataFile(run.input), err = DataFile("");
+  int in = run.input_fd >= 0 ? ::dup(run.input_fd) : DataFile(run.input), err = DataFile("");
   int out[2] = {-1, -1};
   if (in < 0 || err < 0 || ::pipe(out) != 0) {
     for (int fd : {in, err, out[0], out[1]})

@@ -51,6 +51,7 @@ struct ProgramRun {
   std::vector<std::string> args;
   std::filesystem::path dir;  // the current directory of the run
   std::string input;          // all of standard input
+  int input_fd = -1;          // else standard input reads this descriptor
   // Set for the run on top of VORLAN_WAIT_SCALE=0 and VORLAN_SOUND=off.
   std::vector<std::pair<std::string, std::string>> env;
   rlim_t file_limit = 0;  // RLIMIT_FSIZE in bytes, 0 for none
