@@ -134,7 +134,10 @@
         break;
       }
     }
-    if (end < 0) throw new WorldError('This file is not a zip file. Nothing was changed.');
+    if (end < 0) {
+      if (bytes.length >= 4 && u32(0) === 0x04034b50) throw broken('it is cut short');
+      throw new WorldError('This file is not a zip file. Nothing was changed.');
+    }
     const count = u16(end + 10);
     let at = u32(end + 16);
     if (at + u32(end + 12) > end) throw broken('its directory lies outside the file');
