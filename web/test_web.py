@@ -107,7 +107,7 @@ class Page:
         options.binary_location = "/usr/bin/chromium"
         for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update",
-                    "--disable-sync", "--window-size=1000,720",
+                    "--disable-sync", "--window-size=1040,800",
                     "--user-data-dir=" + tempfile.mkdtemp(prefix="vorlan-chromium-")]:
             options.add_argument(arg)
         if os.geteuid() == 0:
@@ -180,6 +180,15 @@ class Page:
     def shows(self, text):
         return any(text in r for r in self.screen())
 
+    def mark(self):
+        """Marks the page, so that its replacement can be told from it."""
+        self.js("window.vorlanTestOld = true")
+
+    def wait_reloaded(self):
+        self.until("the new page's first prompt",
+                   lambda: self.js("return !window.vorlanTestOld && !!window.vorlanPage && "
+                                   "vorlanPage.settled()"))
+
     def accept_confirm(self):
         def alert():
             try:
@@ -211,6 +220,7 @@ class Page:
         return self.until("the download", done)
 
     def open_zip(self, path):
+        self.mark()
         self.d.find_element(By.ID, "zip-input").send_keys(path)
 
 
@@ -218,6 +228,7 @@ def starter_world_of_terminal(vorlan):
     """The starter world as the terminal program writes it, or None."""
     if not vorlan or not os.access(vorlan, os.X_OK):
         return None
+    vorlan = os.path.abspath(vorlan)
     folder = tempfile.mkdtemp(prefix="vorlan-starter-")
     try:
         subprocess.run([vorlan], cwd=folder, input=b"", stdout=subprocess.DEVNULL,
@@ -242,6 +253,15 @@ def test_first_screen(p, ctx):
     assert rows[16].rstrip() == PROMPT, p.text()
     assert p.js("return vorlanPage.cursor()") == [13, 17]
     assert all(r.strip() == "" for i, r in enumerate(rows) if i not in (7, 8, 9, 10, 16)), p.text()
+    # The command help screen: its frame in code page 437's double lines.
+    p.type("h\r")
+    rows = p.screen()
+    assert any(r.lstrip().startswith("╔═") for r in rows), p.text()
+    assert any(r.lstrip().startswith("╚═") for r in rows), p.text()
+    if ctx["screenshot"]:
+        p.d.save_screenshot(ctx["screenshot"])
+    p.type(" ")
+    assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
 
 
 def test_walk_cant_go_and_key_wait(p, ctx):
@@ -346,7 +366,7 @@ def test_export_is_byte_for_byte(p, ctx):
     # An imported world comes back out as it went in, every byte of it.
     p.open_zip(ctx["castle_zip"])
     p.accept_confirm()
-    p.wait_settled()
+    p.wait_reloaded()
     assert p.export() == CASTLE
 
 
@@ -356,7 +376,7 @@ def test_import_zip_and_play(p, ctx):
     # A zip made of a folder: the folder's files are the world.
     p.open_zip(ctx["castle_in_folder_zip"])
     p.accept_confirm()
-    p.wait_settled()
+    p.wait_reloaded()
     assert p.row(8) == "You stand before the castle gate.", p.text()
     p.type("take\r")
     p.type("k\r")  # TAKE k: the eight characters after the K of the title line
@@ -366,8 +386,6 @@ def test_import_zip_and_play(p, ctx):
     p.type("lamp\r")  # LOOK: to the room after the "*"
     assert p.row(8) == "╔════╗ The tower top, café of the winds.", p.text()
     assert p.row(9) == "╚════╝", p.text()
-    if ctx["screenshot"]:
-        p.d.save_screenshot(ctx["screenshot"])
     p.type("d\r")
     p.type("look\r")
     p.type("sword\r")
@@ -389,9 +407,10 @@ def test_import_zip_and_play(p, ctx):
 def test_folder_import(p, ctx):
     p.clear_worlds()
     p.open()
+    p.mark()
     p.d.find_element(By.ID, "folder-input").send_keys(ctx["castle_folder"])
     p.accept_confirm()
-    p.wait_settled()
+    p.wait_reloaded()
     assert p.row(8) == "You stand before the castle gate.", p.text()
     assert p.export() == CASTLE
 
