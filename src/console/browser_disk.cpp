@@ -45,6 +45,19 @@ constexpr int kNotFound = 2;
 
 }  // namespace
 
+// The web build has no POSIX disk, whose source holds these two for the
+// terminal build.
+std::vector<std::string> Disk::List() {
+  std::vector<std::string> names;
+  List([&](std::string_view n) { names.emplace_back(n); });
+  return names;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
 BrowserDisk::BrowserDisk() {
   int count = vorlan_file_count();
   for (int i = 0; i < count; ++i) {
