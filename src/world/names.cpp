@@ -48,6 +48,11 @@ std::string_view TrimName(std::string_view name) {
   return name;
 }
 
+std::string NameKey(std::string_view name) {
+  return UpperCase(TrimName(name));
+}
+
+
 namespace {
 
 // Blocks of names: big enough that there are few, small enough that the
