@@ -19,11 +19,11 @@ std::string EightAfterMarker(std::string_view line, std::string_view marker) {
 }  // namespace
 
 void Starword(State& s) {
-  s.world.Position = EightAfterMarker(s.world.Line1, "*");
+  s.world.Position = EightAfterMarker(s.world.record.Line1, "*");
 }
 
 void Atword(State& s) {
-  s.world.Position = EightAfterMarker(s.world.Line1, "@");
+  s.world.Position = EightAfterMarker(s.world.record.Line1, "@");
 }
 
 // Starts at the object's second character, not after its end, and without

@@ -115,7 +115,7 @@ class Reader {
       link.name = name;
       AddLink(room, std::move(link));
     }
-    s_.world.Line1 = room.lines[0];
+    s_.world.record.Line1 = room.lines[0];
     bool star = Contains(room.lines[0], "*"), at = Contains(room.lines[0], "@");
     if (room.page || star) {
       Starword(s_);

@@ -17,7 +17,7 @@ void Initialize(State& s) {
   s.settings.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
   s.settings.AttemptNo = 0;
   s.play.CantGoCount = 0;
-  ClearRecord(w);
+  w.record = {};
   w.Position.clear();
   w.Oldposition.clear();
   w.FileName.clear();
