@@ -79,7 +79,7 @@ TEST_F(ActionPrayerTest, TheLastMatchingNameDecides) {
     EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(c.answer));
     EXPECT_EQ(t.con.transcript, kAsk + (c.destination ? "" : kClosing));
     EXPECT_EQ(t.con.keys_read, c.destination ? 0 : 1);
-    EXPECT_EQ(t.s.world.Line2.str(), "chapel text");  // nothing is loaded yet
+    EXPECT_EQ(t.s.world.record.Line2.str(), "chapel text");  // nothing is loaded yet
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ActionPrayerTest, TheNextTurnArrivesOrStaysSilently) {
   for (const char* l : {"pray", "jesus", "q"}) t.con.Type(l);
   PlayLoop(t.s);
   EXPECT_EQ(t.s.world.Position.str(), "HEAVEN");
-  EXPECT_EQ(t.s.world.Line2.str(), "Heaven text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "Heaven text");
 
   TestWorld u;
   u.Room("Chapel", {"Chapel", "chapel text"});
@@ -162,7 +162,7 @@ TEST_F(ActionPrayerTest, TheNextTurnArrivesOrStaysSilently) {
   for (const char* l : {"pray", "satan", "q"}) u.con.Type(l);
   PlayLoop(u.s);
   EXPECT_EQ(u.s.world.Position.str(), "Chapel");
-  EXPECT_EQ(u.s.world.Line2.str(), "chapel text");
+  EXPECT_EQ(u.s.world.record.Line2.str(), "chapel text");
   EXPECT_EQ(u.con.transcript.find("You can't"), std::string::npos);
   EXPECT_EQ(u.con.keys_read, 0);
 }

@@ -18,7 +18,7 @@ void TurnPage(State& s, void (*marker)(State&), const char* nothing) {
   s.io.Trace("ReadItem");
   p.InputLine.clear();
   con.NewLine();
-  a.ItemsUpper = UpperCase(w.Line12);
+  a.ItemsUpper = UpperCase(w.record.Line12);
   if (Contains(a.ItemsUpper, "READ")) {
     // Eight characters, never empty: GetRoom is not asked to end the run.
     marker(s);

@@ -33,8 +33,8 @@ class ActionReadTest : public ::testing::Test {
   // What SeeRoom writes for the record as it is now.
   std::string Shown() const {
     const World& w = t.s.world;
-    return "\f\n\n\n\n\n\n\n" + w.Line2.str() + "\n" + w.Line3.str() + "\n" + w.Line4.str() + "\n" +
-           w.Line5.str() + "\n\n\n\n\n";
+    return "\f\n\n\n\n\n\n\n" + w.record.Line2.str() + "\n" + w.record.Line3.str() + "\n" +
+           w.record.Line4.str() + "\n" + w.record.Line5.str() + "\n\n\n\n\n";
   }
 
   bool Shows(const std::string& text) const {
@@ -85,7 +85,7 @@ TEST_F(ActionReadTest, PagesAreTurnedAndShownAtOnce) {
     const World& w = t.s.world;
     EXPECT_EQ(w.Position.str(), c.position);
     EXPECT_EQ(w.Oldposition.str(), c.oldposition);
-    EXPECT_EQ(w.Line2.str(), c.shown);
+    EXPECT_EQ(w.record.Line2.str(), c.shown);
     EXPECT_EQ(t.s.actions.ItemsUpper.str(), items);
     EXPECT_EQ(t.s.play.InputLine.str(), "");
     EXPECT_FALSE(t.s.play.Complain);
@@ -127,7 +127,7 @@ TEST_F(ActionReadTest, TakeOrLookInAPageReadsAtOnce) {
   Command(t, "Page1", {"take", "anything", ""});
   EXPECT_TRUE(Shows("TAKE WHAT ?: \nYou can't take that.\n\n\f"));
   EXPECT_EQ(t.s.world.Position.str(), "PAGE2   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "page two text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "page two text");
   EXPECT_EQ(t.s.play.InputLine.str(), "");
   EXPECT_TRUE(t.con.input.empty());
 
@@ -140,7 +140,7 @@ TEST_F(ActionReadTest, TakeOrLookInAPageReadsAtOnce) {
   // LOOK has already aimed at PAGE2, so READ finds itself not moved.
   Command(t, "Page1", {"look", "read", ""});
   EXPECT_EQ(t.s.world.Position.str(), "PAGE2   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "page two text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "page two text");
   EXPECT_TRUE(Shows(std::string("text\n\n\n\n\n\n\n\n") + kNothing + "\n"));
   EXPECT_TRUE(t.con.input.empty());
 }
@@ -169,7 +169,7 @@ TEST_F(ActionReadTest, UnrOutsideABookGoesUp) {
   for (const char* l : {"unr", "", "q"}) t.con.Type(l);
   PlayLoop(t.s);
   EXPECT_EQ(t.s.world.Position.str(), "Attic");
-  EXPECT_EQ(t.s.world.Line2.str(), "attic text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "attic text");
   EXPECT_TRUE(Shows(std::string(kFume) + "\n"));
   EXPECT_FALSE(Shows("You can't go"));
 }

@@ -19,8 +19,8 @@ void TakeItem(State& s) {
   a.TakeWhat = UpperCase(a.TakeWhat);
   // The item list stays in InputLine for the parser's later rows, so a
   // page (item list READ) is read at once.
-  p.InputLine = UpperCase(w.Line12);
-  if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.Line1);
+  p.InputLine = UpperCase(w.record.Line12);
+  if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.record.Line1);
   con.NewLine();
   SayIfStayed(s, "You can't take that.");
 }
@@ -34,7 +34,7 @@ void LookatItem(State& s) {
   s.io.Trace("LookatItem");
   p.InputLine.clear();
   con.NewLine();
-  a.ItemsUpper = UpperCase(w.Line12);
+  a.ItemsUpper = UpperCase(w.record.Line12);
   con.NewLine();
   con.Write("What do you want to look at ?: ");
   // The answer stays in InputLine for the parser's later rows.

@@ -74,12 +74,12 @@ TEST_F(ActionTakeLookTest, TakeFollowsTheObjectInTheTitleLine) {
     Command(t, c.room, {"take", c.answer, ""});
     const World& w = t.s.world;
     EXPECT_EQ(w.Position.str(), c.position);
-    EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(w.Line12));
+    EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(w.record.Line12));
     EXPECT_EQ(t.s.actions.TakeWhat.str(), UpperCase(c.answer.substr(0, 80)));
     EXPECT_EQ(t.con.transcript, std::string("\nNSEWUDHQ ?: \n\nTAKE WHAT ?: \n") +
                                     (c.refused ? "You can't take that.\n" : ""));
     EXPECT_EQ(t.con.keys_read, c.refused ? 1 : 0);
-    EXPECT_EQ(t.s.play.Complain, !c.refused && !w.Line12.empty());
+    EXPECT_EQ(t.s.play.Complain, !c.refused && !w.record.Line12.empty());
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(ActionTakeLookTest, LookFollowsTheStarForAnyListedObject) {
     EXPECT_EQ(w.Position.str(), c.position);
     EXPECT_EQ(w.Oldposition.str(), c.room);
     EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(c.answer));
-    EXPECT_EQ(t.s.actions.ItemsUpper.str(), UpperCase(w.Line12));
+    EXPECT_EQ(t.s.actions.ItemsUpper.str(), UpperCase(w.record.Line12));
     EXPECT_EQ(t.con.transcript, std::string("\nNSEWUDHQ ?: \n\nWhat do you want to look at ?: ") +
                                     (c.refused ? "You don't see anything interesting.\n" : ""));
     EXPECT_EQ(t.con.keys_read, c.refused ? 1 : 0);
@@ -196,19 +196,19 @@ TEST_F(ActionTakeLookTest, TargetsAreLoadedOnTheNextTurn) {
   // an empty target brings the can't-go message.
   PlayFrom(t, "Vault", {"look", "lamp"});
   EXPECT_EQ(t.s.world.Position.str(), "STUDY   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "study text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "study text");
   EXPECT_FALSE(Shown(t, "interesting"));
 
   t.con.transcript.clear();
   PlayFrom(t, "Kitchen", {"take", "x"});
   EXPECT_EQ(t.s.world.Position.str(), "KITCHEN");
-  EXPECT_EQ(t.s.world.Line2.str(), "kitchen text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "kitchen text");
   EXPECT_EQ(t.s.play.CantGoCount, 0);
 
   t.con.transcript.clear();
   PlayFrom(t, "Vault", {"take", "gem"});  // EMSTONE names no room
   EXPECT_EQ(t.s.world.Position.str(), "Vault");
-  EXPECT_EQ(t.s.world.Line2.str(), "vault text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "vault text");
   EXPECT_FALSE(Shown(t, "You can't"));
 
   t.con.transcript.clear();

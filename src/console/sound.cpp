@@ -27,8 +27,8 @@ std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait) {
   return std::make_unique<Silence>(std::move(wait));
 }
 
-std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale, SoundWait wait,
-                                         const SoundOpeners& open) {
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
+                                         const SoundWait& wait, const SoundOpeners& open) {
   std::unique_ptr<SoundDevice> device;
   if (choice.substr(0, 4) == "wav:") {
     std::string path(choice.substr(4));

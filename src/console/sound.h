@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 // Waits that many real milliseconds: true when the time has passed, false
 // when a key typed on the terminal cut it short (the note stops there). A
@@ -52,9 +51,9 @@ std::unique_ptr<SoundDevice> OpenWav(const std::string& path, SoundWait wait = W
 // How ChooseSound opens the speaker and the sound card; each gives null
 // when its device is not there.
 struct SoundOpeners {
-  using Opener = std::function<std::unique_ptr<SoundDevice>(SoundWait wait)>;
-  Opener speaker = [](SoundWait wait) { return OpenSpeaker(std::move(wait)); };
-  Opener alsa = [](SoundWait wait) { return OpenAlsa("default", "", std::move(wait)); };
+  using Opener = std::function<std::unique_ptr<SoundDevice>(const SoundWait& wait)>;
+  Opener speaker = [](const SoundWait& wait) { return OpenSpeaker(wait); };
+  Opener alsa = [](const SoundWait& wait) { return OpenAlsa("default", "", wait); };
 };
 
 // The device that a VORLAN_SOUND value names: "speaker", "alsa", "wav:PATH",
@@ -63,7 +62,7 @@ struct SoundOpeners {
 // that is not there gives silence. With a wait scale of 0 no note is heard
 // at all, so only a WAV file is opened then.
 std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
-                                         SoundWait wait = WaitRealTime,
+                                         const SoundWait& wait = WaitRealTime,
                                          const SoundOpeners& open = {});
 
 // What the terminal plays its notes on: the chosen device until it fails,

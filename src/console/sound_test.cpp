@@ -345,11 +345,11 @@ TEST(SoundTest, ChoosingFallsBackToWhatIsThere) {
   for (const Case& c : cases) {
     std::string tried;
     SoundOpeners open;
-    open.speaker = [&](SoundWait) -> std::unique_ptr<SoundDevice> {
+    open.speaker = [&](const SoundWait&) -> std::unique_ptr<SoundDevice> {
       tried += 'S';
       return c.speaker ? std::make_unique<Named>("speaker") : nullptr;
     };
-    open.alsa = [&](SoundWait) -> std::unique_ptr<SoundDevice> {
+    open.alsa = [&](const SoundWait&) -> std::unique_ptr<SoundDevice> {
       tried += 'A';
       return c.alsa ? std::make_unique<Named>("alsa") : nullptr;
     };

@@ -120,7 +120,7 @@ TEST_F(ZeeOutTest, LineItemShowsTheViewFirstAndTheAnswerStaysOnThePromptLine) {
   std::string out = t.con.transcript;
   EXPECT_LT(out.find("Line1 Dark, Light Toggle\n"), out.find("Line to Modify: "));
   EXPECT_NE(t.con.Screen().find("Line to Modify: 9\n"), std::string::npos);
-  EXPECT_EQ(t.s.world.Line9, "Study");
+  EXPECT_EQ(t.s.world.record.Line9, "Study");
   EXPECT_EQ(t.s.editor.LineNo, 9);
 }
 

@@ -52,7 +52,7 @@ struct DarkWorld {
 
   void Describe(const std::vector<std::string>& lines) {
     World& w = s.world;
-    Text80* d[] = {&w.Line2, &w.Line3, &w.Line4, &w.Line5};
+    Text80* d[] = {&w.record.Line2, &w.record.Line3, &w.record.Line4, &w.record.Line5};
     for (std::size_t i = 0; i < 4; ++i) *d[i] = i < lines.size() ? lines[i] : "";
   }
   void Room(const std::string& name, std::vector<std::string> lines) {

@@ -185,7 +185,7 @@ TEST_F(PlayLoopTest, EndOfInputEndsTheTurnAsQuit) {
   Play("Hub", {"n"});  // then the input ends at North's prompt
   EXPECT_TRUE(t.s.play.Quit);
   EXPECT_EQ(t.s.world.Position, "North");
-  EXPECT_EQ(t.s.world.Line1, "North title");
+  EXPECT_EQ(t.s.world.record.Line1, "North title");
 }
 
 TEST_F(PlayLoopTest, EndOfInputAtACantGoKeyKeepsTheTurnsRoom) {

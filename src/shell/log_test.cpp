@@ -10,9 +10,9 @@ namespace {
 void SetUpEntry(TestWorld& t) {
   t.s.settings.TitleLine = "Vorlan v. 6.3 Friday, 3/5/1999   Time : 1:07:09 p.m.";
   t.s.settings.AttemptNo = 3;
-  t.s.world.Line1 = " Hell {BAD}";
-  t.s.world.Line2 = "two";
-  t.s.world.Line5 = " five ";
+  t.s.world.record.Line1 = " Hell {BAD}";
+  t.s.world.record.Line2 = "two";
+  t.s.world.record.Line5 = " five ";
 }
 
 const char* const kEntry =

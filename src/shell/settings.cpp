@@ -18,7 +18,7 @@ void Initialize(State& s) {
       "Vorlan v. 6.3 " + DateString(s.settings.FixedNow ? *s.settings.FixedNow : s.io.con.Now());
   s.settings.AttemptNo = 0;
   s.play.CantGoCount = 0;
-  ClearRecord(w);
+  w.record = {};
   w.Position.clear();
   w.Oldposition.clear();
   w.FileName.clear();

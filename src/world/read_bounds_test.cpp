@@ -79,8 +79,8 @@ TEST(ReadBoundsTest, RoomWhoseLastLineGoesOnWithoutEnd) {
     f.disk.files["Deep"] = eleven + tail;
     f.s.world.Position = "Deep";
     GetRoom(f.s.io, f.s.world, "Deep");
-    EXPECT_EQ(f.s.world.Line11, "L11");
-    EXPECT_EQ(f.s.world.Line12.str().substr(0, 5), "items") << tail;
+    EXPECT_EQ(f.s.world.record.Line11, "L11");
+    EXPECT_EQ(f.s.world.record.Line12.str().substr(0, 5), "items") << tail;
   }
 }
 

@@ -17,8 +17,6 @@
 #include "shell/starter_world.h"
 #include "world/room.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 std::string RoomText(std::vector<std::string> lines) {
@@ -115,6 +113,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
   std::vector<std::string> args{run.binary};
   args.insert(args.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -128,8 +127,13 @@ ProgramResult RunProgram(const ProgramRun& run) {
   vars["VORLAN_SOUND"] = "off";
   for (const auto& [name, value] : run.env) vars[name] = value;
   std::vector<std::string> env_texts;
-  for (const auto& [name, value] : vars) env_texts.push_back(name + "=" + value);
+  env_texts.reserve(vars.size());
+  for (const auto& [name, value] : vars) {
+    env_texts.push_back(name);
+    env_texts.back().append("=").append(value);
+  }
   std::vector<char*> envp;
+  envp.reserve(env_texts.size() + 1);
   for (std::string& e : env_texts) envp.push_back(e.data());
   envp.push_back(nullptr);
 
@@ -192,7 +196,7 @@ void TestWorld::Starter() {
   MakeDummy(s);
 }
 
-int TestWorld::Run(std::vector<std::string> params) {
+int TestWorld::Run(const std::vector<std::string>& params) {
   return RunVorlan(s, params);
 }
 

@@ -82,7 +82,7 @@ struct TestWorld {
   // The starter world, as a first run writes it, with the counter set.
   void Starter();
   // A whole run with the given command line; the exit code.
-  int Run(std::vector<std::string> params = {});
+  int Run(const std::vector<std::string>& params = {});
 };
 
 // Loads a room into the record as the play loop would.
