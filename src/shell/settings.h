@@ -15,6 +15,9 @@ struct Settings {
 };
 
 void Initialize(State& s, Settings& run);
+// The exit code of a run whose settings file is there but does not open.
+constexpr int kSettingsUnreadable = 5;
+
 // Reads the counter and start position; without a settings file it builds
 // the starter world and ends the run.
 void GetConfig(State& s, Settings& run);
