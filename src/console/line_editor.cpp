@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/terminal.h"
+#include "console/signals.h"
 
 namespace {
 

@@ -16,8 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/sound.h"
-#include "console/terminal.h"
+#include "console/signals.h"
 
 namespace {
 
@@ -212,8 +211,10 @@ void HoldWrite() {
   const char* v = std::getenv("VORLAN_SLOW_WRITES");
   long ms = v ? std::atol(v) : 0;
   if (ms <= 0) return;
-  timespec t{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+  // A write in progress: a signal waits until after it, as for a real one.
+  WaitFor held;
+  held.signals = false;
+  Wait(static_cast<double>(ms), held);
 }
 
 std::uint64_t FolderStamp(const struct stat& st) {
@@ -248,8 +249,7 @@ int Lock(int fd) {
     }
     if (errno != EWOULDBLOCK) return 0;
     if (NowMs() >= until) return EWOULDBLOCK;
-    WaitRealTime(kLockPollMs);
-    if (InterruptedRead()) return EINTR;
+    Wait(kLockPollMs);  // a signal that ends the run throws from here
   }
 }
 

@@ -1,17 +1,9 @@
 #include "console/sound.h"
 
-#include <cerrno>
-#include <cmath>
-#include <ctime>
-
-#include "console/terminal.h"
+#include "console/signals.h"
 
 void WaitRealTime(double ms) {
-  if (!(ms > 0)) return CheckSignals();
-  double whole = std::floor(ms / 1000);
-  timespec left{static_cast<time_t>(whole), static_cast<long>((ms - whole * 1000) * 1e6)};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckSignals();
-  CheckSignals();
+  Wait(ms);
 }
 
 namespace {

@@ -5,145 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
 #include "console/cp437.h"
 #include "console/line_editor.h"
 #include "console/run_end.h"
+#include "console/signals.h"
 #include "console/sound.h"
 
 namespace {
 
-// The terminal handle: the modes saved at start, whether a key wait has the
-// terminal in key mode, and the signals caught. Signal handlers only set
-// these flags; the reads and waits act on them.
-struct TerminalHandle {
-  bool saved = false;
-  bool key_mode = false;
-  termios modes{};
-};
-TerminalHandle g_terminal;
-volatile std::sig_atomic_t g_signal = 0;
-volatile std::sig_atomic_t g_stop = 0;     // Ctrl-Z
-volatile std::sig_atomic_t g_resumed = 0;  // continued after a stop
-
-void OnSignal(int sig) {
-  g_signal = sig;
-}
-void OnStop(int) {
-  g_stop = 1;
-}
-void OnResume(int) {
-  g_resumed = 1;
-}
-
-void Catch(int sig, void (*handler)(int)) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns and sees the flag
-  ::sigaction(sig, &sa, nullptr);
-}
-
-void InstallSignals() {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
-  Catch(SIGTSTP, OnStop);
-  Catch(SIGCONT, OnResume);
-  // A file over the size limit fails its write, and the failure is reported.
-  ::signal(SIGXFSZ, SIG_IGN);
-  // Output that nobody reads any more is dropped; the run goes on to its
-  // end and saves as it would.
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
-
-void EnterKeyMode() {
-  termios raw = g_terminal.modes;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-}
-
-// Non-canonical mode without echo while one key is read.
-class KeyMode {
- public:
-  KeyMode() {
-    EnterKeyMode();
-    g_terminal.key_mode = true;
-  }
-  ~KeyMode() {
-    g_terminal.key_mode = false;
-    RestoreTerminal();
-  }
-  KeyMode(const KeyMode&) = delete;
-  KeyMode& operator=(const KeyMode&) = delete;
-};
-
-// Ctrl-Z: the shell gets the terminal back in its normal mode, the program
-// stops here, and on resume a key wait takes key mode again and goes on.
-void Suspend() {
-  g_stop = 0;
-  RestoreTerminal();
-  ::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-  Catch(SIGTSTP, OnStop);
-  g_resumed = 1;
-}
 
 }  // namespace
 
-void CheckSignals() {
-  if (g_signal) throw RunEnd::Exit(128 + g_signal);
-  if (g_stop) Suspend();
-  if (g_resumed) {
-    g_resumed = 0;
-    if (g_terminal.key_mode) EnterKeyMode();
-  }
-  if (g_signal) throw RunEnd::Exit(128 + g_signal);
-}
-
-bool InterruptedRead() {
-  if (g_signal) return true;
-  if (g_stop) {
-    termios now{};
-    bool have = ::tcgetattr(STDIN_FILENO, &now) == 0;
-    Suspend();
-    g_resumed = 0;
-    if (have) ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
-  }
-  return g_signal != 0;
-}
-
-void RestoreTerminal() {
-  if (g_terminal.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.modes);
-}
-
-double WaitScale() {
-  const char* s = std::getenv("VORLAN_WAIT_SCALE");
-  if (!s || !*s) return 1.0;
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  if (*end || !(v >= 0)) return 1.0;
-  return v;
-}
-
-void SleepScaled(unsigned ms) {
-  double scaled = ms * WaitScale();
-  if (scaled <= 0) return CheckSignals();
-  timespec left{
-      static_cast<time_t>(scaled / 1000),
-      static_cast<long>((scaled - static_cast<double>(static_cast<time_t>(scaled / 1000)) * 1000) *
-                        1e6)};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) CheckSignals();
-  CheckSignals();
-}
-
 Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
-  if (in_tty_ && ::tcgetattr(STDIN_FILENO, &g_terminal.modes) == 0) g_terminal.saved = true;
   InstallSignals();
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
@@ -275,7 +152,7 @@ std::string Terminal::ReadLine() {
 }
 
 char Terminal::ReadKey() {
-  if (!in_tty_ || !g_terminal.saved) {
+  if (!in_tty_ || !TerminalModesSaved()) {
     std::string line = Utf8ToCp437(NextLine());
     return line.empty() ? '\r' : line[0];
   }
@@ -318,7 +195,7 @@ void Terminal::Tone(unsigned hz, unsigned ms) {
 
 void Terminal::Sleep(unsigned ms) {
   Flush();
-  SleepScaled(ms);
+  Wait(ms * WaitScale());
 }
 
 DateTime Terminal::Now() {

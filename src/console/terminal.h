@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/signals.h"
 
 class Sound;
 
@@ -46,20 +47,3 @@ class Terminal : public Console {
   std::string sound_choice_;      // VORLAN_SOUND
   std::unique_ptr<Sound> sound_;  // opened at the first note
 };
-
-// VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.
-double WaitScale();
-
-// Sleeps, ending early only for a signal that ends the run (then throws).
-void SleepScaled(unsigned ms);
-
-// Throws RunEnd when a signal has asked the run to end.
-void CheckSignals();
-
-// For reads made outside the terminal's own loop (the line editor): true
-// when a signal asks the run to end; a Ctrl-Z stops the program here with
-// the terminal restored, and the read goes on after the resume.
-bool InterruptedRead();
-
-// Puts the terminal back into the mode it had at start (safe to repeat).
-void RestoreTerminal();

@@ -3,6 +3,8 @@
 #include "play/play_loop.h"
 #include "play/state.h"
 
+// A fixed text of the help box: its "6.3" is part of the screen users know
+// and stays when the release version (project() in CMakeLists.txt) moves on.
 const char* const kCreditLine = " Vorlan  v. 6.3 - adventures in plain text files";
 const char* const kContactLine = " Free software (MIT); news and help: see README.md";
 

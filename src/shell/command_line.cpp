@@ -15,20 +15,22 @@ bool Separates(char c) {
 }
 }  // namespace
 
+void AppendWords(const char* arg, std::vector<std::string>& words) {
+  std::string word;
+  for (const char* c = arg;; ++c) {
+    if (*c && !Separates(*c)) {
+      word += *c;
+      continue;
+    }
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+    if (!*c) break;
+  }
+}
+
 std::vector<std::string> SplitParams(int argc, char** argv) {
   std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    std::string word;
-    for (const char* c = argv[i];; ++c) {
-      if (*c && !Separates(*c)) {
-        word += *c;
-        continue;
-      }
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      if (!*c) break;
-    }
-  }
+  for (int i = 1; i < argc; ++i) AppendWords(argv[i], words);
   return words;
 }
 

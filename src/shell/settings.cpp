@@ -12,6 +12,8 @@ void Initialize(State& s, Settings& run) {
   s.io.Debug = false;
   s.play.Dark = false;
   s.play.Complain = false;
+  // A fixed text, like the help box's: its "6.3" stays when the release
+  // version (project() in CMakeLists.txt) moves on.
   run.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
   run.AttemptNo = 0;
   s.play.CantGoCount = 0;

@@ -1,0 +1,12 @@
+#include "console/folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::string EnterFolder(const std::string& dir) {
+  if (dir.empty()) return std::strerror(ENOENT);
+  if (::chdir(dir.c_str()) == 0) return {};
+  return std::strerror(errno);
+}

@@ -1,0 +1,62 @@
+// The run's signals, the terminal's modes as they were at start, and the one
+// wait that every pause, note and held write goes through. The handlers only
+// set flags; the reads and waits act on them.
+#pragma once
+
+#include <functional>
+
+// Saves the terminal's modes when standard input is one, and installs the
+// handlers: each only for a signal that was not ignored when the program
+// started (under nohup, in a background job), so such a signal stays
+// ignored. Called once, when the terminal opens.
+void InstallSignals();
+
+// True when the modes were saved at start: standard input is a terminal.
+bool TerminalModesSaved();
+
+// Puts the terminal back into the mode it had at start (safe to repeat).
+void RestoreTerminal();
+
+// Non-canonical mode without echo, one key at a time, for as long as the
+// object lives; taken again after a resume from Ctrl-Z.
+class KeyMode {
+ public:
+  KeyMode();
+  ~KeyMode();
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+};
+
+// VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.
+double WaitScale();
+
+// Throws RunEnd (128 + the signal) when a signal has asked the run to end.
+// A Ctrl-Z stops the program here with the terminal restored; the run goes
+// on after the resume.
+void CheckSignals();
+
+// For reads made outside the terminal's own loop (the line editor): true
+// when a signal asks the run to end; a Ctrl-Z stops the program here with
+// the terminal restored, and the read goes on after the resume in the modes
+// it had.
+bool InterruptedRead();
+
+// True once after each resume from a stop and each change of the window's
+// size: what is on the screen may be gone and wants painting again.
+bool TakeRepaint();
+
+struct WaitFor {
+  // End early, returning false, when standard input has something to read
+  // (left unread). Only meaningful on a terminal in key mode.
+  bool input = false;
+  // False for a wait that stands for work in progress (a write): a signal
+  // then waits until after it instead of ending it.
+  bool signals = true;
+  // Called when TakeRepaint says so during the wait.
+  std::function<void()> repaint;
+};
+
+// Waits ms real milliseconds. True when the whole time has passed, false
+// when input ended it early. With `signals`, a signal that ends the run cuts
+// it short and throws RunEnd.
+bool Wait(double ms, const WaitFor& what = {});
