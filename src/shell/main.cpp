@@ -18,8 +18,13 @@ constexpr int kHeapOverflow = 203;
 int PlayIn(Terminal& terminal, const CommandLine& line) {
   for (const std::string& folder : line.folders) {
     std::string reason = EnterFolder(folder);
-    if (!reason.empty())
-      return UsageError("vorlan: cannot use folder " + folder + ": " + reason, terminal);
+    if (!reason.empty()) {
+      std::string message = "vorlan: cannot use folder ";
+      message += folder;
+      message += ": ";
+      message += reason;
+      return UsageError(message, terminal);
+    }
   }
   PosixDisk disk(".");
   State state(terminal, disk);
@@ -50,6 +55,11 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     terminal.ReportError(RunEnd::Runtime(kHeapOverflow, "main").error);
     code = kHeapOverflow;
+  }
+  // A read that failed ended the input; the run has saved as at its end.
+  if (const auto& failed = terminal.InputFailure(); failed && code == 0) {
+    terminal.ReportError(failed->error);
+    code = failed->code;
   }
   terminal.Flush();
   RestoreTerminal();

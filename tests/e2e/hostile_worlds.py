@@ -355,12 +355,13 @@ for i, n in enumerate(NAMES):
 
 
 # UNR first goes up (an empty exit here), so a failed UNR leaves no position
-# at all and the next turn ends the run before anything is saved.
+# at all and the next turn ends the run, saving as Q does in the room it
+# was typed in.
 MARKER_TITLES = [
     ("star", "Hall *../outside", "READ", b"read\n", b"2\r\nHall\r\n"),
     ("star_root", "Hall */etc/passwd", "READ", b"read\n", b"2\r\nHall\r\n"),
-    ("at", "Hall @../outside", "READ", b"unr\n", b"1\r\nHall\r\n"),
-    ("at_folder", "Hall @a/b", "READ", b"unr\n", b"1\r\nHall\r\n"),
+    ("at", "Hall @../outside", "READ", b"unr\n", b"2\r\nHall\r\n"),
+    ("at_folder", "Hall @a/b", "READ", b"unr\n", b"2\r\nHall\r\n"),
     ("object", "Hall KEY/../outside", "key", b"take\nkey\n", b"2\r\nHall\r\n"),
     ("look", "Hall *..", "rock", b"look\nrock\n", b"2\r\nHall\r\n"),
 ]
