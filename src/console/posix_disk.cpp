@@ -236,20 +236,21 @@ double NowMs() {
   return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Takes the file's lock: 0, or EWOULDBLOCK when another holds it past the
-// wait. A signal that ends the run ends the wait. A file system without
-// locks is written unlocked.
+// Takes the file's lock: 0, EWOULDBLOCK when another holds it past the
+// wait, EINTR when a signal asks the run to end: the wait gives up then,
+// and the run's other saves still go on before it ends. A file system
+// without locks is written unlocked.
 int Lock(int fd) {
   const double until = NowMs() + kLockWaitMs;
+  WaitFor saving;
+  saving.signals = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) {
-      CheckSignals();
-      continue;
-    }
+    if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return 0;
     if (NowMs() >= until) return EWOULDBLOCK;
-    Wait(kLockPollMs);  // a signal that ends the run throws from here
+    Wait(kLockPollMs, saving);
+    if (InterruptedRead()) return EINTR;
   }
 }
 
