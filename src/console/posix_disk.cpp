@@ -308,6 +308,7 @@ void PosixDisk::RemoveLeftovers() {
 // while writing leaves nothing behind and no folder needs sweeping; else it
 // is created exclusively under a name nobody can guess.
 int PosixDisk::OpenTemp(const std::string& name, std::string& temp) {
+  temp.clear();
   if (unnamed_temp_files_) {
     int fd;
     while ((fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)) < 0 &&
@@ -356,10 +357,9 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
   std::string temp;  // the temporary file's name, once it has one
   int err = 0;
   for (;;) {
-    bool unnamed = unnamed_temp_files_;
     Fd fd(OpenTemp(name, temp));
     if (fd.get() < 0) return ErrorCode(-fd.get());
-    unnamed = unnamed && unnamed_temp_files_;
+    const bool unnamed = temp.empty();
     const std::size_t half = content.size() / 2;
     if (!WriteAll(fd.get(), content.substr(0, half))) err = errno;
     HoldWrite();
