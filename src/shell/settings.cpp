@@ -14,7 +14,7 @@ void Initialize(State& s, Settings& run) {
   s.play.Complain = false;
   // A fixed text, like the help box's: its "6.3" stays when the release
   // version (project() in CMakeLists.txt) moves on.
-  run.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
+  run.TitleLine = "Vorlan v. 6.3 " + DateString(run.FixedNow ? *run.FixedNow : s.io.con.Now());
   run.AttemptNo = 0;
   s.play.CantGoCount = 0;
   ClearRecord(w);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "console/console.h"
 #include "console/text.h"
 
 struct State;
@@ -12,6 +14,7 @@ struct Settings {
   std::int16_t AttemptNo = 0;
   bool UsageWanted = false;
   Text80 TitleLine;
+  std::optional<DateTime> FixedNow;  // VORLAN_NOW: the clock of the run when set
 };
 
 void Initialize(State& s, Settings& run);
