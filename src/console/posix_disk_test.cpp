@@ -127,6 +127,7 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
   std::vector<std::string> listed = disk.List();
   std::sort(listed.begin(), listed.end());
   std::vector<std::string> expected = {"Hall"};
+  expected.reserve(std::size(kept) + 1);
   for (const Kept& k : kept)
     if (k.listed) expected.push_back(k.name);
   std::sort(expected.begin(), expected.end());
