@@ -127,7 +127,6 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
   std::vector<std::string> listed = disk.List();
   std::sort(listed.begin(), listed.end());
   std::vector<std::string> expected = {"Hall"};
-  expected.reserve(std::size(kept) + 1);
   for (const Kept& k : kept)
     if (k.listed) expected.push_back(k.name);
   std::sort(expected.begin(), expected.end());
@@ -143,6 +142,7 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
 std::vector<std::string> Lines(InFile& file, int count) {
   TextReader reader(file, "test");
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(80));
   lines.push_back(reader.AtEnd() ? "<end>" : "<more>");
   return lines;
