@@ -687,6 +687,7 @@ def a_signal_ends_the_wait_for_a_locked_log():
             os.close(fd)
             assert code == 128 + sig, f"{sig.name}: exit code {code}"
             assert w.read("Vorlan.log") == log, sig.name
+            assert w.read("ITEMLIST") == b"\r\n", f"{sig.name}: the item store was not saved"
             assert not temp_files(w), temp_files(w)
         finally:
             w.close()
@@ -780,8 +781,8 @@ def run_surroundings(only):
         try:
             fn()
             record(fn.__name__, True)
-        except AssertionError as e:
-            record(fn.__name__, False, why=str(e))
+        except Exception as e:  # noqa: BLE001 - every failure is reported
+            record(fn.__name__, False, why=f"{type(e).__name__}: {e}")
 
 
 def main():
