@@ -27,14 +27,14 @@ camp = e2e.Campaign("terminal")
 VORLAN = None
 
 
-def start(world, args=(), scale="0", term=None):
+def start(world, args=(), scale="0", term=None, sound="off"):
     """term: a TERM for the program ("" to leave it unset), else tmux's own."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
     if term is not None:
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
-    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale))
+    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound))
 
 
 def at_prompt(t, row=17):
@@ -377,7 +377,8 @@ def a_key_during_a_tune_ends_it_and_starts_the_command():
         w.room("Garden", ["Garden", GARDEN])
         # The tune lasts 43 seconds at the real pace; the poll below gives
         # up long before it would end by itself.
-        with start(w, scale="1") as t:
+        wav = w.path("heard.wav")
+        with start(w, scale="1", sound="wav:" + wav) as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
             t.type("n")
             t.wait_row(17, lambda r: r == PROMPT + "n", "the prompt with the key typed during the tune")
@@ -387,6 +388,9 @@ def a_key_during_a_tune_ends_it_and_starts_the_command():
             t.keys("Enter")
             ended(t, 0)
             assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+        # The WAV file holds the whole tune all the same: 43 seconds of
+        # 8-bit samples at 22050 a second after the 44-byte header.
+        assert os.path.getsize(wav) == 44 + 948150, os.path.getsize(wav)
 
 
 @camp.case
