@@ -215,17 +215,20 @@ int Terminal::NextByte(bool wait) {
     for (;;) {
       n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n >= 0) break;
-      if (errno == EINTR) {
-        Interrupted();
-      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      int err = errno;
+      if (err == EAGAIN || err == EWOULDBLOCK) {
         // Standard input set non-blocking by whoever opened it: nothing
         // typed yet is not the end of input.
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0 && errno == EINTR) Interrupted();
-      } else {
-        if (!input_failure_) input_failure_ = RunEnd::Runtime(errno, reading_);
-        break;
+        if (::poll(&p, 1, -1) >= 0) continue;
+        err = errno;
       }
+      if (err == EINTR) {
+        Interrupted();
+        continue;
+      }
+      if (!input_failure_) input_failure_ = RunEnd::Runtime(err, reading_);
+      break;
     }
     CheckSignals();
     if (n <= 0) return -1;
