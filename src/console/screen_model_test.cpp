@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/screen_model.h"
 
 #include <gtest/gtest.h>
 
