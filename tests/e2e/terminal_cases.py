@@ -7,6 +7,7 @@ screen; none waits a fixed time.
 
 import os
 import shlex
+import subprocess
 import sys
 
 import e2e
@@ -290,6 +291,13 @@ def stop_and_resume(t):
                    "the screen painted again after the resume")
 
 
+def key_mode(t):
+    """True while the pane's terminal reads single keys without echo."""
+    words = subprocess.run(["stty", "-F", t.tty(), "-a"], stdout=subprocess.PIPE,
+                           text=True).stdout.split()
+    return "-icanon" in words and "-echo" in words
+
+
 def cursor(t):
     """Column and row of the cursor, from 1."""
     x, y = t.tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
@@ -304,6 +312,7 @@ def ctrl_z_during_a_key_wait_suspends_and_resumes():
         stop_and_resume(t)
         t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message painted again")
         assert all(not r for i, r in enumerate(t.rows()) if i != 7), t.screen()
+        assert key_mode(t), "the key wait took its mode again before painting"
         # Back in the same key wait: one key without Enter ends it.
         t.type("x")
         in_livingrm(t)
@@ -380,6 +389,8 @@ def a_key_during_a_tune_ends_it_and_starts_the_command():
         wav = w.path("heard.wav")
         with start(w, scale="1", sound="wav:" + wav) as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            # The tune holds in key mode: a key is not echoed into the room.
+            e2e.wait_until(lambda: key_mode(t), 10, "key mode during the tune")
             t.type("n")
             t.wait_row(17, lambda r: r == PROMPT + "n", "the prompt with the key typed during the tune")
             t.keys("Enter")
