@@ -26,6 +26,27 @@ BOTTOM = "╚" + "═" * 57 + "╝"
 
 camp = e2e.Campaign("terminal")
 VORLAN = None
+LINE_EDITOR = True  # the build has libedit: the program draws the typed line itself
+
+
+def built_with_line_editor(build_dir):
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            return any(l.strip() == "LIBEDIT_FOUND:INTERNAL=1" for l in f)
+    except OSError:
+        return True  # not a CMake build folder: expect everything
+
+
+def needs_line_editor(fn):
+    """Without libedit the terminal's own line editing holds the half-typed
+    line where the program cannot draw it again."""
+    def case():
+        if not LINE_EDITOR:
+            print(f"  {fn.__name__}: left out, the build has no line editor")
+            return
+        fn()
+    case.__name__ = fn.__name__
+    return case
 
 
 def start(world, args=(), scale="0", term=None, sound="off"):
@@ -323,6 +344,7 @@ def ctrl_z_during_a_key_wait_suspends_and_resumes():
 
 
 @camp.case
+@needs_line_editor
 def ctrl_z_during_a_line_read_repaints_the_half_typed_line():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
@@ -357,6 +379,7 @@ def ctrl_z_during_a_tune_suspends_and_resumes():
 
 
 @camp.case
+@needs_line_editor
 def window_size_change_repaints_the_screen():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
@@ -392,7 +415,10 @@ def a_key_during_a_tune_ends_it_and_starts_the_command():
             # The tune holds in key mode: a key is not echoed into the room.
             e2e.wait_until(lambda: key_mode(t), 10, "key mode during the tune")
             t.type("n")
-            t.wait_row(17, lambda r: r == PROMPT + "n", "the prompt with the key typed during the tune")
+            # The key starts the line: the line editor shows it behind the
+            # prompt; the terminal's own line reading has it unseen.
+            shown = PROMPT + "n" if LINE_EDITOR else PROMPT.rstrip()
+            t.wait_row(17, lambda r: r == shown, "the prompt, the tune cut short by the key")
             t.keys("Enter")
             t.wait_row(8, lambda r: r == GARDEN, "north to the Garden")
             t.type("q")
@@ -451,7 +477,10 @@ def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
 
 def main():
     global VORLAN
-    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    global LINE_EDITOR
+    build_dir = sys.argv[1] if len(sys.argv) > 1 else "build"
+    VORLAN = e2e.program(build_dir)
+    LINE_EDITOR = built_with_line_editor(build_dir)
     only = sys.argv[2] if len(sys.argv) > 2 else None
     ran = camp.run(only=only)
     return camp.summary(ran)
