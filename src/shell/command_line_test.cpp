@@ -135,7 +135,7 @@ TEST(CommandLineTest, TheSwitches) {
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
-    bool starter = t.disk.files.count("Heaven") > 0;
+    bool starter = t.disk.files.contains("Heaven");
     EXPECT_EQ(starter, c.cfg == "1\r\nLivingRm\r\n") << Joined(c.params);
     EXPECT_EQ(t.con.tones, Notes{}) << "the tune comes with the help box, later";
   }
@@ -196,8 +196,8 @@ TEST(CommandLineTest, WholeRuns) {
       {{"/p", "kitchen"}, "7\r\nKITCHEN\r\n", true, "A stove."},
       {{"/start"}, "6\r\nLivingRm\r\n", true, "A sofa."},
       {{}, "6\r\nLivingRm\r\n", true, "A sofa."},
-      // An empty position ends the run at the first room load, writing nothing more.
-      {{"/P"}, "6\r\n\r\n", false, ""},
+      // An empty position ends the run at the first room load, as Q ends it.
+      {{"/P"}, "7\r\n\r\n", true, ""},
       // No room file of that name: the first turn shows an empty room, and
       // the position falls back to the empty one it had before.
       {{"/P", "Kitchen", "/Debug"}, "7\r\n\r\n", true, ""},
@@ -210,7 +210,7 @@ TEST(CommandLineTest, WholeRuns) {
     EXPECT_EQ(t.Run(c.params), 0) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.log") != "old\r\n", c.log) << Joined(c.params);
-    EXPECT_EQ(t.disk.files.count("ITEMLIST") > 0, c.log) << Joined(c.params);
+    EXPECT_EQ(t.disk.files.contains("ITEMLIST"), c.log) << Joined(c.params);
     if (!c.first_room_text.empty()) {
       EXPECT_NE(t.con.transcript.find(c.first_room_text), std::string::npos) << Joined(c.params);
     }
@@ -285,6 +285,7 @@ TEST(CommandLineTest, SplitAtBlanksAndControlCharacters) {
   for (const Case& c : cases) {
     std::vector<std::string> storage = c.argv;
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (auto& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
     EXPECT_EQ(SplitParams(static_cast<int>(storage.size()), argv.data()), c.words)
