@@ -32,6 +32,7 @@ import json
 import math
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -407,18 +408,21 @@ def changing_folder(report, vorlan, world, rooms, env, turns, rounds):
             times.append(time.perf_counter() - t0)
         return times
 
+    # The changer is stopped and let go in turn, so that quiet and busy
+    # blocks see the same machine.
     quiet, busy = [], []
+    changer = subprocess.Popen([sys.executable, "-c", CHANGER], cwd=world)
     try:
+        time.sleep(0.1)
         for _ in range(rounds):
+            changer.send_signal(signal.SIGSTOP)
             quiet += block()
-            changer = subprocess.Popen([sys.executable, "-c", CHANGER], cwd=world)
-            try:
-                time.sleep(0.05)
-                busy += block()
-            finally:
-                changer.kill()
-                changer.wait()
+            changer.send_signal(signal.SIGCONT)
+            time.sleep(0.02)
+            busy += block()
     finally:
+        changer.kill()
+        changer.wait()
         child.kill()
         for name in os.listdir(world):
             if name.startswith("chg"):
@@ -591,7 +595,7 @@ def main():
             sized.append((huge, make_world(os.path.join(root, "huge"), huge)))
         whole_runs(report, vorlan, starter, sized, env, 30 if fast else 100)
         no_listing(report, vorlan, sized[-1][1], sized[-1][0], env)
-        changing_folder(report, vorlan, big, rooms, env, 100 if fast else 300, 2 if fast else 3)
+        changing_folder(report, vorlan, big, rooms, env, 50 if fast else 100, 4 if fast else 10)
         other = make_world(os.path.join(root, "other"), rooms, start=room_name(0).lower())
         start_in_other_case(report, vorlan, big, other, rooms, env, 10 if fast else 40)
         shutil.rmtree(other)

@@ -354,8 +354,8 @@ TEST_F(NameIndexFolderTest, FollowsTheFolderThatAnotherProcessChanges) {
   EXPECT_EQ(find("cellar"), "Cellar");
   ASSERT_EQ(ReplaceWorldFile(disk, index, "study", "s\r\n"), 0);
   EXPECT_EQ(find("STUDY"), "study");
-  Create(".Attic.vorlan-tmp-12345");  // the writer's temporary files stay out
-  EXPECT_EQ(find(".ATTIC.VORLAN-TMP-12345"), "<none>");
+  Create(".Attic.vorlan-tmp-12345-0123456789abcdef");  // the writer's temporary files stay out
+  EXPECT_EQ(find(".ATTIC.VORLAN-TMP-12345-0123456789ABCDEF"), "<none>");
   EXPECT_EQ(disk.scans, 2);
 }
 
