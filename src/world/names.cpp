@@ -56,6 +56,12 @@ namespace {
 constexpr std::uint32_t kBlockBits = 16;
 constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
 
+// A name the index can hold: no NUL byte (which no file name holds) and
+// far shorter than a block (a file system allows 255 bytes).
+bool Storable(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && name.size() + 2 <= kBlockSize;
+}
+
 // A key's first 8 bytes as one number: most comparisons in a sort of many
 // names are settled by it alone.
 std::uint64_t KeyPrefix(const char* name) {
@@ -92,7 +98,6 @@ bool NameIndex::Current(Disk& disk) {
   if (!valid_) return false;
   if (watching_) {
     bool kept = disk.Changes([&](std::string_view n, bool added) {
-      if (n.find('\0') != std::string_view::npos) return;
       if (added)
         Add(n);
       else
@@ -121,7 +126,7 @@ void NameIndex::Refresh(Disk& disk) {
   listed_ = true;
   std::size_t count = 0;
   stamp_ = disk.List([&](std::string_view n) {
-    if (n.find('\0') != std::string_view::npos) return;  // names no file
+    if (!Storable(n)) return;  // names no file
     Store(n);
     ++count;
   });
@@ -194,6 +199,10 @@ std::optional<std::string> NameIndex::Lookup(const std::string& exact,
 }
 
 void NameIndex::Add(std::string_view name) {
+  if (!Storable(name)) {
+    valid_ = false;  // a file the index cannot tell of: ask the folder
+    return;
+  }
   std::string n(name);
   auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
                              [&](std::uint32_t at, const std::string& x) {
