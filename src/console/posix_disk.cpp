@@ -218,7 +218,6 @@ void HoldWrite() {
   Wait(static_cast<double>(ms), held);
 }
 
-// The names a listing shows: not the writer's temporary files.
 // A temporary file of a run is nobody's room; a room whose name merely
 // holds the mark is listed like any other.
 bool Listed(std::string_view n) {

@@ -58,6 +58,9 @@ class NameIndex {
 
 // The name without its trailing spaces.
 std::string_view TrimName(std::string_view name);
+// What two names that match have in common: upper-cased, without trailing
+// spaces.
+std::string NameKey(std::string_view name);
 
 std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_view name);
 // Replaces the file whole or not at all; 0 or the error code.

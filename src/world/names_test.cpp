@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/mem_disk.h"
 #include "console/posix_disk.h"
 #include "console/text.h"
+#include "support/mem_disk.h"
+#include "support/test.h"
 
 namespace {
 
@@ -284,15 +285,10 @@ namespace {
 
 class NameIndexFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vorlan-names-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Create(const std::string& name) { std::ofstream(dir + "/" + name) << "x\r\n"; }
 
-  std::string dir;
+  TempFolder folder{"names"};
+  std::string dir = folder.path.string();
 };
 
 }  // namespace
@@ -368,6 +364,8 @@ TEST_F(NameIndexFolderTest, FollowsTheFolderThatAnotherProcessChanges) {
   EXPECT_EQ(find("STUDY"), "study");
   Create(".Attic.vorlan-tmp-12345-0123456789abcdef");  // the writer's temporary files stay out
   EXPECT_EQ(find(".ATTIC.VORLAN-TMP-12345-0123456789ABCDEF"), "<none>");
+  Create(".a.vorlan-tmp-0");  // a room that only holds the mark is a room
+  EXPECT_EQ(find(".A.VORLAN-TMP-0"), ".a.vorlan-tmp-0");
   EXPECT_EQ(disk.scans, 2);
 }
 
