@@ -52,7 +52,6 @@ std::string NameKey(std::string_view name) {
   return UpperCase(TrimName(name));
 }
 
-
 namespace {
 
 // Blocks of names: big enough that there are few, small enough that the
