@@ -360,14 +360,17 @@ def listings(vorlan, world, env):
         subprocess.run([strace, "-f", "-e", "trace=getdents64", "-o", log.name, vorlan],
                        cwd=world, env=env, input=b"s\nq\n", stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-        calls = [line for line in open(log.name, errors="replace") if "getdents64(" in line]
-    return len(calls)
+        lines = open(log.name, errors="replace").read().splitlines()
+    # Where tracing is not allowed (some containers) strace traces nothing.
+    if not any(line.endswith("+++ exited with 0 +++") for line in lines):
+        return None
+    return sum("getdents64(" in line for line in lines)
 
 
 def no_listing(report, vorlan, world, rooms, env):
     calls = listings(vorlan, world, env)
     if calls is None:
-        report.info("no strace: the folder listings of a run are not counted")
+        report.info("no strace (or tracing not allowed): the folder listings of a run are not counted")
         return
     report.goal("folder listings of a run, %s rooms, exact names" % format(rooms, ","),
                 "%d" % calls, "0", calls == 0)
