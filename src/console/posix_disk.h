@@ -1,13 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/disk.h"
 
 // The world folder on a POSIX file system.
 class PosixDisk : public Disk {
  public:
-  explicit PosixDisk(std::string dir = ".");
+  // unnamed_temp_files false: writes make their temporary files under a
+  // name, as on file systems that cannot make unnamed ones (for tests).
+  explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
@@ -18,6 +21,12 @@ class PosixDisk : public Disk {
 
  private:
   std::string Path(const std::string& name) const;
+  int OpenTemp(const std::string& name, std::string& temp);
+  int LinkTemp(int fd, const std::string& name, std::string& temp);
+  void RemoveLeftovers();
   std::string dir_;
-  bool swept_ = false;  // stale temporary files removed
+  bool unnamed_temp_files_;
+  // Temporary files of killed runs that the last listing came across,
+  // removed by the next write.
+  std::vector<std::string> leftovers_;
 };

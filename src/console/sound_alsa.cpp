@@ -59,6 +59,7 @@ class AlsaPcm : public SoundDevice {
       }
     } drop{pcm_};
     auto start = std::chrono::steady_clock::now();
+    cut_ = false;
     if (!Feed(hz, total)) {
       drop.done = true;  // Fail has dropped it already
       return false;
@@ -68,7 +69,8 @@ class AlsaPcm : public SoundDevice {
     // less the period still queued.
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     double rest = wait_ms - Ms(period_) - spent.count();
-    if (rest > 0) wait_(rest);
+    // A note cut short by a key: what is queued is dropped, quiet at once.
+    if (cut_ || (rest > 0 && !wait_(rest))) return true;
     drop.done = true;
     return true;
   }
@@ -95,9 +97,10 @@ class AlsaPcm : public SoundDevice {
     auto Sleep = [&](std::int64_t frames) {
       double ms = std::max(1.0, Ms(frames));
       waited += ms;
-      wait_(ms);
+      if (!wait_(ms)) cut_ = true;
     };
     while (done < total) {
+      if (cut_) return true;
       if (waited > allowed) return Fail(total - done);
       snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
       if (avail < 0) {
@@ -135,6 +138,7 @@ class AlsaPcm : public SoundDevice {
     // Hold until about one period is left to play, so that the next note
     // follows without a gap and the wait matches the note.
     for (;;) {
+      if (cut_) return true;
       if (waited > allowed) return Fail(0);
       snd_pcm_sframes_t delay = 0;
       if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= period_) break;
@@ -145,6 +149,7 @@ class AlsaPcm : public SoundDevice {
 
   snd_pcm_t* pcm_;
   SoundWait wait_;
+  bool cut_ = false;  // a wait of the note came back early
   std::int64_t period_ = 0;
   std::vector<std::int16_t> samples_;
 };

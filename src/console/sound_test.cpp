@@ -82,7 +82,10 @@ double Frequency(const std::vector<int>& s, std::size_t from, std::size_t to, un
 struct Waits {
   std::vector<double> ms;
   SoundWait Recorder() {
-    return [this](double w) { ms.push_back(w); };
+    return [this](double w) {
+      ms.push_back(w);
+      return true;
+    };
   }
 };
 
@@ -226,6 +229,7 @@ TEST(SoundSpeakerTest, TheToneIsSwitchedOffWhateverEndsTheNote) {
     auto speaker = SpeakerOnInputDevice(fd, [&](double ms) {
       waits.push_back(ms);
       if (c.signal) throw RunEnd::Exit(130);
+      return true;
     });
     EXPECT_EQ(speaker->Kind(), "speaker");
     if (c.signal) {
@@ -248,7 +252,10 @@ TEST(SoundSpeakerTest, ARefusedToneStillWaitsAndReportsTheFailure) {
   ::close(fds[0]);  // writing to a pipe nobody reads fails
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<double> waits;
-  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) { waits.push_back(ms); });
+  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) {
+    waits.push_back(ms);
+    return true;
+  });
   EXPECT_FALSE(speaker->Play(330, 4000, 4000));
   EXPECT_EQ(waits, std::vector<double>{4000});
 }
@@ -262,7 +269,10 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
       "pcm.capture { type file slave.pcm { type null } file \"" + raw + "\" format raw }";
   std::vector<double> waits;
   {
-    auto alsa = OpenAlsa("capture", config, [&](double ms) { waits.push_back(ms); });
+    auto alsa = OpenAlsa("capture", config, [&](double ms) {
+      waits.push_back(ms);
+      return true;
+    });
     ASSERT_NE(alsa, nullptr);
     EXPECT_EQ(alsa->Kind(), "alsa");
     EXPECT_TRUE(alsa->Play(196, 4000, 1000));

@@ -179,12 +179,14 @@ TEST_F(EditorProgramTest, MakefiveRefusesAFullBaseNameThenLinksFiveRooms) {
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\nHall\r\n");
 }
 
-TEST_F(EditorProgramTest, NextroomWithoutANorthExitEndsTheRunSavingNothing) {
+TEST_F(EditorProgramTest, NextroomWithoutANorthExitEndsTheRunAsQuit) {
   Spit(dir / "Vorlan.cfg", "4\r\nShed\r\n");
   Spit(dir / "Shed", RoomFile({"Shed", "A shed."}));
   Result r = Run(Script({"NEXTROOM", "memo", "Copy", "q"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.find("Memo:"), std::string::npos);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Shed", "Vorlan.cfg"}));
-  EXPECT_EQ(File("Vorlan.cfg"), "4\r\nShed\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ITEMLIST", "Shed", "Vorlan.cfg", "Vorlan.log"}));
+  EXPECT_EQ(File("Vorlan.cfg"), "5\r\nShed\r\n");
+  EXPECT_NE(File("Vorlan.log").find("\r\nVorlan Attempt Number 4\r\nShed\r\nA shed.\r\n"),
+            std::string::npos);
 }

@@ -13,7 +13,7 @@ void Makefive(State& s) {
   Editor& e = s.editor;
   e.Accepted = false;
   do {
-    AskRoom(s, "Give a base name: FILE AS... (7 Char)", "Temporarily Describe (1 of 4)");
+    AskRoom(s, "Give a base name: FILE AS... (7 Char)", "Temporarily Describe (1 of 4)", 5);
     ShowRoom(s);
     e.Accepted = Approve(s, "Is Basic Room OK ?");
     // A base name that fills FileName leaves no place for the room number:

@@ -156,16 +156,15 @@ TEST_F(PlayLoopTest, MissingRoomIsSilentAndShowsTheRoomAgain) {
   EXPECT_EQ(t.s.world.Position, "Edge");
 }
 
-TEST_F(PlayLoopTest, MissingStartRoomThenADirectionEndsTheRun) {
-  // The record stays empty, Position becomes empty, and the next load ends the run.
+TEST_F(PlayLoopTest, MissingStartRoomThenADirectionEndsTheRunAsQuit) {
+  // The record stays empty, Position becomes empty, and the next load ends
+  // the run as Q would, where the turn began.
   t.s.world.Position = "Gone";
-  t.con.input = {"n", ""};
-  try {
-    PlayLoop(t.s);
-    FAIL();
-  } catch (const RunEnd& e) {
-    EXPECT_TRUE(e.via_usage);
-  }
+  t.con.input = {"n", "", "more"};
+  PlayLoop(t.s);
+  EXPECT_TRUE(t.s.play.Quit);
+  EXPECT_EQ(t.s.world.Position, "");
+  EXPECT_EQ(t.con.input, std::deque<std::string>{"more"});
 }
 
 TEST_F(PlayLoopTest, AKeyWaitOrAnHDisarmsTheMessage) {

@@ -196,8 +196,8 @@ TEST(CommandLineTest, WholeRuns) {
       {{"/p", "kitchen"}, "7\r\nKITCHEN\r\n", true, "A stove."},
       {{"/start"}, "6\r\nLivingRm\r\n", true, "A sofa."},
       {{}, "6\r\nLivingRm\r\n", true, "A sofa."},
-      // An empty position ends the run at the first room load, writing nothing more.
-      {{"/P"}, "6\r\n\r\n", false, ""},
+      // An empty position ends the run at the first room load, as Q ends it.
+      {{"/P"}, "7\r\n\r\n", true, ""},
       // No room file of that name: the first turn shows an empty room, and
       // the position falls back to the empty one it had before.
       {{"/P", "Kitchen", "/Debug"}, "7\r\n\r\n", true, ""},

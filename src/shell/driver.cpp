@@ -1,6 +1,7 @@
 #include "shell/driver.h"
 
 #include "console/run_end.h"
+#include "console/signals.h"
 #include "play/play_loop.h"
 #include "play/state.h"
 #include "shell/command_line.h"
@@ -21,6 +22,9 @@ int MainSequence(State& s, Settings& run, const std::vector<std::string>& params
   PutConfig(s, run);
   int log_error = MakeLogFile(s, run);
   int items_error = PutItems(s.io, s.world);
+  // A signal that came during the saves let them finish; the caller still
+  // learns that the run was signalled.
+  CheckSignals();
   return log_error ? log_error : items_error;
 }
 

@@ -206,11 +206,15 @@ TEST_F(NameIndexFolderTest, SeesFilesMadeRightAfterAScan) {
 TEST_F(NameIndexFolderTest, ListsEveryNameButTheWritersTemporaryFiles) {
   PosixDisk disk(dir);
   Create("Kitchen");
+  Create(".Hall.vorlan-tmp-99999-0123456789abcdef");
+  // Names that merely hold the mark are rooms like any other.
+  Create(".a.vorlan-tmp-0");
   Create(".Hall.vorlan-tmp-99999");
   ::mkdir((dir + "/Cellar").c_str(), 0755);
   std::vector<std::string> seen = disk.List();
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"Cellar", "Kitchen"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{".Hall.vorlan-tmp-99999", ".a.vorlan-tmp-0", "Cellar",
+                                            "Kitchen"}));
 
   NameIndex index;
   ASSERT_EQ(ReplaceWorldFile(disk, index, "DiningRm", "d\r\n"), 0);
