@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ TEST_F(ProgramTest, TakeLeadsToTheEightCharactersAfterTheObjectsFirstLetter) {
   for (const Case& c : cases) {
     Spit(dir / "Vorlan.cfg", kCfg);
     Spit(dir / "Garden",
-         RoomFile({c.title, "A small garden.", "", "", "", "", "", "", "", "", "", "a rusty key"}));
-    Spit(dir / "Shed1", RoomFile({"Shed", "Inside the shed."}));
-    Spit(dir / "EYShed1", RoomFile({"Shed", "Inside the other shed."}));
+         RoomText({c.title, "A small garden.", "", "", "", "", "", "", "", "", "", "a rusty key"}));
+    Spit(dir / "Shed1", RoomText({"Shed", "Inside the shed."}));
+    Spit(dir / "EYShed1", RoomText({"Shed", "Inside the other shed."}));
     ProgramResult r = Run("take\n" + c.answer + "\n\nq\n");
     EXPECT_EQ(r.code, 0) << c.title << " / " << c.answer;
     std::string cfg = File("Vorlan.cfg");
@@ -39,13 +39,13 @@ TEST_F(ProgramTest, TakeLeadsToTheEightCharactersAfterTheObjectsFirstLetter) {
 
 TEST_F(ProgramTest, JustlikeWritesAtOnceWithTheNewNameBeforeTheOldTitle) {
   Spit(dir / "Vorlan.cfg", kCfg);
-  Spit(dir / "Garden", RoomFile({"Garden LIGHT KShed1", "A small garden.", "", "", "", "", "", "",
+  Spit(dir / "Garden", RoomText({"Garden LIGHT KShed1", "A small garden.", "", "", "", "", "", "",
                                  "", "", "", "a rusty key"}));
   // Memo, room to copy, a key after the record view, the new name: no
   // approval is asked.
   ProgramResult r = Run("justlike\nmy note\ngarden\n\nGarden2\nq\n");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(File("Garden2"), RoomFile({"Garden2$Garden LIGHT KShed1", "A small garden.", "", "", "",
+  EXPECT_EQ(File("Garden2"), RoomText({"Garden2$Garden LIGHT KShed1", "A small garden.", "", "", "",
                                        "", "", "", "", "", "", "a rusty key"}));
   EXPECT_EQ(r.out.find("OK ?"), std::string::npos);
 }
