@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
+#include <cerrno>
 
 #include "console/run_end.h"
 #include "console/text.h"
@@ -28,6 +28,31 @@ std::vector<std::string> Objects(std::string_view items) {
   }
   return out;
 }
+
+// The folder as it was listed when the map began: the map takes one look at
+// it, and its name index then answers every lookup from memory instead of
+// asking the file system whether the folder changed.
+class ListedDisk : public Disk {
+ public:
+  explicit ListedDisk(Disk& disk) : disk_(disk) {}
+  std::unique_ptr<InFile> OpenRead(const std::string& name) override {
+    return disk_.OpenRead(name);
+  }
+  int Replace(const std::string&, std::string_view) override { return EROFS; }
+  int Append(const std::string&, std::string_view) override { return EROFS; }
+  // Sends every lookup to the index, which holds the exact names too.
+  bool Exists(const std::string&) override { return false; }
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    disk_.List(each);
+    return kStamp;
+  }
+  std::uint64_t Stamp() override { return kStamp; }
+
+ private:
+  static constexpr std::uint64_t kStamp = 1;
+  Disk& disk_;
+};
 
 class Reader {
  public:
@@ -75,13 +100,10 @@ class Reader {
   std::string Resolve(std::string_view name) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
     if (file_name.empty()) return {};
-    auto cached = resolved_.find(file_name.str());
-    if (cached != resolved_.end()) return cached->second;
     std::string target;
-    if (auto found = names_.Find(disk_, file_name)) {
+    if (auto found = names_.Find(listed_, file_name)) {
       if (map_.rooms.count(*found) || Load(*found, false)) target = *found;
     }
-    resolved_.emplace(file_name.str(), target);
     return target;
   }
 
@@ -155,7 +177,7 @@ class Reader {
   // Read as GetConfig reads it, but a missing file builds nothing here.
   void ReadSettings() {
     StartRoom& start = map_.start;
-    auto in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
+    auto in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
     if (!in) return;
     start.settings_file = true;
     try {
@@ -165,7 +187,7 @@ class Reader {
       start.counter_error = e.code;
     }
     // The position still tells where the author meant to start.
-    in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
+    in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
     if (!in) return;
     try {
       TextReader reader(*in, "vorlan-map");
@@ -202,10 +224,10 @@ class Reader {
   }
 
   Disk& disk_;
+  ListedDisk listed_{disk_};
   NameIndex names_;
   WorldMap map_;
   std::vector<MapRoom*> pending_;
-  std::unordered_map<std::string, std::string> resolved_;
 };
 
 }  // namespace
