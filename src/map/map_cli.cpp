@@ -129,14 +129,15 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   WorldMap map = ReadWorldMap(disk);
 
   if (options.check) {
-    std::vector<Finding> findings = CheckWorld(map, {.strict = options.strict});
-    out << (options.json ? CheckJson(findings) : CheckReport(findings));
+    ReportWriter writer(out, options.json);
+    CheckWorld(map, {.strict = options.strict}, [&](const Finding& f) { writer.Add(f); });
+    writer.End();
     out.flush();
     if (!out) {
       err << "vorlan-map: the report could not be written\n";
       return kMapNotWritten;
     }
-    return findings.empty() ? kMapClean : kMapFindings;
+    return writer.count() == 0 ? kMapClean : kMapFindings;
   }
 
   std::string dot = MapDot(map);
