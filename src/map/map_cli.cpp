@@ -140,9 +140,8 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return writer.count() == 0 ? kMapClean : kMapFindings;
   }
 
-  std::string dot = MapDot(map);
   if (!options.svg) {
-    out << dot;
+    WriteDot(map, out);
     out.flush();
     if (!out) {
       err << "vorlan-map: the map could not be written\n";
@@ -150,7 +149,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     return kMapClean;
   }
-  Rendered rendered = RenderDot(dot, "svg", *options.svg, dot_program);
+  Rendered rendered = RenderDot(MapDot(map), "svg", *options.svg, dot_program);
   switch (rendered.result) {
     case RenderResult::kDone:
       out << "vorlan-map: wrote " << *options.svg << "\n";
