@@ -1,8 +1,8 @@
 #include "map/check.h"
 
 #include <algorithm>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "console/cp437.h"
@@ -208,7 +208,7 @@ class Checker {
         if (file_name.str() != link.target)
           Add(FindingKind::kSpelling,
               file + ": " + ExitWord(link.exit) + " names " + Quoted(link.name) +
-                  ", found only as " + link.target,
+                  ", found only as " + std::string(link.target),
               file, LineOf(link));
       }
     }
@@ -230,14 +230,14 @@ class Checker {
     for (auto& [file, room] : map_.rooms)
       for (const Link& link : room.links)
         if (link.kind == LinkKind::kExit && !link.target.empty() && link.target != file)
-          walked_into.insert(link.target);
+          walked_into.emplace(link.target);
     if (!map_.start.room.empty()) walked_into.insert(map_.start.room);
 
     std::set<std::pair<std::string, std::string>> pairs_done;
     for (auto& [file, room] : map_.rooms) {
       for (const Link& link : room.links) {
         if (link.kind != LinkKind::kExit || link.target.empty() || link.target == file) continue;
-        const MapRoom& other = map_.rooms.at(link.target);
+        const MapRoom& other = map_.rooms.find(link.target)->second;
         std::vector<int> back = ExitsTo(other, file);
         if (back.empty()) {
           if (walked_into.count(file))
@@ -479,7 +479,8 @@ std::string JsonString(std::string_view cp437) {
 }  // namespace
 
 void ReportWriter::AddJson(const Finding& f) {
-  if (count_ == 0) out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
+  if (count_ == 0)
+    out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
   if (IsNote(f.kind)) ++notes_;
   out_ << (count_ ? ",\n    {" : "\n    {") << "\"group\": \"" << GroupId(f.kind) << "\", "
        << "\"heading\": " << JsonString(Heading(f.kind)) << ", "

@@ -294,7 +294,7 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
 TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
   // The same world listed in two orders gives the same report.
   std::map<std::string, std::string> files = {
-      {"Vorlan.cfg", "1\r\nA\r\n"},   {"A", ExitsRoom("A", {"Z", "Y", "X"})},
+      {"Vorlan.cfg", "1\r\nA\r\n"},  {"A", ExitsRoom("A", {"Z", "Y", "X"})},
       {"Zed", ExitsRoom("Zed", {})}, {"Yew", ExitsRoom("Yew *Q", {}, "q")},
       {"Bee", ExitsRoom("Bee", {})},
   };

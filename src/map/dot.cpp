@@ -63,19 +63,18 @@ std::string EdgeLabel(const Link& link) {
 }  // namespace
 
 void WriteDot(const WorldMap& map, std::ostream& out) {
-  out <<
-      "digraph world {\n"
-      "  graph [fontname=\"Helvetica\", fontsize=11];\n"
-      "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
-      "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+  out << "digraph world {\n"
+         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
+         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
+         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   std::map<std::string, std::string> missing;  // key, the name first seen
   for (auto& [file, room] : map.rooms) {
     std::string named;
     for (auto& by : room.named_by) named += (named.empty() ? "(" : ", ") + by;
     if (!named.empty()) named += ")";
     out << "  " + Quote(file) + " [label=" +
-           (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
-                          : Label(std::vector<std::string_view>{file, room.lines[1], named}));
+               (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
+                              : Label(std::vector<std::string_view>{file, room.lines[1], named}));
     if (file == map.start.room) out << ", peripheries=2";
     if (!room.reached) out << ", style=filled, fillcolor=lightgrey";
     out << "];\n";
@@ -89,16 +88,15 @@ void WriteDot(const WorldMap& map, std::ostream& out) {
   }
 
   if (!missing.empty()) {
-    out <<
-        "  subgraph cluster_missing {\n"
-        "    label=\"no such room\"; color=red; fontcolor=red;\n";
+    out << "  subgraph cluster_missing {\n"
+           "    label=\"no such room\"; color=red; fontcolor=red;\n";
     for (auto& [key, name] : missing) {
       std::string shown(TrimName(name));
       if (shown.empty()) shown = "(blank)";
       out << "    " + Quote(key) + " [label=" +
-             (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
-                                : Quote(shown)) +
-             ", color=red, fontcolor=red];\n";
+                 (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
+                                    : Quote(shown)) +
+                 ", color=red, fontcolor=red];\n";
     }
     out << "  }\n";
   }
@@ -115,7 +113,7 @@ void WriteDot(const WorldMap& map, std::ostream& out) {
     std::vector<Edge> edges;
     for (const Link& link : room.links) {
       bool lost = link.target.empty();
-      std::string to = lost ? MissingKey(link.name) : link.target;
+      std::string to = lost ? MissingKey(link.name) : std::string(link.target);
       const char* style = link.kind == LinkKind::kExit     ? nullptr
                           : link.kind == LinkKind::kMarker ? "dotted"
                                                            : "dashed";

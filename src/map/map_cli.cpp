@@ -103,7 +103,8 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // As vorlan words it: the message, the usage line, where to read more.
     std::string usage = MapUsage();
     err << "vorlan-map: " << wrong << "\n"
-        << usage.substr(0, usage.find('\n') + 1) << "Try 'vorlan-map --help' for more information.\n";
+        << usage.substr(0, usage.find('\n') + 1)
+        << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
   }
   if (options.help || options.version) {

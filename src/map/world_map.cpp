@@ -1,8 +1,8 @@
 #include "map/world_map.h"
 
 #include <algorithm>
-#include <deque>
 #include <cerrno>
+#include <deque>
 
 #include "console/run_end.h"
 #include "console/text.h"
@@ -85,7 +85,8 @@ class Reader {
         std::string line = reader.ReadLine(kLongestLine * 1000);
         ++room.line_count;
         if (line.size() > kLongestLine) room.long_lines.emplace_back(room.line_count, line.size());
-        if (room.line_count <= 12) room.lines[room.line_count - 1] = Text80(line).str();
+        if (room.line_count <= 12 && (room.line_count < 3 || room.line_count > 5))
+          room.lines[room.line_count - 1] = Text80(line).str();
       }
       if (room.line_count == kMostLinesCounted && !reader.AtEnd()) ++room.line_count;
     } catch (const RunEnd& e) {
@@ -97,14 +98,17 @@ class Reader {
   }
 
   // The file a room name opens, as GetRoom finds it; empty when none.
-  std::string Resolve(std::string_view name) {
+  std::string_view Resolve(std::string_view name) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
     if (file_name.empty()) return {};
-    std::string target;
-    if (auto found = names_.Find(listed_, file_name)) {
-      if (map_.rooms.count(*found) || Load(*found, false)) target = *found;
+    auto found = names_.Find(listed_, file_name);
+    if (!found) return {};
+    auto room = map_.rooms.find(*found);
+    if (room == map_.rooms.end()) {
+      if (!Load(*found, false)) return {};
+      room = map_.rooms.find(*found);
     }
-    return target;
+    return room->first;
   }
 
   void AddLink(MapRoom& room, Link link) {
@@ -201,9 +205,9 @@ class Reader {
 
   void Reach(const std::vector<std::pair<std::string, const char*>>& named) {
     std::deque<MapRoom*> queue;
-    auto arrive = [&](const std::string& file, const char* by) {
+    auto arrive = [&](std::string_view file, const char* by) {
       if (file.empty()) return;
-      MapRoom& room = map_.rooms.at(file);
+      MapRoom& room = map_.rooms.find(file)->second;
       if (by) {
         bool known = false;
         for (auto& b : room.named_by) known = known || b == by;

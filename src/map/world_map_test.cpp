@@ -62,12 +62,16 @@ TEST(WorldMapTest, LinesAreCountedAsTheReaderSeesThem) {
 TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   ReadOnlyDisk disk;
   std::string eighty(80, 'a'), wide(95, 'b');
-  disk.files["Room"] = RoomText({"Title", eighty, wide}) + std::string(200, 'c') + "\r\n";
+  disk.files["Room"] =
+      RoomText({"Title", eighty, wide, "", "", wide}) + std::string(200, 'c') + "\r\n";
   WorldMap map = ReadWorldMap(disk);
   const MapRoom& room = map.rooms.at("Room");
-  EXPECT_EQ(room.long_lines, (std::vector<std::pair<int, std::size_t>>{{3, 95}, {13, 200}}));
+  EXPECT_EQ(room.long_lines,
+            (std::vector<std::pair<int, std::size_t>>{{3, 95}, {6, 95}, {13, 200}}));
   EXPECT_EQ(room.lines[1], eighty);
-  EXPECT_EQ(room.lines[2], wide.substr(0, 80));
+  EXPECT_EQ(room.lines[5], wide.substr(0, 80));
+  EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
+  EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
 }
 
