@@ -237,7 +237,7 @@ class Checker {
     for (auto& [file, room] : map_.rooms) {
       for (const Link& link : room.links) {
         if (link.kind != LinkKind::kExit || link.target.empty() || link.target == file) continue;
-        const MapRoom& other = map_.rooms.find(link.target)->second;
+        const MapRoom& other = *link.to;
         std::vector<int> back = ExitsTo(other, file);
         if (back.empty()) {
           if (walked_into.count(file))

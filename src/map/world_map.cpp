@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <unordered_map>
 
 #include "console/run_end.h"
 #include "console/text.h"
@@ -77,6 +78,7 @@ class Reader {
     if (!in) return false;
     MapRoom& room = map_.rooms[file];
     room.file = file;
+    by_name_.emplace(room.file, &room);
     room.room_file = room_file;
     TextReader reader(*in, "vorlan-map");
     try {
@@ -99,20 +101,27 @@ class Reader {
 
   // The file a room name opens, as GetRoom finds it; empty when none.
   std::string_view Resolve(std::string_view name) {
+    const MapRoom* room = Find(name);
+    return room ? std::string_view(room->file) : std::string_view();
+  }
+  const MapRoom* Find(std::string_view name) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
-    if (file_name.empty()) return {};
+    if (file_name.empty()) return nullptr;
+    // A file of the exact spelling is what the lookup gives first; most
+    // exits name one.
+    if (auto exact = by_name_.find(TrimName(file_name)); exact != by_name_.end())
+      return exact->second;
     auto found = names_.Find(listed_, file_name);
-    if (!found) return {};
-    auto room = map_.rooms.find(*found);
-    if (room == map_.rooms.end()) {
-      if (!Load(*found, false)) return {};
-      room = map_.rooms.find(*found);
-    }
-    return room->first;
+    if (!found) return nullptr;
+    auto room = by_name_.find(*found);
+    if (room != by_name_.end()) return room->second;
+    if (!Load(*found, false)) return nullptr;
+    return by_name_.find(*found)->second;
   }
 
   void AddLink(MapRoom& room, Link link) {
-    link.target = Resolve(link.name);
+    link.to = Find(link.name);
+    if (link.to) link.target = link.to->file;
     room.links.push_back(std::move(link));
   }
 
@@ -207,7 +216,7 @@ class Reader {
     std::deque<MapRoom*> queue;
     auto arrive = [&](std::string_view file, const char* by) {
       if (file.empty()) return;
-      MapRoom& room = map_.rooms.find(file)->second;
+      MapRoom& room = *by_name_.find(file)->second;
       if (by) {
         bool known = false;
         for (auto& b : room.named_by) known = known || b == by;
@@ -230,6 +239,7 @@ class Reader {
   Disk& disk_;
   ListedDisk listed_{disk_};
   NameIndex names_;
+  std::unordered_map<std::string_view, MapRoom*> by_name_;  // by exact file name
   WorldMap map_;
   std::vector<MapRoom*> pending_;
 };

@@ -24,13 +24,16 @@ enum class LinkKind {
   kMarker,  // a "*" or "@" in a room that no command follows
 };
 
+struct MapRoom;
+
 struct Link {
   LinkKind kind = LinkKind::kExit;
-  int exit = 0;             // kExit: 0 to 5, north, south, east, west, up, down
-  char marker = 0;          // '*' or '@' for the marker links, else 0
-  std::string via;          // kTake: the object; kLook: "READ" or "UNR" or empty
-  std::string name;         // the room name as the room gives it
-  std::string_view target;  // the file it opens (the map's own key); empty when none
+  int exit = 0;                 // kExit: 0 to 5, north, south, east, west, up, down
+  char marker = 0;              // '*' or '@' for the marker links, else 0
+  std::string via;              // kTake: the object; kLook: "READ" or "UNR" or empty
+  std::string name;             // the room name as the room gives it
+  std::string_view target;      // the file it opens (the map's own key); empty when none
+  const MapRoom* to = nullptr;  // its room, when it opens one
   // The player can go along it.
   bool Followed() const { return kind != LinkKind::kMarker; }
 };
