@@ -2,13 +2,45 @@
 // pipes and files when they are not terminals.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "console/run_end.h"
 #include "console/signals.h"
 
 class Sound;
+
+// What an 80 by 25 terminal shows after the program's output: each cell
+// one code page 437 byte. A character past column 80 wraps, a line end on
+// row 25 scrolls, as the terminal does.
+class ScreenModel {
+ public:
+  static constexpr int kCols = 80, kRows = 25;
+  ScreenModel() { Clear(); }
+
+  void Clear();
+  void Goto(int col, int row);
+  void Put(char c);
+  void NewLine();
+  int col() const { return col_; }
+  int row() const { return row_; }
+  // Row n (from 1), trailing blanks dropped.
+  std::string Row(int n) const;
+
+  // The escape codes that paint the whole model again on a cleared
+  // terminal. With upto_col/upto_row, what stands from that cell on is left
+  // out (the line editor draws it) and the cursor is put there; else it is
+  // put where the model's cursor is.
+  std::string Paint(int upto_col = 0, int upto_row = 0) const;
+
+ private:
+  void Scroll();
+  std::array<std::string, kRows> rows_;
+  int col_ = 1, row_ = 1;  // col_ is 81 right after column 80 was written
+};
 
 class Terminal : public Console {
  public:
@@ -29,17 +61,39 @@ class Terminal : public Console {
   DateTime Now() override;
 
   void Flush();
+  // With VORLAN_SOUND=wav:PATH, creates the file now, so that a run without
+  // a note leaves one too; a run that only prints (--help) touches none.
+  void OpenSoundFile();
+
+  // A read of standard input that failed (not its end): the run-time error
+  // to report once the run has saved as at the end of input.
+  const std::optional<RunEnd>& InputFailure() const { return input_failure_; }
 
  private:
   int NextByte(bool wait);  // -1 at the end of input
   std::string NextLine();
+  void Echoed(std::string_view line);
+  void PromptStarts();
+  // Waits ms real milliseconds; on a terminal a key ends the wait early
+  // (false) and stays unread.
+  bool Hold(double ms);
+  bool InputWaiting();
+  void Repaint();
+  void RepaintForEditor();
+  void WriteOut(std::string_view data);
 
   bool in_tty_, out_tty_;
+  bool codes_;  // cursor codes understood: a terminal that is not "dumb"
+  bool keys_;   // single keys can be read: standard input is a terminal
   std::string out_;
   int column_ = 1;
   std::string in_;
   std::size_t in_at_ = 0;
   std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
+  ScreenModel screen_;           // kept only when codes_
+  int prompt_col_ = 1, prompt_row_ = 1;
+  std::optional<RunEnd> input_failure_;
+  const char* reading_ = "ReadLine";
   void OpenSound();
   std::string sound_choice_;      // VORLAN_SOUND
   std::unique_ptr<Sound> sound_;  // opened at the first note

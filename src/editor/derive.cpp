@@ -13,7 +13,7 @@ void Justlike(State& s) {
   // what gets copied.
   GetRoom(s.io, w, w.Position);
   ZeeOut(s);
-  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
   w.Line1 = w.FileName.str() + "$" + w.Line1.str();
   MakeAddFile(s.io, w);
 }
@@ -27,7 +27,7 @@ void NextRoom(State& s) {
   con.WriteLine("Room next to" + w.Position.str());
   std::string memo = Ask(s, "Memo:", Style::kSameLine);
   e.Memo = "Nextroom " + w.Position.str() + " " + memo;
-  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
   w.Line1 = w.FileName;
   if (w.FileName.empty()) {
     // The copy goes to the console, and there is no file to read back.

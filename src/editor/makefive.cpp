@@ -2,8 +2,7 @@
 
 #include "editor/dialogue.h"
 #include "editor/editor.h"
-#include "play/dark_room.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 
@@ -13,7 +12,7 @@ void Makefive(State& s) {
   Editor& e = s.editor;
   e.Accepted = false;
   do {
-    AskRoom(s, "Give a base name: FILE AS... (7 Char)", "Temporarily Describe (1 of 4)");
+    AskRoom(s, "Give a base name: FILE AS... (7 Char)", "Temporarily Describe (1 of 4)", 5);
     ShowRoom(s);
     e.Accepted = Approve(s, "Is Basic Room OK ?");
     // A base name that fills FileName leaves no place for the room number:

@@ -50,7 +50,7 @@ void Writebook(State& s) {
   s.play.Complain = false;
   do {
     con.WriteLine("Book = " + w.Line1.str());
-    w.FileName = Ask(s, "This page will be Filed As (8 Char)", Style::kLineEnd);
+    AskFileName(s, "This page will be Filed As (8 Char)", Style::kLineEnd);
     w.Line1 = w.FileName;
     w.Line2 = Ask(s, "Describe Page Line 1 (1 of 4)", Style::kLineEnd);
     w.Line3 = Ask(s, "Describe Page Line 2 (2 of 4)", Style::kLineEnd);

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
+#include "world/own_files.h"
 #include "world/room.h"
 
 void ZeeOut(State& s) {
@@ -46,5 +47,11 @@ void LineItem(State& s) {
     line = con.ReadLine();
   }
   w.FileName = w.Position;
+  // An exit or the start position may name one of the program's own files,
+  // which then reads as a room; the record is not written back over it.
+  if (IsKeptName(w.FileName.view())) {
+    con.WriteLine("Vorlan keeps the name " + w.FileName.str() + " for its own files: not written.");
+    return;
+  }
   MakeAddFile(s.io, w);
 }

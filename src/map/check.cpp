@@ -175,7 +175,7 @@ class Checker {
                 file, 1);
         }
         Text20 file_name = link.name;  // what GetRoom opens
-        if (!Blank(link.name) && IsOwnFileName(file_name))
+        if (!Blank(link.name) && IsKeptName(file_name))
           Add(FindingKind::kOwnName,
               file + ": " + LinkWords(link) + " " + Quoted(link.name) +
                   ", a name the program keeps for its own files; the editor refuses it",

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "console/run_end.h"
+#include "play/callbacks.h"
 #include "play/dark_room.h"
+#include "play/parser.h"
 #include "play/state.h"
 #include "play/tunes.h"
 #include "world/room.h"
@@ -24,8 +26,8 @@ const char* const kCantGo[] = {
 };
 const char* const kCantGoOther = " You can't go that way...";
 
-// Where the player stood when the turn began, so that the end of input can
-// end the run as Q would have.
+// Where the player stood when the turn began, so that a run cut short (the
+// end of input, a room without a name to load) ends as Q would have there.
 struct TurnStart {
   std::array<Text80, 12> record;
   Text80 position;
@@ -49,8 +51,17 @@ void PlayLoop(State& s) {
   World& w = s.world;
   Play& p = s.play;
   p.Quit = false;
+  TurnStart start = Remember(w);
   do {
-    GetRoom(s.io, w, w.Position);
+    try {
+      GetRoom(s.io, w, w.Position);
+    } catch (const EmptyRoomName&) {
+      // Left without a position by the turn before (UNR goes up first):
+      // the player is still where that turn began.
+      Restore(w, start);
+      p.Quit = true;
+      return;
+    }
     if (Contains(w.Line1, "DARK")) p.Dark = true;
     if (Contains(w.Line1, "LIGHT")) p.Dark = false;
     if (Contains(w.Line1, "TOGGLE")) p.Dark = !p.Dark;
@@ -62,11 +73,14 @@ void PlayLoop(State& s) {
       if (Contains(w.Line1, "FLUTE")) PlayFlute(s);
       if (Contains(w.Line1, "BAD")) PlayBad(s);
     }
-    TurnStart start = Remember(w);
+    start = Remember(w);
     try {
       ParseInput(s);
       if (w.Position == w.Oldposition && !p.Quit && !Contains(p.InputLine, "H")) CantGo(s);
     } catch (const EndOfInput&) {
+      Restore(w, start);
+      p.Quit = true;
+    } catch (const EmptyRoomName&) {
       Restore(w, start);
       p.Quit = true;
     }

@@ -24,6 +24,7 @@ const char* const kUsage[] = {
     "  -C DIR      play the world in DIR, as if started there (DIR must exist)",
     "  -h, --help  show this help and stop",
     "  --version   show the version and stop",
+    "  --          end of the options: the words after it are read as switches only",
     "",
     "Environment:",
     "  VORLAN_WAIT_SCALE  factor for every timed wait: 0 no waiting, 1 normal (default)",

@@ -2,15 +2,15 @@
 
 #include "world/names.h"
 
-namespace {
-
-// Written into the name of every temporary file while a file is replaced.
-constexpr std::string_view kTempMarker = ".vorlan-tmp-";
-
-}  // namespace
-
 bool IsOwnFileName(std::string_view name) {
-  if (name.find(kTempMarker) != std::string_view::npos) return true;
   std::string key = NameKey(name);
   return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
+}
+
+bool HoldsTempMarker(std::string_view name) {
+  return name.find(kTempMarker) != std::string_view::npos;
+}
+
+bool IsKeptName(std::string_view name) {
+  return IsOwnFileName(name) || HoldsTempMarker(name);
 }

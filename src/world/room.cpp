@@ -9,7 +9,9 @@ Text80& RoomLine(World& w, int n) {
   return *lines[n - 1];
 }
 
-const Text80& RoomLine(const World& w, int n) { return RoomLine(const_cast<World&>(w), n); }
+const Text80& RoomLine(const World& w, int n) {
+  return RoomLine(const_cast<World&>(w), n);
+}
 
 void ClearRecord(World& w) {
   for (int n = 1; n <= 12; ++n) RoomLine(w, n).clear();
@@ -19,7 +21,7 @@ void GetRoom(Io& io, World& w, std::string_view name) {
   w.FileName.clear();
   io.Trace("GetRoom");
   w.FileName = name;
-  if (w.FileName.empty()) throw RunEnd::Usage();
+  if (w.FileName.empty()) throw EmptyRoomName{};
   auto file = OpenWorldFile(io.disk, w.names, w.FileName);
   if (!file) {
     w.Position = w.Oldposition;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -90,14 +90,10 @@ TEST_F(RoomTest, ExactSpellingWinsThenFirstInByteOrder) {
   EXPECT_EQ(w.Line1, "upper");  // "KITCHEN" sorts first
 }
 
-TEST_F(RoomTest, EmptyNameEndsTheRunThroughShowUsage) {
-  try {
-    GetRoom(t.s.io, w, "");
-    FAIL();
-  } catch (const RunEnd& e) {
-    EXPECT_TRUE(e.via_usage);
-    EXPECT_EQ(e.code, 0);
-  }
+TEST_F(RoomTest, EmptyNameEndsTheTurn) {
+  w.Line1 = "kept";
+  EXPECT_THROW(GetRoom(t.s.io, w, ""), EmptyRoomName);
+  EXPECT_EQ(w.Line1, "kept");
 }
 
 TEST_F(RoomTest, FileNameKeepsTwentyCharacters) {
