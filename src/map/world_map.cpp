@@ -15,17 +15,25 @@
 
 namespace {
 
-// The words of an Itemlist, each once, in their order: the objects a
-// player would name to TAKE.
+// A letter or digit of an object's name; bytes from 128 on are the code
+// page's letters.
+bool InWord(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
+}
+
+// The words of an Itemlist ("a lamp, a rope": A, LAMP, ROPE), each once, in
+// their order: the objects a player would name to TAKE.
 std::vector<std::string> Objects(std::string_view items) {
   std::vector<std::string> out;
   std::size_t at = 0;
   while (at < items.size()) {
-    std::size_t end = items.find(' ', at);
-    if (end == std::string_view::npos) end = items.size();
+    while (at < items.size() && !InWord(items[at])) ++at;
+    std::size_t end = at;
+    while (end < items.size() && InWord(items[end])) ++end;
     std::string word(items.substr(at, end - at));
     if (!word.empty() && std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
-    at = end + 1;
+    at = end;
   }
   return out;
 }
@@ -138,7 +146,9 @@ class Reader {
     std::string star = MarkerWord(title, '*'), at = MarkerWord(title, '@');
     bool has_star = Contains(title, "*"), has_at = Contains(title, "@");
     std::string items = UpperCase(room.lines[11]);
-    if (room.page || has_star) {
+    // LOOK goes to the "*" word whenever the Itemlist holds the answer, so
+    // without a "*" to the title line's first eight characters.
+    if (room.page || has_star || !items.empty()) {
       Link link;
       link.kind = room.page        ? LinkKind::kRead
                   : !items.empty() ? LinkKind::kLook

@@ -280,3 +280,25 @@ TEST(WorldMapTest, TheRoomsTheProgramNamesComeFromTheGamesTable) {
   }
   EXPECT_EQ(map.rooms.at("HELL").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
 }
+
+TEST(WorldMapTest, ObjectsAreTheItemlistsWordsAndLookNeedsNoStar) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  // "lamp," names the object LAMP, which TAKE finds in the title line; the
+  // A of LAMP is found too.
+  disk.files["Hall"] = ExitsRoom("Hall LAMPShed", {}, "a lamp, a rope");
+  disk.files["Ampshed"] = ExitsRoom("Ampshed", {});
+  disk.files["Hall lam"] = ExitsRoom("Hall lam", {});
+  WorldMap map = ReadWorldMap(disk);
+  std::vector<std::pair<std::string, std::string>> takes, looks;
+  for (const Link& l : map.rooms.at("Hall").links) {
+    if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name);
+    if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
+  }
+  EXPECT_EQ(takes, (std::vector<std::pair<std::string, std::string>>{
+                       {"A", "MPSHED"}, {"LAMP", "AMPSHED"}, {"ROPE", "HALL LAM"}}));
+  // LOOK at anything the Itemlist holds, without a "*": the first eight.
+  EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
+  EXPECT_TRUE(map.rooms.at("Ampshed").reached);
+  EXPECT_TRUE(map.rooms.at("Hall lam").reached);
+}
