@@ -574,7 +574,7 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit("not built: %s (cmake --build %s)" % (path, build))
 
-    vorlan_map = os.path.join(build, "src", "map", "vorlan-map")
+    vorlan_map = os.path.join(build, "vorlan-map")
     env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
     env.pop("VORLAN_DEBUG", None)
     fast = args.fast
