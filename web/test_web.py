@@ -487,6 +487,41 @@ def test_a_key_ends_the_dark_rooms_pauses(p, ctx):
     assert p.row(8) == "You stand before the castle gate.", p.text()
 
 
+def test_a_refused_write_keeps_the_old_file(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.js("vorlanPage.refuseWrites(101)")  # as a full store answers
+    answers = ["Kitchen Remade", "kitchen", "Steel.", "", "", "", "", "", "", "", "", "", ""]
+    p.type("modify\r" + "".join(a + "\r" for a in answers) + "y\r")
+    assert p.shows("Error in Opening File kitchen"), p.text()
+    assert p.stats()["runEnds"] == [4], p.stats()["runEnds"]
+    p.js("vorlanPage.refuseWrites(0)")
+    p.type(" ")  # the next run
+    p.type("e\r")
+    assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
+    p.d.refresh()
+    p.wait_settled()
+    p.type("e\r")
+    assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
+
+
+def test_one_tab_per_world(p, ctx):
+    p.clear_worlds()
+    p.open()
+    first = p.d.current_window_handle
+    p.d.switch_to.new_window("tab")
+    p.d.get(p.site.base + "index.html?waitscale=0")
+    p.until("the message", lambda: "open in another tab" in p.message())
+    assert p.stats()["lineReads"] == 0, "two tabs play one world"
+    second = p.d.current_window_handle
+    p.d.switch_to.window(first)
+    p.d.close()
+    p.d.switch_to.window(second)
+    p.wait_settled("the second tab's first prompt")
+    assert p.message() == ""
+    assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
+
+
 def test_offline_once_loaded(p, ctx):
     p.clear_worlds()
     p.open()
@@ -541,7 +576,8 @@ CASES = [test_first_screen, test_walk_cant_go_and_key_wait, test_line_editing_an
          test_modify_reload_walk_in, test_quit_reload_start_where_quit,
          test_export_is_byte_for_byte, test_import_zip_and_play, test_folder_import,
          test_unreadable_worlds_change_nothing, test_world_from_the_address,
-         test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses]
+         test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
+         test_a_refused_write_keeps_the_old_file, test_one_tab_per_world]
 
 
 def main():
@@ -603,7 +639,7 @@ def main():
                 except Exception:
                     failed += 1
                     print("FAIL  %s\n%s" % (case.__name__, traceback.format_exc()))
-                if case is test_a_key_ends_the_dark_rooms_pauses:
+                if case is CASES[-1]:
                     try:
                         figures(page, ctx)
                     except Exception:
