@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/actions.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 

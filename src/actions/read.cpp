@@ -2,7 +2,8 @@
 // holds "READ". Unlike TAKE and LOOK they load and show the target at once,
 // so a target without a room file is reported.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 
@@ -24,10 +25,7 @@ void TurnPage(State& s, void (*marker)(State&), const char* nothing) {
     GetRoom(s.io, w, w.Position);
     SeeRoom(s);
   }
-  if (w.Position == w.Oldposition) {
-    con.WriteLine(nothing);
-    WaitKey(s);
-  }
+  SayIfStayed(s, nothing);
   if (s.io.Debug) {
     con.WriteLine("Itemlist = " + a.ItemsUpper.str());
     con.WriteLine("Debug1");

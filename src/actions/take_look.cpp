@@ -1,7 +1,7 @@
 // TAKE and LOOK: an answer found in the room's item list sends the player
 // to a room named in the title line. Neither loads it; the next turn does.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
 #include "play/state.h"
 
 void TakeItem(State& s) {
@@ -22,10 +22,7 @@ void TakeItem(State& s) {
   p.InputLine = UpperCase(w.Line12);
   if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.Line1);
   con.NewLine();
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("You can't take that.");
-    WaitKey(s);
-  }
+  SayIfStayed(s, "You can't take that.");
 }
 
 void LookatItem(State& s) {
@@ -44,8 +41,5 @@ void LookatItem(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   if (Contains(a.ItemsUpper, p.InputLine)) Starword(s);
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("You don't see anything interesting.");
-    WaitKey(s);
-  }
+  SayIfStayed(s, "You don't see anything interesting.");
 }

@@ -2,8 +2,7 @@
 
 #include "editor/dialogue.h"
 #include "editor/editor.h"
-#include "play/dark_room.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/own_files.h"
 #include "world/room.h"

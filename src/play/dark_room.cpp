@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "play/callbacks.h"
 #include "play/state.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
+#include "play/callbacks.h"
 #include "play/play_loop.h"
 #include "play/state.h"
+#include "support/test.h"
 
 namespace {
 
@@ -56,10 +56,7 @@ struct DarkWorld {
     for (std::size_t i = 0; i < 4; ++i) *d[i] = i < lines.size() ? lines[i] : "";
   }
   void Room(const std::string& name, std::vector<std::string> lines) {
-    lines.resize(12);
-    std::string text;
-    for (auto& l : lines) text += l + "\r\n";
-    disk.files[name] = text;
+    disk.files[name] = RoomText(std::move(lines));
   }
 };
 

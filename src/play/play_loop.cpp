@@ -3,7 +3,9 @@
 #include <array>
 
 #include "console/run_end.h"
+#include "play/callbacks.h"
 #include "play/dark_room.h"
+#include "play/parser.h"
 #include "play/state.h"
 #include "play/tunes.h"
 #include "world/room.h"

@@ -8,7 +8,8 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
-#include "test_world.h"
+#include "shell/settings.h"
+#include "support/test.h"
 
 namespace {
 
@@ -124,14 +125,14 @@ TEST(CommandLineTest, TheSwitches) {
     World(t);
     bool ended = false;
     try {
-      CheckParams(t.s, t.run, c.params);
+      CheckParams(t.s, c.params);
     } catch (const RunEnd& end) {
       ended = true;
       EXPECT_TRUE(end.via_usage) << Joined(c.params);
       EXPECT_EQ(end.code, 0);
     }
     EXPECT_EQ(ended, c.ends) << Joined(c.params);
-    EXPECT_EQ(t.run.UsageWanted, c.ends) << Joined(c.params);
+    EXPECT_EQ(t.s.settings.UsageWanted, c.ends) << Joined(c.params);
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
@@ -145,7 +146,7 @@ TEST(CommandLineTest, NoParametersTouchNothing) {
   TestWorld t;
   World(t);
   auto before = t.disk.files;
-  CheckParams(t.s, t.run, {});
+  CheckParams(t.s, {});
   EXPECT_EQ(t.disk.files, before);
   EXPECT_EQ(t.con.transcript, "");
 }
@@ -163,7 +164,7 @@ TEST(CommandLineTest, TracesOfTheSettingsUnderDebug) {
   for (const Case& c : cases) {
     TestWorld t;
     World(t);
-    CheckParams(t.s, t.run, c.params);
+    CheckParams(t.s, c.params);
     EXPECT_EQ(t.con.transcript, c.transcript) << Joined(c.params);
   }
 }
@@ -254,12 +255,12 @@ TEST(CommandLineTest, HelpBoxThenFluteAndNothingElse) {
 TEST(CommandLineTest, ShowUsageWithoutTheHelpBox) {
   TestWorld t;
   t.s.io.Debug = true;
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript, "ShowUsage\n");
   EXPECT_TRUE(t.con.tones.empty());
-  t.run.UsageWanted = true;
+  t.s.settings.UsageWanted = true;
   t.con.transcript.clear();
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript.substr(0, 10), "ShowUsage\n");
   EXPECT_EQ(Lines(t.con.transcript).size(), 22u);
   EXPECT_EQ(t.con.tones, kFlute);

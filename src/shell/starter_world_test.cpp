@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 TEST(StarterWorldTest, ExactBytes) {
   TestWorld t;

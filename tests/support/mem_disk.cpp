@@ -1,4 +1,4 @@
-#include "console/mem_disk.h"
+#include "support/mem_disk.h"
 
 #include <algorithm>
 #include <cerrno>
