@@ -309,6 +309,15 @@ def test_line_editing_and_history(p, ctx):
     assert p.row(17) == PROMPT + " " + "x" * 68 and p.row(18) == "x" * 7, p.text()
     p.type("\x7f" * 75)
     assert p.row(17) == PROMPT and p.row(18) == "", p.text()
+    # A line that runs past the bottom scrolls the screen; editing follows it.
+    p.type("y" * 900)
+    rows = [r.rstrip() for r in p.screen()]
+    at = next(i for i, r in enumerate(rows) if r.startswith(PROMPT))
+    assert at == 24 - (12 + 900) // 80, p.text()
+    assert "".join(rows[at:])[len(PROMPT) + 1:] == "y" * 900, p.text()
+    p.type("\x7f" * 898 + "\x1b[H" + "z")  # Home, then a letter before the rest
+    assert p.row(at + 1) == PROMPT + " zyy" and p.row(at + 2) == "", p.text()
+    assert p.js("return vorlanPage.cursor()") == [14, at + 1]
 
 
 def test_modify_reload_walk_in(p, ctx):
