@@ -473,11 +473,12 @@ def test_world_from_the_address(p, ctx):
 def test_a_key_ends_a_tune(p, ctx):
     p.clear_worlds()
     p.open("world=castle.zip")
-    p.js("vorlanPage.type('w\\r')")
-    p.until("the first note", lambda: p.stats()["tones"])
-    p.type("e")
+    # The key comes while the first note (4 s) is held.
+    p.js("vorlanPage.onTimedWait(() => vorlanPage.type('e')); vorlanPage.type('w\\r')")
+    p.wait_settled()
     # The first note was cut short and no other started; the key is typed.
     assert p.stats()["tones"] == [196], p.stats()["tones"]
+    assert p.stats()["timedWaits"] == 1, p.stats()
     assert p.row(17) == PROMPT + " e", p.text()
     p.type("\r")
     assert p.row(8) == "You stand before the castle gate.", p.text()
@@ -486,12 +487,13 @@ def test_a_key_ends_a_tune(p, ctx):
 def test_a_key_ends_the_dark_rooms_pauses(p, ctx):
     p.clear_worlds()
     p.open("world=castle.zip")
-    p.js("vorlanPage.type('n\\r')")
-    p.until("the first word", lambda: p.stats()["timedWaits"] > 0)
-    waits = p.js("const n = vorlanPage.stats.timedWaits; vorlanPage.type('s'); return n;")
+    # The key comes while the first word is held: no other pause follows.
+    p.js("vorlanPage.onTimedWait(() => vorlanPage.type('s')); vorlanPage.type('n\\r')")
     p.wait_settled()
-    assert p.stats()["timedWaits"] == waits, "pauses after the key"
-    assert p.row(21) == PROMPT + " s", p.text()
+    assert p.stats()["timedWaits"] == 1, p.stats()
+    rows = p.screen()
+    assert rows[20].rstrip() == PROMPT + " s", p.text()
+    assert all(r.strip() == "" for i, r in enumerate(rows) if i != 20), p.text()
     p.type("\r")
     assert p.row(8) == "You stand before the castle gate.", p.text()
 

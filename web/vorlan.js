@@ -262,6 +262,7 @@
   let pendingWrites = 0;
   let closing = false;  // the page is replacing the world: no more writes
   let refuseWrites = 0;  // tests: every write fails with this code
+  let onTimedWait = null;  // tests: called once, just after a timed wait began
   let db = null;
   let audio = null;
   let oscillator = null;
@@ -320,6 +321,11 @@
         if (ms >= 0) {
           ++stats.timedWaits;
           timer = setTimeout(done, ms);
+          if (onTimedWait) {
+            const hook = onTimedWait;
+            onTimedWait = null;
+            setTimeout(hook, 0);
+          }
         } else {
           stats.blocked = true;
         }
@@ -336,7 +342,7 @@
     toneStart(hz) {
       stats.tones.push(hz);
       if (!audio || !soundBox.checked) return;
-      audio.resume();
+      audio.resume().catch(() => {});
       const gain = audio.createGain();
       gain.gain.value = 0.05;
       oscillator = audio.createOscillator();
@@ -530,6 +536,7 @@
     cursor: () => [term.buffer.active.cursorX + 1, term.buffer.active.cursorY + 1],
     type: typed,
     refuseWrites: (code) => (refuseWrites = code),
+    onTimedWait: (fn) => (onTimedWait = fn),
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => stats.blocked && keys.length === 0 && pendingWrites === 0,
   };
