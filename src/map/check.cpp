@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-  return "\"" + name + "\"";
-}
-
 std::string LinkWords(const Link& link) {
   switch (link.kind) {
     case LinkKind::kExit:
@@ -25,9 +21,9 @@ std::string LinkWords(const Link& link) {
     case LinkKind::kUnread:
       return "UNR leads to";
     case LinkKind::kLook:
-      return link.via.empty() ? "LOOK leads to" : "LOOK " + link.via + " leads to";
+      return link.via.empty() ? "LOOK leads to" : "LOOK " + std::string(link.via) + " leads to";
     case LinkKind::kTake:
-      return "TAKE " + link.via + " leads to";
+      return "TAKE " + std::string(link.via) + " leads to";
     case LinkKind::kMarker:
       break;
   }
@@ -52,6 +48,10 @@ bool Blank(std::string_view name) {
   return TrimName(name).empty();
 }
 
+std::string Quoted(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
+
 class Checker {
  public:
   Checker(const WorldMap& map, const CheckOptions& options) : map_(map), options_(options) {}
@@ -68,32 +68,32 @@ class Checker {
         case FindingKind::kMissingExit:
         case FindingKind::kMissingPage:
         case FindingKind::kMissingTake:
-          MissingTargets();
+          EachRoom([&](std::uint32_t id) { MissingTargets(id); });
           break;
         case FindingKind::kBlankPage:
         case FindingKind::kOwnName:
         case FindingKind::kHiddenMarker:
-          Traps();
+          EachRoom([&](std::uint32_t id) { Traps(id); });
           break;
         case FindingKind::kOneWay:
         case FindingKind::kBent:
           Returns();
           break;
         case FindingKind::kUnreached:
-          Unreached();
+          EachRoom([&](std::uint32_t id) { Unreached(id); });
           break;
         case FindingKind::kFileShape:
-          FileShapes();
+          EachRoom([&](std::uint32_t id) { FileShapes(id); });
           break;
         case FindingKind::kLongName:
-          LongNames();
+          EachRoom([&](std::uint32_t id) { LongNames(id); });
           break;
         case FindingKind::kStart:
           Start();
           break;
         case FindingKind::kNextRoom:
         case FindingKind::kSpelling:
-          Notes();
+          EachRoom([&](std::uint32_t id) { Notes(id); });
           break;
       }
       Flush();
@@ -101,10 +101,20 @@ class Checker {
   }
 
  private:
-  void Add(FindingKind kind, std::string text, std::string room = {}, int line = 0) {
+  template <typename F>
+  void EachRoom(F&& each) {
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+      if (!map_.IsRoom(id)) continue;
+      map_.LinksOf(id, links_);
+      file_ = map_.File(id);
+      each(id);
+    }
+  }
+
+  void Add(FindingKind kind, std::string text, std::string_view room = {}, int line = 0) {
     if (kind != kind_) return;
     if (kind != FindingKind::kBent && !found_.empty() && found_.back().room != room) Flush();
-    found_.push_back({kind, std::move(text), std::move(room), line});
+    found_.push_back({kind, std::move(text), std::string(room), line});
   }
 
   void Flush() {
@@ -115,110 +125,118 @@ class Checker {
     found_.clear();
   }
 
-  void MissingTargets() {
-    for (auto& [file, room] : map_.rooms) {
-      for (const Link& link : room.links) {
-        if (!link.target.empty()) continue;
-        // A LOOK answered READ or UNR turns the page as READ and UNR do:
-        // their own findings say it.
-        if (link.kind == LinkKind::kLook && !link.via.empty()) continue;
-        // A blank page target and one of the program's own names have
-        // findings of their own.
-        if (link.kind != LinkKind::kExit && link.kind != LinkKind::kTake && Blank(link.name))
-          continue;
-        std::string text =
-            file + ": " + LinkWords(link) + " " + Quoted(link.name) + ", which names no room";
-        if (link.kind == LinkKind::kExit) {
-          Add(FindingKind::kMissingExit, text, file, LineOf(link));
-          continue;
-        }
-        if (link.kind == LinkKind::kTake) {
-          if (!Contains(room.lines[0], link.via))
-            text += " (" + link.via +
-                    " is not in the title line in capitals, so TAKE takes the line's first "
-                    "eight characters)";
-          Add(FindingKind::kMissingTake, text, file, 1);
-          continue;
-        }
-        if (link.kind == LinkKind::kMarker)
-          text = file + ": the \"" + std::string(1, link.marker) + "\" marker points to " +
-                 Quoted(link.name) + ", which names no room (" + file +
-                 " is not a page, so READ finds nothing to read there)";
-        else if (!Contains(room.lines[0], std::string(1, link.marker)))
-          text += std::string(" (its title line has no \"") + link.marker + "\")";
-        Add(FindingKind::kMissingPage, text, file, 1);
+  void MissingTargets(std::uint32_t id) {
+    const std::string file(file_);
+    for (const Link& link : links_) {
+      if (!link.target.empty()) continue;
+      // A LOOK answered READ or UNR turns the page as READ and UNR do:
+      // their own findings say it.
+      if (link.kind == LinkKind::kLook && !link.via.empty()) continue;
+      // A blank page target and one of the program's own names have
+      // findings of their own.
+      if (link.kind != LinkKind::kExit && link.kind != LinkKind::kTake && Blank(link.name))
+        continue;
+      FindingKind kind = link.kind == LinkKind::kExit   ? FindingKind::kMissingExit
+                         : link.kind == LinkKind::kTake ? FindingKind::kMissingTake
+                                                        : FindingKind::kMissingPage;
+      if (kind != kind_) continue;
+      std::string text =
+          file + ": " + LinkWords(link) + " " + Quoted(link.name) + ", which names no room";
+      if (link.kind == LinkKind::kExit) {
+        Add(kind, text, file, LineOf(link));
+        continue;
       }
+      std::string_view title = map_.Line(id, 1);
+      if (link.kind == LinkKind::kTake) {
+        if (!Contains(title, link.via))
+          text += " (" + std::string(link.via) +
+                  " is not in the title line in capitals, so TAKE takes the line's first "
+                  "eight characters)";
+        Add(kind, text, file, 1);
+        continue;
+      }
+      if (link.kind == LinkKind::kMarker)
+        text = file + ": the \"" + std::string(1, link.marker) + "\" marker points to " +
+               Quoted(link.name) + ", which names no room (" + file +
+               " is not a page, so READ finds nothing to read there)";
+      else if (!Contains(title, std::string_view(&link.marker, 1)))
+        text += std::string(" (its title line has no \"") + link.marker + "\")";
+      Add(kind, text, file, 1);
     }
   }
 
   // What will surprise a player though every name is spelled right.
-  void Traps() {
-    for (auto& [file, room] : map_.rooms) {
-      const std::string& title = room.lines[0];
-      bool up_exit = !room.lines[9].empty();
-      for (const Link& link : room.links) {
-        if (link.kind == LinkKind::kLook && !link.via.empty()) continue;  // as READ or UNR
-        if (Blank(link.name) && (link.kind == LinkKind::kRead || link.kind == LinkKind::kUnread)) {
-          // UNR first takes the up exit, and stays there when the page
-          // opens nothing: without an up exit the next turn has no room.
-          if (link.kind == LinkKind::kRead)
-            Add(FindingKind::kBlankPage,
-                file +
-                    ": READ has no page to turn to, nothing follows the \"*\" of the "
-                    "title line; READ finds nothing to read",
-                file, 1);
-          else
-            Add(FindingKind::kBlankPage,
-                file +
-                    ": UNR has no page to turn to, nothing follows the \"@\" of the title line; " +
-                    (up_exit ? "UNR goes up instead" : "with no up exit the run ends there"),
-                file, 1);
-        }
+  void Traps(std::uint32_t id) {
+    const std::string file(file_);
+    std::string_view title = map_.Line(id, 1);
+    bool up_exit = !map_.Line(id, 10).empty();
+    for (const Link& link : links_) {
+      if (link.kind == LinkKind::kLook && !link.via.empty()) continue;  // as READ or UNR
+      if (kind_ == FindingKind::kBlankPage && Blank(link.name) &&
+          (link.kind == LinkKind::kRead || link.kind == LinkKind::kUnread)) {
+        // UNR first takes the up exit, and stays there when the page
+        // opens nothing: without an up exit the next turn has no room.
+        if (link.kind == LinkKind::kRead)
+          Add(FindingKind::kBlankPage,
+              file +
+                  ": READ has no page to turn to, nothing follows the \"*\" of the "
+                  "title line; READ finds nothing to read",
+              file, 1);
+        else
+          Add(FindingKind::kBlankPage,
+              file + ": UNR has no page to turn to, nothing follows the \"@\" of the title line; " +
+                  (up_exit ? "UNR goes up instead" : "with no up exit the run ends there"),
+              file, 1);
+      }
+      if (kind_ == FindingKind::kOwnName) {
         Text20 file_name = link.name;  // what GetRoom opens
         if (!Blank(link.name) && IsKeptName(file_name))
           Add(FindingKind::kOwnName,
               file + ": " + LinkWords(link) + " " + Quoted(link.name) +
                   ", a name the program keeps for its own files; the editor refuses it",
               file, LineOf(link));
+      }
+      if (kind_ == FindingKind::kHiddenMarker) {
         // A TAKE of an object missing from the title line is found above.
         bool take_found = link.kind != LinkKind::kTake || Contains(title, link.via);
         if (link.kind != LinkKind::kExit && take_found &&
-            (link.name.find('*') != std::string::npos || link.name.find('@') != std::string::npos))
+            (link.name.find('*') != std::string_view::npos ||
+             link.name.find('@') != std::string_view::npos))
           Add(FindingKind::kHiddenMarker,
               file + ": " + LinkWords(link) + " " + Quoted(link.name) +
                   ", which holds another marker of the title line",
               file, 1);
       }
-      if (Contains(title, "DARK") && Contains(title, "LIGHT"))
-        Add(FindingKind::kHiddenMarker,
-            file + ": the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
-            file, 1);
     }
+    if (kind_ == FindingKind::kHiddenMarker && Contains(title, "DARK") && Contains(title, "LIGHT"))
+      Add(FindingKind::kHiddenMarker,
+          file + ": the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
+          file, 1);
   }
 
   // Under --strict: what works but an author may not mean.
-  void Notes() {
-    for (auto& [file, room] : map_.rooms) {
-      if (room.room_file && room.reached && room.lines[5].empty())
-        Add(FindingKind::kNextRoom,
-            file + ": the north exit is blank, so NEXTROOM here ends the run", file, 6);
-      for (const Link& link : room.links) {
-        if (link.kind != LinkKind::kExit || link.target.empty()) continue;
-        Text20 file_name = link.name;
-        if (file_name.str() != link.target)
-          Add(FindingKind::kSpelling,
-              file + ": " + ExitWord(link.exit) + " names " + Quoted(link.name) +
-                  ", found only as " + std::string(link.target),
-              file, LineOf(link));
-      }
+  void Notes(std::uint32_t id) {
+    const std::string file(file_);
+    if (map_.RoomFile(id) && map_.Reached(id) && map_.Line(id, 6).empty())
+      Add(FindingKind::kNextRoom, file + ": the north exit is blank, so NEXTROOM here ends the run",
+          file, 6);
+    if (kind_ != FindingKind::kSpelling) return;
+    for (const Link& link : links_) {
+      if (link.kind != LinkKind::kExit || link.target.empty()) continue;
+      Text20 file_name = link.name;
+      if (file_name.view() != link.target)
+        Add(FindingKind::kSpelling,
+            file + ": " + ExitWord(link.exit) + " names " + Quoted(link.name) + ", found only as " +
+                std::string(link.target),
+            file, LineOf(link));
     }
   }
 
-  // Exits of the room that lead to the other room.
-  static std::vector<int> ExitsTo(const MapRoom& from, const std::string& to) {
+  // Exits of the links that lead to the room.
+  static std::vector<int> ExitsTo(const std::vector<Link>& from, std::uint32_t to) {
     std::vector<int> exits;
-    for (const Link& link : from.links)
-      if (link.kind == LinkKind::kExit && link.target == to) exits.push_back(link.exit);
+    for (const Link& link : from)
+      if (link.kind == LinkKind::kExit && link.to == to) exits.push_back(link.exit);
     return exits;
   }
 
@@ -226,32 +244,39 @@ class Checker {
     // A room that no exit leads into (Heaven, entered by PRAY) has exits
     // that are ways out; nobody expects to walk back in. The start room
     // is walked out of all the same.
-    std::set<std::string> walked_into;
-    for (auto& [file, room] : map_.rooms)
-      for (const Link& link : room.links)
-        if (link.kind == LinkKind::kExit && !link.target.empty() && link.target != file)
-          walked_into.emplace(link.target);
-    if (!map_.start.room.empty()) walked_into.insert(map_.start.room);
+    std::vector<bool> walked_into(map_.Ids());
+    EachRoom([&](std::uint32_t id) {
+      for (const Link& link : links_)
+        if (link.kind == LinkKind::kExit && link.to != kNoRoom && link.to != id)
+          walked_into[link.to] = true;
+    });
+    if (map_.StartId() != kNoRoom) walked_into[map_.StartId()] = true;
 
-    std::set<std::pair<std::string, std::string>> pairs_done;
-    for (auto& [file, room] : map_.rooms) {
-      for (const Link& link : room.links) {
-        if (link.kind != LinkKind::kExit || link.target.empty() || link.target == file) continue;
-        const MapRoom& other = *link.to;
-        std::vector<int> back = ExitsTo(other, file);
+    std::vector<Link> other_links;
+    std::vector<std::uint32_t> pairs_done;  // of this room
+    EachRoom([&](std::uint32_t id) {
+      pairs_done.clear();
+      const std::string file(file_);
+      for (const Link& link : links_) {
+        if (link.kind != LinkKind::kExit || link.to == kNoRoom || link.to == id) continue;
+        map_.LinksOf(link.to, other_links);
+        std::vector<int> back = ExitsTo(other_links, id);
         if (back.empty()) {
-          if (walked_into.count(file))
+          if (kind_ == FindingKind::kOneWay && walked_into[id])
             Add(FindingKind::kOneWay,
-                file + ": " + ExitWord(link.exit) + " leads to " + other.file +
-                    ", but no exit of " + other.file + " leads back",
+                file + ": " + ExitWord(link.exit) + " leads to " + std::string(link.target) +
+                    ", but no exit of " + std::string(link.target) + " leads back",
                 file, LineOf(link));
           continue;
         }
-        auto key = std::minmax(file, other.file);
-        if (!pairs_done.insert({key.first, key.second}).second) continue;
-        Bent(room, other);
+        // Each pair once, from the room that comes first: the one that
+        // meets it first.
+        if (link.to < id || kind_ != FindingKind::kBent) continue;
+        if (std::find(pairs_done.begin(), pairs_done.end(), link.to) != pairs_done.end()) continue;
+        pairs_done.push_back(link.to);
+        Bent(id, ExitsTo(links_, link.to), link.to, std::move(back));
       }
-    }
+    });
   }
 
   // Exits of a to b without an exit of b back the opposite way.
@@ -263,10 +288,8 @@ class Checker {
     return out;
   }
 
-  void Bent(const MapRoom& a, const MapRoom& b) {
-    const MapRoom* from = &a;
-    const MapRoom* to = &b;
-    std::vector<int> there = ExitsTo(a, b.file), back = ExitsTo(b, a.file);
+  void Bent(std::uint32_t a, std::vector<int> there, std::uint32_t b, std::vector<int> back) {
+    std::uint32_t from = a, to = b;
     std::vector<int> odd = Unmatched(there, back);
     if (odd.empty()) {
       std::swap(from, to);
@@ -274,47 +297,46 @@ class Checker {
       odd = Unmatched(there, back);
       if (odd.empty()) return;
     }
+    std::string from_file(map_.File(from)), to_file(map_.File(to));
     Add(FindingKind::kBent,
-        from->file + " leads " + Joined(odd, false, " and ") + " to " + to->file + ", but " +
-            to->file + " leads back " + Joined(back, false, " and ") + " (not " +
+        from_file + " leads " + Joined(odd, false, " and ") + " to " + to_file + ", but " +
+            to_file + " leads back " + Joined(back, false, " and ") + " (not " +
             Joined(odd, true, " or ") + ")",
-        from->file, 6 + odd.front());
+        from_file, 6 + odd.front());
   }
 
-  void Unreached() {
-    for (auto& [file, room] : map_.rooms)
-      if (room.room_file && !room.reached)
-        Add(FindingKind::kUnreached, file + ": nothing leads here", file);
+  void Unreached(std::uint32_t id) {
+    if (map_.RoomFile(id) && !map_.Reached(id))
+      Add(FindingKind::kUnreached, std::string(file_) + ": nothing leads here", file_);
   }
 
-  void FileShapes() {
-    for (auto& [file, room] : map_.rooms) {
-      if (room.read_error) {
-        Add(FindingKind::kFileShape,
-            file + ": reading failed part way (error " + NumberText(room.read_error) + ")", file);
-        continue;
-      }
-      if (room.line_count > kMostLinesCounted)
-        Add(FindingKind::kFileShape,
-            file + ": more than " + NumberText(kMostLinesCounted) + " lines, not 12", file);
-      else if (room.line_count != 12)
-        Add(FindingKind::kFileShape,
-            file + ": " + NumberText(room.line_count) +
-                (room.line_count == 1 ? " line" : " lines") + ", not 12",
-            file);
-      for (auto& [line, length] : room.long_lines)
-        Add(FindingKind::kFileShape,
-            file + ": line " + NumberText(line) + " has " + NumberText(static_cast<long>(length)) +
-                " characters, over 80",
-            file, line);
+  void FileShapes(std::uint32_t id) {
+    const std::string file(file_);
+    if (int error = map_.ReadError(id)) {
+      Add(FindingKind::kFileShape,
+          file + ": reading failed part way (error " + NumberText(error) + ")", file);
+      return;
     }
+    int count = map_.LineCount(id);
+    if (count > kMostLinesCounted)
+      Add(FindingKind::kFileShape,
+          file + ": more than " + NumberText(kMostLinesCounted) + " lines, not 12", file);
+    else if (count != 12)
+      Add(FindingKind::kFileShape,
+          file + ": " + NumberText(count) + (count == 1 ? " line" : " lines") + ", not 12", file);
+    for (auto& [line, length] : map_.LongLines(id))
+      Add(FindingKind::kFileShape,
+          file + ": line " + NumberText(line) + " has " + NumberText(static_cast<long>(length)) +
+              " characters, over 80",
+          file, line);
   }
 
-  void LongNames() {
-    for (auto& [file, room] : map_.rooms)
-      if (room.room_file && file.size() > 8)
-        Add(FindingKind::kLongName,
-            file + ": " + NumberText(static_cast<long>(file.size())) + " characters, over 8", file);
+  void LongNames(std::uint32_t id) {
+    if (map_.RoomFile(id) && file_.size() > 8)
+      Add(FindingKind::kLongName,
+          std::string(file_) + ": " + NumberText(static_cast<long>(file_.size())) +
+              " characters, over 8",
+          file_);
   }
 
   void Start() {
@@ -340,6 +362,8 @@ class Checker {
   const FindingSink* each_ = nullptr;
   FindingKind kind_ = FindingKind::kMissingExit;
   std::vector<Finding> found_;
+  std::vector<Link> links_;  // of the room at hand
+  std::string_view file_;
 };
 
 const char* Heading(FindingKind kind) {
@@ -395,21 +419,33 @@ std::vector<Finding> CheckWorld(const WorldMap& map, const CheckOptions& options
 void ReportWriter::Add(const Finding& f) {
   if (json_) return AddJson(f);
   if (count_ == 0 || f.kind != last_) {
-    if (count_) out_ << "\n";
-    out_ << Heading(f.kind) << "\n";
+    if (count_) buf_ += "\n";
+    buf_ += Heading(f.kind);
+    buf_ += "\n";
   }
-  out_ << "  " << Cp437ToUtf8(f.text) << "\n";
+  buf_ += "  ";
+  for (char c : f.text) AppendGlyph(buf_, static_cast<unsigned char>(c));
+  buf_ += "\n";
   last_ = f.kind;
   ++count_;
+  Spill(false);
+}
+
+void ReportWriter::Spill(bool all) {
+  // A large world's report goes out in large writes, never held whole.
+  if (!all && buf_.size() < (std::size_t{1} << 16)) return;
+  out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+  buf_.clear();
 }
 
 void ReportWriter::End() {
   if (json_) return EndJson();
-  if (count_) out_ << "\n";
-  out_ << (count_ == 0   ? std::string("No findings.")
-           : count_ == 1 ? std::string("1 finding.")
-                         : NumberText(static_cast<long>(count_)) + " findings.")
-       << "\n";
+  if (count_) buf_ += "\n";
+  buf_ += count_ == 0   ? std::string("No findings.")
+          : count_ == 1 ? std::string("1 finding.")
+                        : NumberText(static_cast<long>(count_)) + " findings.";
+  buf_ += "\n";
+  Spill(true);
 }
 
 std::string CheckReport(const std::vector<Finding>& findings) {
@@ -480,23 +516,27 @@ std::string JsonString(std::string_view cp437) {
 
 void ReportWriter::AddJson(const Finding& f) {
   if (count_ == 0)
-    out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
+    buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
   if (IsNote(f.kind)) ++notes_;
-  out_ << (count_ ? ",\n    {" : "\n    {") << "\"group\": \"" << GroupId(f.kind) << "\", "
-       << "\"heading\": " << JsonString(Heading(f.kind)) << ", "
-       << "\"severity\": \"" << (IsNote(f.kind) ? "note" : "error") << "\", "
-       << "\"room\": " << (f.room.empty() ? std::string("null") : JsonString(f.room)) << ", "
-       << "\"line\": " << (f.line ? NumberText(f.line) : std::string("null")) << ", "
-       << "\"text\": " << JsonString(f.text) << "}";
+  buf_ += count_ ? ",\n    {" : "\n    {";
+  buf_ += "\"group\": \"" + std::string(GroupId(f.kind)) + "\", " +
+          "\"heading\": " + JsonString(Heading(f.kind)) + ", " + "\"severity\": \"" +
+          (IsNote(f.kind) ? "note" : "error") + "\", " +
+          "\"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) + ", " +
+          "\"line\": " + (f.line ? NumberText(f.line) : std::string("null")) + ", " +
+          "\"text\": " + JsonString(f.text) + "}";
   ++count_;
+  Spill(false);
 }
 
 void ReportWriter::EndJson() {
   if (count_ == 0)
-    out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
+    buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
   else
-    out_ << "\n  ],\n";
-  out_ << "  \"errors\": " << count_ - notes_ << ",\n  \"notes\": " << notes_ << "\n}\n";
+    buf_ += "\n  ],\n";
+  buf_ += "  \"errors\": " + NumberText(static_cast<long>(count_ - notes_)) +
+          ",\n  \"notes\": " + NumberText(static_cast<long>(notes_)) + "\n}\n";
+  Spill(true);
 }
 
 std::string CheckJson(const std::vector<Finding>& findings) {

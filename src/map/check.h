@@ -55,14 +55,17 @@ class ReportWriter {
  public:
   ReportWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
   void Add(const Finding& f);
-  // The closing count; an empty report says so.
+  // The closing count; an empty report says so. Only then is all of it
+  // written.
   void End();
   std::size_t count() const { return count_; }
 
  private:
   void AddJson(const Finding& f);
   void EndJson();
+  void Spill(bool all);
   std::ostream& out_;
+  std::string buf_;
   bool json_;
   std::size_t count_ = 0, notes_ = 0;
   FindingKind last_ = FindingKind::kMissingExit;

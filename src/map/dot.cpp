@@ -1,7 +1,7 @@
 #include "map/dot.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <sstream>
 #include <vector>
 
@@ -11,128 +11,244 @@
 
 namespace {
 
-// A DOT string: UTF-8, with quotes and backslashes escaped so that no
-// room text reads as a DOT escape.
-std::string Quote(std::string_view cp437) {
-  std::string out = "\"";
-  for (char c : Cp437ToUtf8(cp437)) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+// A DOT string's inside: UTF-8, with quotes and backslashes escaped so that
+// no room text reads as a DOT escape.
+void AppendInside(std::string& out, std::string_view cp437) {
+  std::size_t from = out.size();
+  for (char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c));
+  // Only the ASCII quote and backslash need escaping; no glyph's bytes are
+  // either.
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i] == '"' || out[i] == '\\') {
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), '\\');
+      ++i;
+    }
   }
-  return out + "\"";
 }
 
+void AppendQuoted(std::string& out, std::string_view cp437) {
+  out += '"';
+  AppendInside(out, cp437);
+  out += '"';
+}
+
+// Lines of a label, one under the other.
 template <typename Lines>
-std::string Label(const Lines& lines) {
-  std::string out = "\"";
+void AppendLabel(std::string& out, const Lines& lines) {
+  out += '"';
   bool first = true;
   for (const auto& line : lines) {
-    std::string quoted = Quote(line);
     if (!first) out += "\\n";
     first = false;
-    out += quoted.substr(1, quoted.size() - 2);
+    AppendInside(out, line);
   }
-  return out + "\"";
+  out += '"';
 }
 
-// Names that open no room, one node per name as the lookup sees it. A
+// What the lookup makes of a name that opens no room: one node per key. A
 // node id with "/" cannot be a room file's name.
-std::string MissingKey(const std::string& name) {
-  Text20 file_name = name;  // GetRoom keeps the first 20 characters
-  return "missing/" + NameKey(file_name);
+std::string_view LostKeyPart(std::string_view name) {
+  return TrimName(name.substr(0, Text20::kCapacity));  // GetRoom keeps 20 characters
 }
 
-std::string EdgeLabel(const Link& link) {
+int CompareLost(std::string_view a, std::string_view b) {
+  a = LostKeyPart(a);
+  b = LostKeyPart(b);
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+void AppendMissingId(std::string& out, std::string_view name) {
+  out += "\"missing/";
+  AppendInside(out, NameKey(LostKeyPart(name)));
+  out += '"';
+}
+
+void AppendEdgeLabel(std::string& out, const Link& link) {
+  std::string label;
   switch (link.kind) {
     case LinkKind::kExit:
-      return ExitLetter(link.exit);
+      label = ExitLetter(link.exit);
+      break;
     case LinkKind::kRead:
-      return "READ";
+      label = "READ";
+      break;
     case LinkKind::kUnread:
-      return "UNR";
+      label = "UNR";
+      break;
     case LinkKind::kLook:
-      return link.via.empty() ? "LOOK" : "LOOK " + link.via;
+      label = link.via.empty() ? "LOOK" : "LOOK " + std::string(link.via);
+      break;
     case LinkKind::kTake:
-      return "TAKE " + link.via;
+      label = "TAKE " + std::string(link.via);
+      break;
     case LinkKind::kMarker:
+      label = std::string(1, link.marker);
       break;
   }
-  return std::string(1, link.marker);
+  AppendInside(out, label);
 }
+
+// Names that open no room, in the order they are first met.
+struct Lost {
+  const char* name;
+  std::uint32_t size;
+  std::uint32_t seen;
+  std::string_view view() const { return {name, size}; }
+};
+
+class DotWriter {
+ public:
+  DotWriter(const WorldMap& map, std::ostream& out) : map_(map), out_(out) {}
+
+  void Write() {
+    buf_ +=
+        "digraph world {\n"
+        "  graph [fontname=\"Helvetica\", fontsize=11];\n"
+        "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
+        "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+    std::vector<Lost> lost;
+    std::vector<Link> links;
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+      if (!map_.IsRoom(id)) continue;
+      std::string_view file = map_.File(id);
+      std::string named;
+      for (auto& by : map_.NamedBy(id)) named += (named.empty() ? "(" : ", ") + by;
+      if (!named.empty()) named += ")";
+      buf_ += "  ";
+      AppendQuoted(buf_, file);
+      buf_ += " [label=";
+      std::string_view line2 = map_.Line(id, 2);
+      if (named.empty())
+        AppendLabel(buf_, std::array<std::string_view, 2>{file, line2});
+      else
+        AppendLabel(buf_, std::array<std::string_view, 3>{file, line2, named});
+      if (id == map_.StartId()) buf_ += ", peripheries=2";
+      if (!map_.Reached(id)) buf_ += ", style=filled, fillcolor=lightgrey";
+      buf_ += "];\n";
+      Spill(false);
+      map_.LinksOf(id, links);
+      std::size_t room_first = lost.size();
+      for (const Link& link : links) {
+        if (!link.target.empty()) continue;
+        bool known = false;
+        for (std::size_t i = room_first; i < lost.size() && !known; ++i)
+          known = CompareLost(lost[i].view(), link.name) == 0;
+        if (!known)
+          lost.push_back({link.name.data(), static_cast<std::uint32_t>(link.name.size()),
+                          static_cast<std::uint32_t>(lost.size())});
+      }
+    }
+    const StartRoom& start = map_.start;
+    bool start_lost = !start.position.empty() && start.room.empty();
+    if (start_lost)
+      lost.push_back({start.position.data(), static_cast<std::uint32_t>(start.position.size()),
+                      static_cast<std::uint32_t>(lost.size())});
+    // By key, the name first met first; then each key once.
+    std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
+      int c = CompareLost(a.view(), b.view());
+      return c != 0 ? c < 0 : a.seen < b.seen;
+    });
+    lost.erase(std::unique(lost.begin(), lost.end(),
+                           [](const Lost& a, const Lost& b) {
+                             return CompareLost(a.view(), b.view()) == 0;
+                           }),
+               lost.end());
+
+    if (!lost.empty()) {
+      buf_ +=
+          "  subgraph cluster_missing {\n"
+          "    label=\"no such room\"; color=red; fontcolor=red;\n";
+      for (const Lost& l : lost) {
+        std::string_view shown = TrimName(l.view());
+        if (shown.empty()) shown = "(blank)";
+        buf_ += "    ";
+        AppendMissingId(buf_, l.view());
+        buf_ += " [label=";
+        if (start_lost && CompareLost(l.view(), start.position) == 0)
+          AppendLabel(buf_, std::array<std::string_view, 2>{shown, "(start)"});
+        else
+          AppendQuoted(buf_, shown);
+        buf_ += ", color=red, fontcolor=red];\n";
+        Spill(false);
+      }
+      buf_ += "  }\n";
+    }
+    lost.clear();
+    lost.shrink_to_fit();
+
+    // The commands that lead from a room to the same room in the same way
+    // share one edge, their names one under the other.
+    struct Edge {
+      std::uint32_t to;
+      std::string_view lost;  // the name, when it opens no room
+      const char* style;
+      std::vector<const Link*> labels;
+    };
+    std::vector<Edge> edges;
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+      if (!map_.IsRoom(id)) continue;
+      map_.LinksOf(id, links);
+      edges.clear();
+      for (const Link& link : links) {
+        const char* style = link.kind == LinkKind::kExit     ? nullptr
+                            : link.kind == LinkKind::kMarker ? "dotted"
+                                                             : "dashed";
+        auto same = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) {
+          if (!style || e.style != style || e.to != link.to) return false;
+          return link.to != kNoRoom || CompareLost(e.lost, link.name) == 0;
+        });
+        if (same != edges.end())
+          same->labels.push_back(&link);
+        else
+          edges.push_back({link.to, link.name, style, {&link}});
+      }
+      std::string_view file = map_.File(id);
+      for (const Edge& edge : edges) {
+        buf_ += "  ";
+        AppendQuoted(buf_, file);
+        buf_ += " -> ";
+        if (edge.to == kNoRoom)
+          AppendMissingId(buf_, edge.lost);
+        else
+          AppendQuoted(buf_, map_.File(edge.to));
+        buf_ += " [label=\"";
+        for (std::size_t i = 0; i < edge.labels.size(); ++i) {
+          if (i) buf_ += "\\n";
+          AppendEdgeLabel(buf_, *edge.labels[i]);
+        }
+        buf_ += '"';
+        if (edge.style) (buf_ += ", style=") += edge.style;
+        if (edge.to == kNoRoom) buf_ += ", color=red, fontcolor=red";
+        buf_ += "];\n";
+      }
+      Spill(false);
+    }
+    buf_ += "}\n";
+    Spill(true);
+  }
+
+ private:
+  void Spill(bool all) {
+    if (!all && buf_.size() < (std::size_t{1} << 16)) return;
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+  }
+
+  const WorldMap& map_;
+  std::ostream& out_;
+  std::string buf_;
+};
 
 }  // namespace
 
 void WriteDot(const WorldMap& map, std::ostream& out) {
-  out << "digraph world {\n"
-         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
-         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
-         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
-  std::map<std::string, std::string> missing;  // key, the name first seen
-  for (auto& [file, room] : map.rooms) {
-    std::string named;
-    for (auto& by : room.named_by) named += (named.empty() ? "(" : ", ") + by;
-    if (!named.empty()) named += ")";
-    out << "  " + Quote(file) + " [label=" +
-               (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
-                              : Label(std::vector<std::string_view>{file, room.lines[1], named}));
-    if (file == map.start.room) out << ", peripheries=2";
-    if (!room.reached) out << ", style=filled, fillcolor=lightgrey";
-    out << "];\n";
-    for (const Link& link : room.links)
-      if (link.target.empty()) missing.try_emplace(MissingKey(link.name), link.name);
-  }
-  std::string lost_start;
-  if (!map.start.position.empty() && map.start.room.empty()) {
-    lost_start = MissingKey(map.start.position);
-    missing.try_emplace(lost_start, map.start.position);
-  }
-
-  if (!missing.empty()) {
-    out << "  subgraph cluster_missing {\n"
-           "    label=\"no such room\"; color=red; fontcolor=red;\n";
-    for (auto& [key, name] : missing) {
-      std::string shown(TrimName(name));
-      if (shown.empty()) shown = "(blank)";
-      out << "    " + Quote(key) + " [label=" +
-                 (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
-                                    : Quote(shown)) +
-                 ", color=red, fontcolor=red];\n";
-    }
-    out << "  }\n";
-  }
-
-  for (auto& [file, room] : map.rooms) {
-    // The commands that lead from a room to the same room in the same way
-    // share one edge, their names one under the other.
-    struct Edge {
-      std::string to;
-      const char* style;
-      bool lost;
-      std::vector<std::string> labels;
-    };
-    std::vector<Edge> edges;
-    for (const Link& link : room.links) {
-      bool lost = link.target.empty();
-      std::string to = lost ? MissingKey(link.name) : std::string(link.target);
-      const char* style = link.kind == LinkKind::kExit     ? nullptr
-                          : link.kind == LinkKind::kMarker ? "dotted"
-                                                           : "dashed";
-      auto same = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) {
-        return style && e.style == style && e.to == to;
-      });
-      if (same != edges.end())
-        same->labels.push_back(EdgeLabel(link));
-      else
-        edges.push_back({to, style, lost, {EdgeLabel(link)}});
-    }
-    for (const Edge& edge : edges) {
-      out << "  " + Quote(file) + " -> " + Quote(edge.to) + " [label=" + Label(edge.labels);
-      if (edge.style) out << std::string(", style=") + edge.style;
-      if (edge.lost) out << ", color=red, fontcolor=red";
-      out << "];\n";
-    }
-  }
-  out << "}\n";
+  DotWriter(map, out).Write();
 }
 
 std::string MapDot(const WorldMap& map) {

@@ -1,9 +1,8 @@
 #include "map/world_map.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <deque>
-#include <unordered_map>
+#include <cstring>
+#include <stdexcept>
 
 #include "console/run_end.h"
 #include "console/text.h"
@@ -15,6 +14,22 @@
 
 namespace {
 
+// Entry flags.
+constexpr std::uint8_t kLoaded = 1;      // read: a room of the map
+constexpr std::uint8_t kTried = 2;       // an open was tried
+constexpr std::uint8_t kRoomFile = 4;    // not one of the program's own files
+constexpr std::uint8_t kReached = 8;     // a command leads here
+constexpr std::uint8_t kTakeTurns = 16;  // TAKE turns the page the Itemlist begins with
+
+// Record header bits.
+constexpr unsigned char kPage = 1;
+constexpr unsigned char kStarWord = 2;  // the "*" word is kept: some link names it
+constexpr unsigned char kAtWord = 4;
+
+// The record lines a room keeps, 0-based.
+constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10, 11};
+constexpr std::size_t kMarkerWordSize = 8;
+
 // A letter or digit of an object's name; bytes from 128 on are the code
 // page's letters.
 bool InWord(char c) {
@@ -22,185 +37,490 @@ bool InWord(char c) {
   return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
 }
 
-// The words of an Itemlist ("a lamp, a rope": A, LAMP, ROPE), each once, in
-// their order: the objects a player would name to TAKE.
-std::vector<std::string> Objects(std::string_view items) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < items.size()) {
-    while (at < items.size() && !InWord(items[at])) ++at;
-    std::size_t end = at;
-    while (end < items.size() && InWord(items[end])) ++end;
-    std::string word(items.substr(at, end - at));
-    if (!word.empty() && std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
-    at = end;
+unsigned char Upper(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+std::uint64_t HashKey(std::string_view key) {
+  std::uint64_t h = 1469598103934665603u;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h ^ (h >> 29);
+}
+
+// The key of a name as the game's lookup matches it (NameKey), hashed
+// without making it.
+std::uint64_t HashNameKey(std::string_view name) {
+  name = TrimName(name);
+  std::uint64_t h = 1469598103934665603u;
+  for (char c : name) h = (h ^ Upper(c)) * 1099511628211u;
+  return h ^ (h >> 29);
+}
+
+bool KeyEquals(std::string_view name, std::string_view key) {
+  name = TrimName(name);
+  if (name.size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (Upper(name[i]) != static_cast<unsigned char>(key[i])) return false;
+  return true;
+}
+
+// A record as its parts.
+struct RecordView {
+  unsigned char header = 0;
+  std::array<std::string_view, 12> lines;
+  std::string_view star, at, items;  // items upper-cased
+  int objects = 0;
+  const unsigned char* object_at = nullptr;  // per object: offset, size, eight's size, eight
+  unsigned char* targets = nullptr;
+};
+
+RecordView Parse(unsigned char* r) {
+  RecordView v;
+  v.header = *r++;
+  auto text = [&](std::size_t n) {
+    std::string_view s(reinterpret_cast<const char*>(r), n);
+    r += n;
+    return s;
+  };
+  for (int n : kKept) {
+    std::size_t size = *r++;
+    v.lines[n] = text(size);
   }
+  if (v.header & kStarWord) v.star = text(kMarkerWordSize);
+  if (v.header & kAtWord) v.at = text(kMarkerWordSize);
+  std::size_t size = *r++;
+  v.items = text(size);
+  v.objects = *r++;
+  v.object_at = r;
+  for (int i = 0; i < v.objects; ++i) r += 3 + r[2];
+  v.targets = r;
+  return v;
+}
+
+// The links of a record, targets aside. take_turns: TAKE turns the page.
+void MakeLinks(const RecordView& v, bool take_turns, std::vector<Link>& out) {
+  for (int exit = 0; exit < 6; ++exit) {
+    std::string_view name = v.lines[5 + exit];
+    if (name.empty()) continue;  // no exit: the player stays
+    Link link;
+    link.exit = exit;
+    link.name = name;
+    out.push_back(link);
+  }
+  bool page = v.header & kPage;
+  // LOOK goes to the "*" word whenever the Itemlist holds the answer, so
+  // without a "*" to the title line's first eight characters.
+  if (v.header & kStarWord) {
+    Link link;
+    link.kind = page ? LinkKind::kRead : !v.items.empty() ? LinkKind::kLook : LinkKind::kMarker;
+    link.marker = '*';
+    link.name = v.star;
+    out.push_back(link);
+  }
+  if (v.header & kAtWord) {
+    Link link;
+    link.kind = page ? LinkKind::kUnread : LinkKind::kMarker;
+    link.marker = '@';
+    link.name = v.at;
+    out.push_back(link);
+  }
+  if (page) {
+    // LOOK's answer stays the command line for the parser's later rows,
+    // so an answer that begins with READ or UNR turns the page.
+    Link read;
+    read.kind = LinkKind::kLook;
+    read.via = "READ";
+    read.marker = '*';
+    read.name = v.star;
+    out.push_back(read);
+    Link unread = read;
+    unread.via = "UNR";
+    unread.marker = '@';
+    unread.name = v.at;
+    out.push_back(unread);
+  }
+  std::string_view after_take;
+  if (take_turns) after_take = BeginsWith(v.items, "READ") ? v.star : v.at;
+  const unsigned char* o = v.object_at;
+  for (int i = 0; i < v.objects; ++i, o += 3 + o[2]) {
+    Link link;
+    link.kind = LinkKind::kTake;
+    link.via = v.items.substr(o[0], o[1]);
+    link.name = after_take.empty() ? std::string_view(reinterpret_cast<const char*>(o + 3), o[2])
+                                   : after_take;
+    out.push_back(link);
+  }
+}
+
+// A room's record, from the lines the reader kept (the description's lines
+// 3 to 5 not among them): everything its links need, and room for their
+// targets.
+std::string MakeRecord(const std::array<std::string, 12>& lines, int& link_count) {
+  std::string r(1, '\0');
+  for (int n : kKept) {
+    r += static_cast<char>(lines[n].size());
+    r += lines[n];
+  }
+  const std::string& title = lines[0];
+  std::string items = UpperCase(lines[11]);
+  bool page = Contains(items, "READ");
+  bool star = page || Contains(title, "*") || !items.empty();
+  bool at = page || Contains(title, "@");
+  unsigned char header = (page ? kPage : 0) | (star ? kStarWord : 0) | (at ? kAtWord : 0);
+  r[0] = static_cast<char>(header);
+  link_count = 0;
+  for (int exit = 0; exit < 6; ++exit) link_count += !lines[5 + exit].empty();
+  link_count += star + at + (page ? 2 : 0);
+  if (star) r += MarkerWord(title, '*');
+  if (at) r += MarkerWord(title, '@');
+  r += static_cast<char>(items.size());
+  r += items;
+  // The words of the Itemlist ("a lamp, a rope": A, LAMP, ROPE), each
+  // once, in their order: the objects a player would name to TAKE.
+  std::string objects;
+  int count = 0;
+  std::vector<std::string_view> seen;
+  std::string_view all = items;
+  for (std::size_t at_word = 0; at_word < all.size();) {
+    while (at_word < all.size() && !InWord(all[at_word])) ++at_word;
+    std::size_t end = at_word;
+    while (end < all.size() && InWord(all[end])) ++end;
+    std::string_view word = all.substr(at_word, end - at_word);
+    if (!word.empty() && std::find(seen.begin(), seen.end(), word) == seen.end()) {
+      seen.push_back(word);
+      std::string eight = Eightafter(word, title);
+      objects += static_cast<char>(at_word);
+      objects += static_cast<char>(word.size());
+      objects += static_cast<char>(eight.size());
+      objects += eight;
+      ++count;
+    }
+    at_word = end;
+  }
+  r += static_cast<char>(count);
+  r += objects;
+  link_count += count;
+  r.append(static_cast<std::size_t>(link_count) * 4, '\xFF');
+  return r;
+}
+
+}  // namespace
+
+char* WorldMap::Arena::Alloc(std::size_t n) {
+  if (used_ + n > size_) {
+    // Blocks that are never moved: a buffer that doubles as it grows
+    // would need twice the memory for a moment.
+    size_ = std::max<std::size_t>(n, std::size_t{1} << 20);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  used_ += n;
+  return at;
+}
+
+WorldMap::WorldMap() = default;
+WorldMap::~WorldMap() = default;
+WorldMap::WorldMap(WorldMap&& o) noexcept {
+  *this = std::move(o);
+}
+WorldMap& WorldMap::operator=(WorldMap&& o) noexcept {
+  start = std::move(o.start);
+  entries_ = std::move(o.entries_);
+  arena_ = std::move(o.arena_);
+  long_lines_ = std::move(o.long_lines_);
+  read_errors_ = std::move(o.read_errors_);
+  named_by_ = std::move(o.named_by_);
+  start_id_ = o.start_id_;
+  room_count_ = o.room_count_;
+  table_ = std::move(o.table_);
+  rooms = MapRooms(*this);
+  return *this;
+}
+
+bool WorldMap::IsRoom(std::uint32_t id) const {
+  return entries_[id].flags & kLoaded;
+}
+std::string_view WorldMap::File(std::uint32_t id) const {
+  return {entries_[id].name, entries_[id].name_size};
+}
+std::string_view WorldMap::Line(std::uint32_t id, int n) const {
+  return Parse(entries_[id].record).lines[n - 1];
+}
+bool WorldMap::Page(std::uint32_t id) const {
+  return *entries_[id].record & kPage;
+}
+bool WorldMap::RoomFile(std::uint32_t id) const {
+  return entries_[id].flags & kRoomFile;
+}
+bool WorldMap::Reached(std::uint32_t id) const {
+  return entries_[id].flags & kReached;
+}
+int WorldMap::LineCount(std::uint32_t id) const {
+  return entries_[id].line_count;
+}
+
+namespace {
+
+template <typename T>
+auto ById(const std::vector<T>& v, std::uint32_t id) {
+  return std::equal_range(v.begin(), v.end(), id, [](const auto& a, const auto& b) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
+      return a < b.id;
+    else
+      return a.id < b;
+  });
+}
+
+}  // namespace
+
+int WorldMap::ReadError(std::uint32_t id) const {
+  auto [lo, hi] = ById(read_errors_, id);
+  return lo == hi ? 0 : static_cast<int>(lo->value);
+}
+
+std::vector<std::pair<int, std::size_t>> WorldMap::LongLines(std::uint32_t id) const {
+  std::vector<std::pair<int, std::size_t>> out;
+  auto [lo, hi] = ById(long_lines_, id);
+  for (auto it = lo; it != hi; ++it) out.emplace_back(it->line, it->value);
   return out;
 }
 
-// The folder as it was listed when the map began: the map takes one look at
-// it, and its name index then answers every lookup from memory instead of
-// asking the file system whether the folder changed.
-class ListedDisk : public Disk {
- public:
-  explicit ListedDisk(Disk& disk) : disk_(disk) {}
-  std::unique_ptr<InFile> OpenRead(const std::string& name) override {
-    return disk_.OpenRead(name);
-  }
-  int Replace(const std::string&, std::string_view) override { return EROFS; }
-  int Append(const std::string&, std::string_view) override { return EROFS; }
-  // Sends every lookup to the index, which holds the exact names too.
-  bool Exists(const std::string&) override { return false; }
-  using Disk::List;
-  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
-    disk_.List(each);
-    return kStamp;
-  }
-  std::uint64_t Stamp() override { return kStamp; }
+std::vector<std::string> WorldMap::NamedBy(std::uint32_t id) const {
+  std::vector<std::string> out;
+  auto lo = std::lower_bound(named_by_.begin(), named_by_.end(), id,
+                             [](const auto& a, std::uint32_t b) { return a.first < b; });
+  for (; lo != named_by_.end() && lo->first == id; ++lo) out.emplace_back(lo->second);
+  return out;
+}
 
- private:
-  static constexpr std::uint64_t kStamp = 1;
-  Disk& disk_;
-};
+void WorldMap::LinksOf(std::uint32_t id, std::vector<Link>& out) const {
+  out.clear();
+  const Entry& e = entries_[id];
+  RecordView v = Parse(e.record);
+  MakeLinks(v, e.flags & kTakeTurns, out);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::uint32_t to;
+    std::memcpy(&to, v.targets + 4 * i, 4);
+    out[i].to = to;
+    if (to != kNoRoom) out[i].target = File(to);
+  }
+}
 
-class Reader {
+std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) const {
+  if (table_.empty()) return kNoRoom;
+  std::size_t mask = table_.size() - 1;
+  std::uint32_t first = kNoRoom;
+  for (std::size_t h = HashKey(key) & mask;; h = (h + 1) & mask) {
+    std::uint32_t v = table_[h];
+    if (v == 0) break;
+    std::uint32_t id = v - 1;
+    if (!KeyEquals(File(id), key)) continue;
+    if (File(id) == exact) return id;
+    first = std::min(first, id);  // ids run in byte order
+  }
+  return first;
+}
+
+std::uint32_t WorldMap::IdOf(std::string_view file) const {
+  std::uint32_t id = Lookup(file, UpperCase(TrimName(file)));
+  return id != kNoRoom && File(id) == file ? id : kNoRoom;
+}
+
+MapRoom WorldMap::Room(std::uint32_t id) const {
+  MapRoom room;
+  room.file = File(id);
+  RecordView v = Parse(entries_[id].record);
+  room.lines = v.lines;
+  room.page = v.header & kPage;
+  room.room_file = RoomFile(id);
+  room.line_count = LineCount(id);
+  room.long_lines = LongLines(id);
+  room.read_error = ReadError(id);
+  LinksOf(id, room.links);
+  room.reached = Reached(id);
+  room.named_by = NamedBy(id);
+  return room;
+}
+
+void MapRooms::Iterator::Settle() {
+  while (at_ < map_->Ids() && !map_->IsRoom(at_)) ++at_;
+}
+std::pair<std::string, MapRoom>& MapRooms::Iterator::operator*() {
+  room_.second = map_->Room(at_);
+  room_.first = room_.second.file;
+  return room_;
+}
+MapRooms::Iterator& MapRooms::Iterator::operator++() {
+  ++at_;
+  Settle();
+  return *this;
+}
+MapRooms::Iterator MapRooms::begin() const {
+  return Iterator(map_, 0);
+}
+MapRooms::Iterator MapRooms::end() const {
+  return Iterator(map_, map_->Ids());
+}
+std::size_t MapRooms::size() const {
+  return map_->room_count_;
+}
+std::size_t MapRooms::count(std::string_view file) const {
+  std::uint32_t id = map_->IdOf(file);
+  return id != kNoRoom && map_->IsRoom(id);
+}
+MapRoom MapRooms::at(std::string_view file) const {
+  std::uint32_t id = map_->IdOf(file);
+  if (id == kNoRoom || !map_->IsRoom(id)) throw std::out_of_range("no room " + std::string(file));
+  return map_->Room(id);
+}
+
+class WorldMapReader {
  public:
-  explicit Reader(Disk& disk) : disk_(disk) {}
+  explicit WorldMapReader(Disk& disk) : disk_(disk) {}
 
   WorldMap Read() {
-    for (const std::string& name : disk_.List())
-      if (!IsOwnFileName(name)) Load(name, true);
+    ListNames();
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id)
+      if (!IsOwnFileName(map_.File(id))) Load(id, true);
     ReadSettings();
-    std::vector<std::pair<std::string, const char*>> named;
-    for (const NamedRoom& room : NamedRooms()) named.emplace_back(Resolve(room.name), room.by);
+    std::vector<std::pair<std::uint32_t, const char*>> named;
+    for (const NamedRoom& room : NamedRooms()) named.emplace_back(Find(room.name), room.by);
     // Links of every room, also of the rooms a link loads on the way.
-    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(*pending_[i]);
+    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(pending_[i]);
     Reach(named);
+    std::stable_sort(map_.long_lines_.begin(), map_.long_lines_.end(),
+                     [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(map_.read_errors_.begin(), map_.read_errors_.end(),
+                     [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(map_.named_by_.begin(), map_.named_by_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return std::move(map_);
   }
 
  private:
+  using Entry = WorldMap::Entry;
+
+  // Every name of the folder, in byte order, and the index of their keys.
+  void ListNames() {
+    struct Listed {
+      std::uint64_t prefix;
+      const char* name;
+      std::uint32_t size;
+    };
+    std::vector<Listed> listed;
+    disk_.List([&](std::string_view n) {
+      if (n.size() > 0xFFFF) return;  // names no file
+      char* at = map_.arena_.Alloc(n.size());
+      std::memcpy(at, n.data(), n.size());
+      std::uint64_t prefix = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < n.size() ? static_cast<unsigned char>(n[i]) : 0u);
+      listed.push_back({prefix, at, static_cast<std::uint32_t>(n.size())});
+    });
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return std::string_view(a.name, a.size) < std::string_view(b.name, b.size);
+    });
+    auto& entries = map_.entries_;
+    entries.reserve(listed.size());
+    for (const Listed& l : listed) {
+      Entry e;
+      e.name = l.name;
+      e.name_size = static_cast<std::uint16_t>(l.size);
+      entries.push_back(e);
+    }
+    listed.clear();
+    listed.shrink_to_fit();
+    std::size_t size = 16;
+    while (size < entries.size() * 2) size *= 2;
+    map_.table_.assign(size, 0);
+    for (std::uint32_t id = 0; id < entries.size(); ++id) {
+      std::size_t h = HashNameKey(map_.File(id)) & (size - 1);
+      while (map_.table_[h]) h = (h + 1) & (size - 1);
+      map_.table_[h] = id + 1;
+    }
+  }
+
   // Reads a file with the reader of room files; false when it does not open.
-  bool Load(const std::string& file, bool room_file) {
-    auto in = disk_.OpenRead(file);
+  bool Load(std::uint32_t id, bool room_file) {
+    Entry& e = map_.entries_[id];
+    e.flags |= kTried;
+    auto in = disk_.OpenRead(std::string(map_.File(id)));
     if (!in) return false;
-    MapRoom& room = map_.rooms[file];
-    room.file = file;
-    by_name_.emplace(room.file, &room);
-    room.room_file = room_file;
+    for (auto& line : lines_) line.clear();
+    int count = 0;
     TextReader reader(*in, "vorlan-map");
     try {
-      while (room.line_count < kMostLinesCounted && !reader.AtEnd()) {
+      while (count < kMostLinesCounted && !reader.AtEnd()) {
         // Far more than a record line keeps, to tell how long a line is.
         std::string line = reader.ReadLine(kLongestLine * 1000);
-        ++room.line_count;
-        if (line.size() > kLongestLine) room.long_lines.emplace_back(room.line_count, line.size());
-        if (room.line_count <= 12 && (room.line_count < 3 || room.line_count > 5))
-          room.lines[room.line_count - 1] = Text80(line).str();
+        ++count;
+        if (line.size() > kLongestLine) map_.long_lines_.push_back({id, count, line.size()});
+        if (count <= 12 && (count < 3 || count > 5)) lines_[count - 1] = Text80(line).str();
       }
-      if (room.line_count == kMostLinesCounted && !reader.AtEnd()) ++room.line_count;
-    } catch (const RunEnd& e) {
-      room.read_error = e.code;
+      if (count == kMostLinesCounted && !reader.AtEnd()) ++count;
+    } catch (const RunEnd& err) {
+      map_.read_errors_.push_back({id, 0, static_cast<std::size_t>(err.code)});
     }
-    room.page = Contains(UpperCase(room.lines[11]), "READ");
-    pending_.push_back(&room);
+    int links = 0;
+    std::string record = MakeRecord(lines_, links);
+    char* at = map_.arena_.Alloc(record.size());
+    std::memcpy(at, record.data(), record.size());
+    e.record = reinterpret_cast<unsigned char*>(at);
+    e.line_count = static_cast<std::uint16_t>(count);
+    e.links = static_cast<std::uint8_t>(links);
+    e.flags |= kLoaded | (room_file ? kRoomFile : 0);
+    ++map_.room_count_;
+    pending_.push_back(id);
     return true;
   }
 
-  // The file a room name opens, as GetRoom finds it; empty when none.
-  std::string_view Resolve(std::string_view name) {
-    const MapRoom* room = Find(name);
-    return room ? std::string_view(room->file) : std::string_view();
-  }
-  const MapRoom* Find(std::string_view name) {
+  // The room a room name opens, as GetRoom finds it; kNoRoom when none.
+  std::uint32_t Find(std::string_view name) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
-    if (file_name.empty()) return nullptr;
-    // A file of the exact spelling is what the lookup gives first; most
-    // exits name one.
-    if (auto exact = by_name_.find(TrimName(file_name)); exact != by_name_.end())
-      return exact->second;
-    auto found = names_.Find(listed_, file_name);
-    if (!found) return nullptr;
-    auto room = by_name_.find(*found);
-    if (room != by_name_.end()) return room->second;
-    if (!Load(*found, false)) return nullptr;
-    return by_name_.find(*found)->second;
+    std::string_view exact = TrimName(file_name);
+    if (!IsPlainName(exact)) return kNoRoom;
+    // The exact spelling when there is an entry of it, else of all the
+    // spellings of its key the first in byte order.
+    std::uint32_t id = map_.Lookup(exact, UpperCase(exact));
+    if (id == kNoRoom) return kNoRoom;
+    if (!(map_.entries_[id].flags & kTried)) Load(id, false);
+    return map_.IsRoom(id) ? id : kNoRoom;
   }
 
-  void AddLink(MapRoom& room, Link link) {
-    link.to = Find(link.name);
-    if (link.to) link.target = link.to->file;
-    room.links.push_back(std::move(link));
-  }
-
-  void AddLinks(MapRoom& room) {
-    for (int exit = 0; exit < 6; ++exit) {
-      const std::string& name = room.lines[5 + exit];
-      if (name.empty()) continue;  // no exit: the player stays
-      Link link;
-      link.exit = exit;
-      link.name = name;
-      AddLink(room, std::move(link));
-    }
-    const std::string& title = room.lines[0];
-    std::string star = MarkerWord(title, '*'), at = MarkerWord(title, '@');
-    bool has_star = Contains(title, "*"), has_at = Contains(title, "@");
-    std::string items = UpperCase(room.lines[11]);
-    // LOOK goes to the "*" word whenever the Itemlist holds the answer, so
-    // without a "*" to the title line's first eight characters.
-    if (room.page || has_star || !items.empty()) {
-      Link link;
-      link.kind = room.page        ? LinkKind::kRead
-                  : !items.empty() ? LinkKind::kLook
-                                   : LinkKind::kMarker;
-      link.marker = '*';
-      link.name = star;
-      AddLink(room, std::move(link));
-    }
-    if (room.page || has_at) {
-      Link link;
-      link.kind = room.page ? LinkKind::kUnread : LinkKind::kMarker;
-      link.marker = '@';
-      link.name = at;
-      AddLink(room, std::move(link));
-    }
-    if (room.page) {
-      // LOOK's answer stays the command line for the parser's later rows,
-      // so an answer that begins with READ or UNR turns the page.
-      struct Answer {
-        const char* via;
-        char marker;
-        const std::string& word;
-      };
-      for (const Answer& answer : {Answer{"READ", '*', star}, Answer{"UNR", '@', at}}) {
-        Link link;
-        link.kind = LinkKind::kLook;
-        link.via = answer.via;
-        link.marker = answer.marker;
-        link.name = answer.word;
-        AddLink(room, std::move(link));
-      }
-    }
+  void AddLinks(std::uint32_t id) {
+    Entry& e = map_.entries_[id];
+    RecordView v = Parse(e.record);
     // After TAKE the Itemlist is the command line for the later rows: one
     // that begins with READ or UNR turns the page at once, and the player
     // stays where TAKE sent them only when that page opens no room.
-    std::string after_take;
-    if (room.page && BeginsWith(items, "READ")) after_take = star;
-    if (room.page && BeginsWith(items, "UNR")) after_take = at;
-    if (!after_take.empty() && Resolve(after_take).empty()) after_take.clear();
-    for (const std::string& object : Objects(items)) {
-      Link link;
-      link.kind = LinkKind::kTake;
-      link.via = object;
-      link.name = after_take.empty() ? Eightafter(object, title) : after_take;
-      AddLink(room, std::move(link));
+    if (v.header & kPage) {
+      std::string_view word = BeginsWith(v.items, "READ")  ? v.star
+                              : BeginsWith(v.items, "UNR") ? v.at
+                                                           : std::string_view();
+      if (!word.empty() && Find(word) != kNoRoom) e.flags |= kTakeTurns;
+    }
+    links_.clear();
+    MakeLinks(v, map_.entries_[id].flags & kTakeTurns, links_);
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+      std::uint32_t to = Find(links_[i].name);
+      // Find may load a room: the record itself never moves.
+      std::memcpy(v.targets + 4 * i, &to, 4);
     }
   }
 
   // Read as GetConfig reads it, but a missing file builds nothing here.
   void ReadSettings() {
     StartRoom& start = map_.start;
-    auto in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
+    auto open = [&]() -> std::unique_ptr<InFile> {
+      Text20 file_name = std::string_view("Vorlan.cfg");
+      std::uint32_t id = map_.Lookup(TrimName(file_name), UpperCase(TrimName(file_name)));
+      if (id == kNoRoom) return nullptr;
+      return disk_.OpenRead(std::string(map_.File(id)));
+    };
+    auto in = open();
     if (!in) return;
     start.settings_file = true;
     try {
@@ -210,7 +530,7 @@ class Reader {
       start.counter_error = e.code;
     }
     // The position still tells where the author meant to start.
-    in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
+    in = open();
     if (!in) return;
     try {
       TextReader reader(*in, "vorlan-map");
@@ -219,42 +539,43 @@ class Reader {
     } catch (const RunEnd&) {
       return;
     }
-    start.room = Resolve(start.position);
+    map_.start_id_ = Find(start.position);
+    if (map_.start_id_ != kNoRoom) start.room = map_.File(map_.start_id_);
   }
 
-  void Reach(const std::vector<std::pair<std::string, const char*>>& named) {
-    std::deque<MapRoom*> queue;
-    auto arrive = [&](std::string_view file, const char* by) {
-      if (file.empty()) return;
-      MapRoom& room = *by_name_.find(file)->second;
+  void Reach(const std::vector<std::pair<std::uint32_t, const char*>>& named) {
+    std::vector<std::uint32_t> queue;
+    auto arrive = [&](std::uint32_t id, const char* by) {
+      if (id == kNoRoom) return;
       if (by) {
         bool known = false;
-        for (auto& b : room.named_by) known = known || b == by;
-        if (!known) room.named_by.emplace_back(by);
+        for (auto& [room, b] : map_.named_by_)
+          known = known || (room == id && std::strcmp(b, by) == 0);
+        if (!known) map_.named_by_.emplace_back(id, by);
       }
-      if (room.reached) return;
-      room.reached = true;
-      queue.push_back(&room);
+      Entry& e = map_.entries_[id];
+      if (e.flags & kReached) return;
+      e.flags |= kReached;
+      queue.push_back(id);
     };
-    arrive(map_.start.room, "start");
-    for (auto& [file, by] : named) arrive(file, by);
+    arrive(map_.start_id_, "start");
+    for (auto& [id, by] : named) arrive(id, by);
+    std::vector<Link> links;
     while (!queue.empty()) {
-      MapRoom& room = *queue.front();
-      queue.pop_front();
-      for (const Link& link : room.links)
-        if (link.Followed()) arrive(link.target, nullptr);
+      std::uint32_t id = queue.back();
+      queue.pop_back();
+      map_.LinksOf(id, links);
+      for (const Link& link : links)
+        if (link.Followed()) arrive(link.to, nullptr);
     }
   }
 
   Disk& disk_;
-  ListedDisk listed_{disk_};
-  NameIndex names_;
-  std::unordered_map<std::string_view, MapRoom*> by_name_;  // by exact file name
   WorldMap map_;
-  std::vector<MapRoom*> pending_;
+  std::array<std::string, 12> lines_;
+  std::vector<std::uint32_t> pending_;
+  std::vector<Link> links_;
 };
-
-}  // namespace
 
 const char* ExitWord(int exit) {
   static constexpr const char* kWords[] = {"north", "south", "east", "west", "up", "down"};
@@ -271,5 +592,5 @@ int OppositeExit(int exit) {
 }
 
 WorldMap ReadWorldMap(Disk& disk) {
-  return Reader(disk).Read();
+  return WorldMapReader(disk).Read();
 }

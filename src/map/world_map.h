@@ -1,11 +1,17 @@
 // The whole world as the player's commands find it: every room file of the
 // folder, the links between rooms, and the start room of the settings file.
+//
+// Worlds run to a million rooms, so the map keeps each room as one packed
+// record in large blocks: the lines it shows, the names its title line and
+// Itemlist give, and the room each link opens. A link is made again from the
+// record whenever it is asked for; MapRoom is a room as a value, for a few
+// rooms at a time.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <functional>
-#include <map>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,25 +30,29 @@ enum class LinkKind {
   kMarker,  // a "*" or "@" in a room that no command follows
 };
 
-struct MapRoom;
+constexpr std::uint32_t kNoRoom = 0xFFFFFFFFu;
 
+// The texts are the map's own: they stay valid as long as the map.
 struct Link {
   LinkKind kind = LinkKind::kExit;
-  int exit = 0;                 // kExit: 0 to 5, north, south, east, west, up, down
-  char marker = 0;              // '*' or '@' for the marker links, else 0
-  std::string via;              // kTake: the object; kLook: "READ" or "UNR" or empty
-  std::string name;             // the room name as the room gives it
-  std::string_view target;      // the file it opens (the map's own key); empty when none
-  const MapRoom* to = nullptr;  // its room, when it opens one
+  int exit = 0;                // kExit: 0 to 5, north, south, east, west, up, down
+  char marker = 0;             // '*' or '@' for the marker links, else 0
+  std::string_view via;        // kTake: the object; kLook: "READ" or "UNR" or empty
+  std::string_view name;       // the room name as the room gives it
+  std::string_view target;     // the file it opens; empty when none
+  std::uint32_t to = kNoRoom;  // its room, when it opens one
   // The player can go along it.
   bool Followed() const { return kind != LinkKind::kMarker; }
 };
 
+constexpr int kMostLinesCounted = 9999;
+constexpr std::size_t kLongestLine = 80;
+
 struct MapRoom {
   std::string file;
   // The record as the player loads it, but for the description's lines 3
-  // to 5, which nothing here shows (a million rooms' worth is large).
-  std::array<std::string, 12> lines;
+  // to 5, which nothing here shows.
+  std::array<std::string_view, 12> lines;
   bool page = false;      // the upper-cased Itemlist holds READ
   bool room_file = true;  // false: one of the program's own files, reached by a link
   int line_count = 0;     // counted up to kMostLinesCounted
@@ -53,9 +63,6 @@ struct MapRoom {
   std::vector<std::string> named_by;  // "start" and the commands that lead here by name
 };
 
-constexpr int kMostLinesCounted = 9999;
-constexpr std::size_t kLongestLine = 80;
-
 struct StartRoom {
   bool settings_file = false;  // "Vorlan.cfg" opened
   int counter_error = 0;       // the run-time error its line 1 gives, or 0
@@ -63,16 +70,109 @@ struct StartRoom {
   std::string room;            // the file the position opens, or empty
 };
 
-struct WorldMap {
-  WorldMap() = default;
-  // Links point into the keys of rooms: moved, never copied.
-  WorldMap(WorldMap&&) = default;
-  WorldMap& operator=(WorldMap&&) = default;
+class WorldMap;
+
+// The rooms by file name, in byte order, each made as a MapRoom when asked.
+class MapRooms {
+ public:
+  explicit MapRooms(const WorldMap& map) : map_(&map) {}
+  class Iterator {
+   public:
+    Iterator(const WorldMap* map, std::uint32_t at) : map_(map), at_(at) { Settle(); }
+    std::pair<std::string, MapRoom>& operator*();
+    Iterator& operator++();
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+
+   private:
+    void Settle();
+    const WorldMap* map_;
+    std::uint32_t at_;
+    std::pair<std::string, MapRoom> room_;
+  };
+  Iterator begin() const;
+  Iterator end() const;
+  std::size_t size() const;
+  std::size_t count(std::string_view file) const;
+  // Throws std::out_of_range for a file that is no room of the map.
+  MapRoom at(std::string_view file) const;
+
+ private:
+  const WorldMap* map_;
+};
+
+class WorldMap {
+ public:
+  WorldMap();
+  ~WorldMap();
+  WorldMap(WorldMap&& o) noexcept;
+  WorldMap& operator=(WorldMap&& o) noexcept;
   WorldMap(const WorldMap&) = delete;
   WorldMap& operator=(const WorldMap&) = delete;
 
-  std::map<std::string, MapRoom, std::less<>> rooms;  // by file name
+  // Room ids run from 0 to Ids(), in byte order of the file names; only
+  // those for which IsRoom holds are rooms of the map.
+  std::uint32_t Ids() const { return static_cast<std::uint32_t>(entries_.size()); }
+  bool IsRoom(std::uint32_t id) const;
+  std::string_view File(std::uint32_t id) const;
+  // Record line n, 1 to 12; lines 3 to 5 read as empty.
+  std::string_view Line(std::uint32_t id, int n) const;
+  bool Page(std::uint32_t id) const;
+  bool RoomFile(std::uint32_t id) const;
+  bool Reached(std::uint32_t id) const;
+  int LineCount(std::uint32_t id) const;
+  int ReadError(std::uint32_t id) const;
+  std::vector<std::pair<int, std::size_t>> LongLines(std::uint32_t id) const;
+  std::vector<std::string> NamedBy(std::uint32_t id) const;
+  // The room's links in a fixed order: exits north to down, the markers,
+  // LOOK's answers, TAKE object by object; out is cleared first.
+  void LinksOf(std::uint32_t id, std::vector<Link>& out) const;
+  // The start room's id, or kNoRoom.
+  std::uint32_t StartId() const { return start_id_; }
+  // The id of the room of that exact file name, or kNoRoom.
+  std::uint32_t IdOf(std::string_view file) const;
+  MapRoom Room(std::uint32_t id) const;
+
+  MapRooms rooms{*this};
   StartRoom start;
+
+ private:
+  friend class WorldMapReader;
+  friend class MapRooms;
+  struct Entry {
+    const char* name = nullptr;
+    unsigned char* record = nullptr;
+    std::uint16_t name_size = 0;
+    std::uint16_t line_count = 0;
+    std::uint8_t links = 0;
+    std::uint8_t flags = 0;
+  };
+  struct Side {
+    std::uint32_t id;
+    int line;
+    std::size_t value;
+  };
+
+  class Arena {
+   public:
+    char* Alloc(std::size_t n);
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0, size_ = 0;
+  };
+
+  // The entry of that exact name, else of all entries of the key (the name
+  // upper-cased without trailing spaces) the first in byte order.
+  std::uint32_t Lookup(std::string_view exact, std::string_view key) const;
+
+  std::vector<Entry> entries_;
+  Arena arena_;
+  std::vector<Side> long_lines_;                                 // by id
+  std::vector<Side> read_errors_;                                // by id
+  std::vector<std::pair<std::uint32_t, const char*>> named_by_;  // by id, then arrival
+  std::uint32_t start_id_ = kNoRoom;
+  std::uint32_t room_count_ = 0;
+  std::vector<std::uint32_t> table_;  // ids + 1 by the hash of their key; 0: free
 };
 
 // Exit names, north to down: "north" and "N" for exit 0.
