@@ -38,6 +38,10 @@ class Disk {
   // (anything that is not a regular file cannot).
   virtual std::unique_ptr<InFile> OpenRead(const std::string& name) = 0;
 
+  // True when OpenRead may be called from several threads at once (and the
+  // files it opens read, each by one thread).
+  virtual bool ReadsConcurrently() const { return false; }
+
   // Replaces (or creates) a file with the content, whole or not at all.
   // Returns 0 or the system's error code.
   virtual int Replace(const std::string& name, std::string_view content) = 0;

@@ -16,6 +16,7 @@ class PosixDisk : public Disk {
   explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
   ~PosixDisk() override;
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
+  bool ReadsConcurrently() const override { return true; }
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
   bool Exists(const std::string& name) override;

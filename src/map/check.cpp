@@ -80,13 +80,13 @@ class Checker {
           Returns();
           break;
         case FindingKind::kUnreached:
-          EachRoom([&](std::uint32_t id) { Unreached(id); });
+          EachRoom([&](std::uint32_t id) { Unreached(id); }, false);
           break;
         case FindingKind::kFileShape:
-          EachRoom([&](std::uint32_t id) { FileShapes(id); });
+          EachRoom([&](std::uint32_t id) { FileShapes(id); }, false);
           break;
         case FindingKind::kLongName:
-          EachRoom([&](std::uint32_t id) { LongNames(id); });
+          EachRoom([&](std::uint32_t id) { LongNames(id); }, false);
           break;
         case FindingKind::kStart:
           Start();
@@ -101,11 +101,12 @@ class Checker {
   }
 
  private:
+  // links: the room's links are wanted, in links_.
   template <typename F>
-  void EachRoom(F&& each) {
+  void EachRoom(F&& each, bool links = true) {
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
-      map_.LinksOf(id, links_);
+      if (links) map_.LinksOf(id, links_);
       file_ = map_.File(id);
       each(id);
     }
@@ -424,7 +425,7 @@ void ReportWriter::Add(const Finding& f) {
     buf_ += "\n";
   }
   buf_ += "  ";
-  for (char c : f.text) AppendGlyph(buf_, static_cast<unsigned char>(c));
+  AppendUtf8(buf_, f.text);
   buf_ += "\n";
   last_ = f.kind;
   ++count_;

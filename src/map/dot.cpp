@@ -15,7 +15,7 @@ namespace {
 // no room text reads as a DOT escape.
 void AppendInside(std::string& out, std::string_view cp437) {
   std::size_t from = out.size();
-  for (char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c));
+  AppendUtf8(out, cp437);
   // Only the ASCII quote and backslash need escaping; no glyph's bytes are
   // either.
   for (std::size_t i = from; i < out.size(); ++i) {
@@ -112,8 +112,16 @@ class DotWriter {
         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
-    std::vector<Lost> lost;
     std::vector<Link> links;
+    // Counted first, so that a million of them are held only once.
+    std::size_t lost_count = 1;
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+      if (!map_.IsRoom(id)) continue;
+      map_.LinksOf(id, links);
+      for (const Link& link : links) lost_count += link.target.empty();
+    }
+    std::vector<Lost> lost;
+    lost.reserve(lost_count);
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       std::string_view file = map_.File(id);

@@ -1,8 +1,15 @@
 #include "map/world_map.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "console/run_end.h"
 #include "console/text.h"
@@ -15,16 +22,16 @@
 namespace {
 
 // Entry flags.
-constexpr std::uint8_t kLoaded = 1;      // read: a room of the map
-constexpr std::uint8_t kTried = 2;       // an open was tried
-constexpr std::uint8_t kRoomFile = 4;    // not one of the program's own files
-constexpr std::uint8_t kReached = 8;     // a command leads here
-constexpr std::uint8_t kTakeTurns = 16;  // TAKE turns the page the Itemlist begins with
+constexpr std::uint8_t kLoaded = 1;    // opened and read
+constexpr std::uint8_t kInMap = 2;     // a room of the map
+constexpr std::uint8_t kRoomFile = 4;  // not one of the program's own files
+constexpr std::uint8_t kReached = 8;   // a command leads here
 
 // Record header bits.
 constexpr unsigned char kPage = 1;
 constexpr unsigned char kStarWord = 2;  // the "*" word is kept: some link names it
 constexpr unsigned char kAtWord = 4;
+constexpr unsigned char kTakeTurns = 8;  // TAKE turns the page the Itemlist begins with
 
 // The record lines a room keeps, 0-based.
 constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10, 11};
@@ -98,8 +105,8 @@ RecordView Parse(unsigned char* r) {
   return v;
 }
 
-// The links of a record, targets aside. take_turns: TAKE turns the page.
-void MakeLinks(const RecordView& v, bool take_turns, std::vector<Link>& out) {
+// The links of a record, targets aside.
+void MakeLinks(const RecordView& v, std::vector<Link>& out) {
   for (int exit = 0; exit < 6; ++exit) {
     std::string_view name = v.lines[5 + exit];
     if (name.empty()) continue;  // no exit: the player stays
@@ -141,7 +148,7 @@ void MakeLinks(const RecordView& v, bool take_turns, std::vector<Link>& out) {
     out.push_back(unread);
   }
   std::string_view after_take;
-  if (take_turns) after_take = BeginsWith(v.items, "READ") ? v.star : v.at;
+  if (v.header & kTakeTurns) after_take = BeginsWith(v.items, "READ") ? v.star : v.at;
   const unsigned char* o = v.object_at;
   for (int i = 0; i < v.objects; ++i, o += 3 + o[2]) {
     Link link;
@@ -220,6 +227,15 @@ char* WorldMap::Arena::Alloc(std::size_t n) {
   return at;
 }
 
+void WorldMap::Arena::Adopt(Arena&& other) {
+  // The block in use stays last.
+  auto at = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+  blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()),
+                 std::make_move_iterator(other.blocks_.end()));
+  other.blocks_.clear();
+  other.used_ = other.size_ = 0;
+}
+
 WorldMap::WorldMap() = default;
 WorldMap::~WorldMap() = default;
 WorldMap::WorldMap(WorldMap&& o) noexcept {
@@ -240,7 +256,7 @@ WorldMap& WorldMap::operator=(WorldMap&& o) noexcept {
 }
 
 bool WorldMap::IsRoom(std::uint32_t id) const {
-  return entries_[id].flags & kLoaded;
+  return entries_[id].flags & kInMap;
 }
 std::string_view WorldMap::File(std::uint32_t id) const {
   return {entries_[id].name, entries_[id].name_size};
@@ -299,7 +315,7 @@ void WorldMap::LinksOf(std::uint32_t id, std::vector<Link>& out) const {
   out.clear();
   const Entry& e = entries_[id];
   RecordView v = Parse(e.record);
-  MakeLinks(v, e.flags & kTakeTurns, out);
+  MakeLinks(v, out);
   for (std::size_t i = 0; i < out.size(); ++i) {
     std::uint32_t to;
     std::memcpy(&to, v.targets + 4 * i, 4);
@@ -324,8 +340,11 @@ std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) con
 }
 
 std::uint32_t WorldMap::IdOf(std::string_view file) const {
-  std::uint32_t id = Lookup(file, UpperCase(TrimName(file)));
-  return id != kNoRoom && File(id) == file ? id : kNoRoom;
+  auto it = std::lower_bound(
+      entries_.begin(), entries_.end(), file,
+      [](const Entry& e, std::string_view f) { return std::string_view(e.name, e.name_size) < f; });
+  if (it == entries_.end() || std::string_view(it->name, it->name_size) != file) return kNoRoom;
+  return static_cast<std::uint32_t>(it - entries_.begin());
 }
 
 MapRoom WorldMap::Room(std::uint32_t id) const {
@@ -382,13 +401,18 @@ class WorldMapReader {
 
   WorldMap Read() {
     ListNames();
-    for (std::uint32_t id = 0; id < map_.Ids(); ++id)
-      if (!IsOwnFileName(map_.File(id))) Load(id, true);
+    // Every file is read: the room files, and the program's own files
+    // aside, for the links that may lead to them.
+    Parallel([&](Worker& w, std::uint32_t id) { Load(w, id, !IsOwnFileName(map_.File(id))); });
     ReadSettings();
     std::vector<std::pair<std::uint32_t, const char*>> named;
     for (const NamedRoom& room : NamedRooms()) named.emplace_back(Find(room.name), room.by);
-    // Links of every room, also of the rooms a link loads on the way.
-    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(pending_[i]);
+    Parallel([&](Worker& w, std::uint32_t id) {
+      if (map_.entries_[id].flags & kRoomFile) AddLinks(id, &w);
+    });
+    // Links of the program's own files that links lead to, and of those
+    // they lead to in turn.
+    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(pending_[i], nullptr);
     Reach(named);
     std::stable_sort(map_.long_lines_.begin(), map_.long_lines_.end(),
                      [](const auto& a, const auto& b) { return a.id < b.id; });
@@ -396,11 +420,65 @@ class WorldMapReader {
                      [](const auto& a, const auto& b) { return a.id < b.id; });
     std::stable_sort(map_.named_by_.begin(), map_.named_by_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const Entry& e : map_.entries_) map_.room_count_ += (e.flags & kInMap) != 0;
+    // Every name is looked up by now: the ids are in byte order for the rest.
+    map_.table_.clear();
+    map_.table_.shrink_to_fit();
     return std::move(map_);
   }
 
  private:
   using Entry = WorldMap::Entry;
+  using Side = WorldMap::Side;
+
+  // What one thread gathers, merged into the map once all are done.
+  struct Worker {
+    WorldMap::Arena arena;
+    std::array<std::string, 12> lines;
+    std::vector<Side> long_lines, read_errors;
+    std::vector<std::uint32_t> own_found;  // the program's own files that links lead to
+    std::vector<Link> links;
+  };
+
+  // Calls each for every id, slice by slice on several threads when the
+  // disk can be read from several at once: a million files are mostly
+  // waiting for the system's calls. Each call touches only its own entry.
+  void Parallel(const std::function<void(Worker&, std::uint32_t)>& each) {
+    constexpr std::uint32_t kSlice = 256;
+    const std::uint32_t count = map_.Ids();
+    unsigned threads = disk_.ReadsConcurrently() ? std::thread::hardware_concurrency() : 1;
+    threads = std::clamp(threads, 1u, 8u);
+    if (count < 4 * kSlice) threads = 1;
+    std::vector<Worker> workers(threads);
+    std::atomic<std::uint32_t> next{0};
+    std::mutex failed;
+    std::exception_ptr failure;
+    auto run = [&](Worker& w) {
+      try {
+        for (;;) {
+          std::uint32_t lo = next.fetch_add(kSlice);
+          if (lo >= count) break;
+          for (std::uint32_t id = lo; id < std::min(count, lo + kSlice); ++id) each(w, id);
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failed);
+        if (!failure) failure = std::current_exception();
+        next = count;
+      }
+    };
+    {
+      std::vector<std::jthread> pool;
+      for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
+      run(workers[0]);
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (Worker& w : workers) {
+      map_.arena_.Adopt(std::move(w.arena));
+      map_.long_lines_.insert(map_.long_lines_.end(), w.long_lines.begin(), w.long_lines.end());
+      map_.read_errors_.insert(map_.read_errors_.end(), w.read_errors.begin(), w.read_errors.end());
+      for (std::uint32_t id : w.own_found) EnterMap(id);
+    }
+  }
 
   // Every name of the folder, in byte order, and the index of their keys.
   void ListNames() {
@@ -443,13 +521,12 @@ class WorldMapReader {
     }
   }
 
-  // Reads a file with the reader of room files; false when it does not open.
-  bool Load(std::uint32_t id, bool room_file) {
+  // Reads a file with the reader of room files, unless it does not open.
+  void Load(Worker& w, std::uint32_t id, bool room_file) {
     Entry& e = map_.entries_[id];
-    e.flags |= kTried;
     auto in = disk_.OpenRead(std::string(map_.File(id)));
-    if (!in) return false;
-    for (auto& line : lines_) line.clear();
+    if (!in) return;
+    for (auto& line : w.lines) line.clear();
     int count = 0;
     TextReader reader(*in, "vorlan-map");
     try {
@@ -457,42 +534,52 @@ class WorldMapReader {
         // Far more than a record line keeps, to tell how long a line is.
         std::string line = reader.ReadLine(kLongestLine * 1000);
         ++count;
-        if (line.size() > kLongestLine) map_.long_lines_.push_back({id, count, line.size()});
-        if (count <= 12 && (count < 3 || count > 5)) lines_[count - 1] = Text80(line).str();
+        if (line.size() > kLongestLine) w.long_lines.push_back({id, count, line.size()});
+        if (count <= 12 && (count < 3 || count > 5)) w.lines[count - 1] = Text80(line).str();
       }
       if (count == kMostLinesCounted && !reader.AtEnd()) ++count;
     } catch (const RunEnd& err) {
-      map_.read_errors_.push_back({id, 0, static_cast<std::size_t>(err.code)});
+      w.read_errors.push_back({id, 0, static_cast<std::size_t>(err.code)});
     }
     int links = 0;
-    std::string record = MakeRecord(lines_, links);
-    char* at = map_.arena_.Alloc(record.size());
+    std::string record = MakeRecord(w.lines, links);
+    char* at = w.arena.Alloc(record.size());
     std::memcpy(at, record.data(), record.size());
     e.record = reinterpret_cast<unsigned char*>(at);
     e.line_count = static_cast<std::uint16_t>(count);
     e.links = static_cast<std::uint8_t>(links);
-    e.flags |= kLoaded | (room_file ? kRoomFile : 0);
-    ++map_.room_count_;
-    pending_.push_back(id);
-    return true;
+    e.flags |= kLoaded | (room_file ? kRoomFile | kInMap : 0);
   }
 
-  // The room a room name opens, as GetRoom finds it; kNoRoom when none.
-  std::uint32_t Find(std::string_view name) {
+  // One of the program's own files, once a link or the start leads to it.
+  void EnterMap(std::uint32_t id) {
+    Entry& e = map_.entries_[id];
+    if (e.flags & kInMap) return;
+    e.flags |= kInMap;
+    pending_.push_back(id);
+  }
+
+  // The room a room name opens, as GetRoom finds it; kNoRoom when none. A
+  // worker notes the program's own files it finds, for later.
+  std::uint32_t Find(std::string_view name, Worker* w = nullptr) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
     std::string_view exact = TrimName(file_name);
     if (!IsPlainName(exact)) return kNoRoom;
     // The exact spelling when there is an entry of it, else of all the
     // spellings of its key the first in byte order.
     std::uint32_t id = map_.Lookup(exact, UpperCase(exact));
-    if (id == kNoRoom) return kNoRoom;
-    if (!(map_.entries_[id].flags & kTried)) Load(id, false);
-    return map_.IsRoom(id) ? id : kNoRoom;
+    if (id == kNoRoom || !(map_.entries_[id].flags & kLoaded)) return kNoRoom;
+    if (!(map_.entries_[id].flags & kInMap)) {
+      if (w)
+        w->own_found.push_back(id);
+      else
+        EnterMap(id);
+    }
+    return id;
   }
 
-  void AddLinks(std::uint32_t id) {
-    Entry& e = map_.entries_[id];
-    RecordView v = Parse(e.record);
+  void AddLinks(std::uint32_t id, Worker* w) {
+    RecordView v = Parse(map_.entries_[id].record);
     // After TAKE the Itemlist is the command line for the later rows: one
     // that begins with READ or UNR turns the page at once, and the player
     // stays where TAKE sent them only when that page opens no room.
@@ -500,17 +587,19 @@ class WorldMapReader {
       std::string_view word = BeginsWith(v.items, "READ")  ? v.star
                               : BeginsWith(v.items, "UNR") ? v.at
                                                            : std::string_view();
-      if (!word.empty() && Find(word) != kNoRoom) e.flags |= kTakeTurns;
+      if (!word.empty() && Find(word, w) != kNoRoom) {
+        *map_.entries_[id].record |= kTakeTurns;
+        v.header |= kTakeTurns;
+      }
     }
-    links_.clear();
-    MakeLinks(v, map_.entries_[id].flags & kTakeTurns, links_);
-    for (std::size_t i = 0; i < links_.size(); ++i) {
-      std::uint32_t to = Find(links_[i].name);
-      // Find may load a room: the record itself never moves.
+    std::vector<Link>& links = w ? w->links : links_;
+    links.clear();
+    MakeLinks(v, links);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      std::uint32_t to = Find(links[i].name, w);
       std::memcpy(v.targets + 4 * i, &to, 4);
     }
   }
-
   // Read as GetConfig reads it, but a missing file builds nothing here.
   void ReadSettings() {
     StartRoom& start = map_.start;

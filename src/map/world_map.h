@@ -155,6 +155,8 @@ class WorldMap {
   class Arena {
    public:
     char* Alloc(std::size_t n);
+    // Takes over the other's blocks; what points into them stays valid.
+    void Adopt(Arena&& other);
 
    private:
     std::vector<std::unique_ptr<char[]>> blocks_;
@@ -172,7 +174,9 @@ class WorldMap {
   std::vector<std::pair<std::uint32_t, const char*>> named_by_;  // by id, then arrival
   std::uint32_t start_id_ = kNoRoom;
   std::uint32_t room_count_ = 0;
-  std::vector<std::uint32_t> table_;  // ids + 1 by the hash of their key; 0: free
+  // Ids + 1 by the hash of their key, 0 for a free slot; only while the
+  // folder is read.
+  std::vector<std::uint32_t> table_;
 };
 
 // Exit names, north to down: "north" and "N" for exit 0.
