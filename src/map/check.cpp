@@ -233,51 +233,62 @@ class Checker {
     }
   }
 
-  // Exits of the links that lead to the room.
-  static std::vector<int> ExitsTo(const std::vector<Link>& from, std::uint32_t to) {
+  // Exits of the room that lead to the other room.
+  static std::vector<int> ExitsTo(const std::array<std::uint32_t, 6>& from, std::uint32_t to) {
     std::vector<int> exits;
-    for (const Link& link : from)
-      if (link.kind == LinkKind::kExit && link.to == to) exits.push_back(link.exit);
+    for (int exit = 0; exit < 6; ++exit)
+      if (from[exit] == to) exits.push_back(exit);
     return exits;
   }
 
+  // Both kinds in one pass: the bent exits wait for their turn, sorted
+  // whole in any case.
   void Returns() {
+    if (kind_ == FindingKind::kBent) {
+      found_ = std::move(bent_);
+      bent_.clear();
+      return;
+    }
     // A room that no exit leads into (Heaven, entered by PRAY) has exits
     // that are ways out; nobody expects to walk back in. The start room
     // is walked out of all the same.
     std::vector<bool> walked_into(map_.Ids());
-    EachRoom([&](std::uint32_t id) {
-      for (const Link& link : links_)
-        if (link.kind == LinkKind::kExit && link.to != kNoRoom && link.to != id)
-          walked_into[link.to] = true;
-    });
+    EachRoom(
+        [&](std::uint32_t id) {
+          for (std::uint32_t to : map_.ExitTargets(id))
+            if (to != kNoRoom && to != id) walked_into[to] = true;
+        },
+        false);
     if (map_.StartId() != kNoRoom) walked_into[map_.StartId()] = true;
 
-    std::vector<Link> other_links;
     std::vector<std::uint32_t> pairs_done;  // of this room
-    EachRoom([&](std::uint32_t id) {
-      pairs_done.clear();
-      const std::string file(file_);
-      for (const Link& link : links_) {
-        if (link.kind != LinkKind::kExit || link.to == kNoRoom || link.to == id) continue;
-        map_.LinksOf(link.to, other_links);
-        std::vector<int> back = ExitsTo(other_links, id);
-        if (back.empty()) {
-          if (kind_ == FindingKind::kOneWay && walked_into[id])
-            Add(FindingKind::kOneWay,
-                file + ": " + ExitWord(link.exit) + " leads to " + std::string(link.target) +
-                    ", but no exit of " + std::string(link.target) + " leads back",
-                file, LineOf(link));
-          continue;
-        }
-        // Each pair once, from the room that comes first: the one that
-        // meets it first.
-        if (link.to < id || kind_ != FindingKind::kBent) continue;
-        if (std::find(pairs_done.begin(), pairs_done.end(), link.to) != pairs_done.end()) continue;
-        pairs_done.push_back(link.to);
-        Bent(id, ExitsTo(links_, link.to), link.to, std::move(back));
-      }
-    });
+    EachRoom(
+        [&](std::uint32_t id) {
+          pairs_done.clear();
+          std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
+          for (int exit = 0; exit < 6; ++exit) {
+            std::uint32_t to = exits[exit];
+            if (to == kNoRoom || to == id) continue;
+            std::vector<int> back = ExitsTo(map_.ExitTargets(to), id);
+            if (back.empty()) {
+              if (walked_into[id]) {
+                std::string file(file_), other(map_.File(to));
+                Add(FindingKind::kOneWay,
+                    file + ": " + ExitWord(exit) + " leads to " + other + ", but no exit of " +
+                        other + " leads back",
+                    file, 6 + exit);
+              }
+              continue;
+            }
+            // Each pair once, from the room that comes first: the one that
+            // meets it first.
+            if (to < id) continue;
+            if (std::find(pairs_done.begin(), pairs_done.end(), to) != pairs_done.end()) continue;
+            pairs_done.push_back(to);
+            Bent(id, ExitsTo(exits, to), to, std::move(back));
+          }
+        },
+        false);
   }
 
   // Exits of a to b without an exit of b back the opposite way.
@@ -299,11 +310,11 @@ class Checker {
       if (odd.empty()) return;
     }
     std::string from_file(map_.File(from)), to_file(map_.File(to));
-    Add(FindingKind::kBent,
-        from_file + " leads " + Joined(odd, false, " and ") + " to " + to_file + ", but " +
-            to_file + " leads back " + Joined(back, false, " and ") + " (not " +
-            Joined(odd, true, " or ") + ")",
-        from_file, 6 + odd.front());
+    bent_.push_back({FindingKind::kBent,
+                     from_file + " leads " + Joined(odd, false, " and ") + " to " + to_file +
+                         ", but " + to_file + " leads back " + Joined(back, false, " and ") +
+                         " (not " + Joined(odd, true, " or ") + ")",
+                     from_file, 6 + odd.front()});
   }
 
   void Unreached(std::uint32_t id) {
@@ -363,7 +374,8 @@ class Checker {
   const FindingSink* each_ = nullptr;
   FindingKind kind_ = FindingKind::kMissingExit;
   std::vector<Finding> found_;
-  std::vector<Link> links_;  // of the room at hand
+  std::vector<Finding> bent_;  // found with the one-way exits
+  std::vector<Link> links_;    // of the room at hand
   std::string_view file_;
 };
 

@@ -51,16 +51,20 @@ std::string_view LostKeyPart(std::string_view name) {
   return TrimName(name.substr(0, Text20::kCapacity));  // GetRoom keeps 20 characters
 }
 
-int CompareLost(std::string_view a, std::string_view b) {
-  a = LostKeyPart(a);
-  b = LostKeyPart(b);
+// Compares two keys' parts as their keys: upper-cased.
+int CompareKeyParts(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int CompareLost(std::string_view a, std::string_view b) {
+  return CompareKeyParts(LostKeyPart(a), LostKeyPart(b));
 }
 
 void AppendMissingId(std::string& out, std::string_view name) {
@@ -97,9 +101,15 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
 // Names that open no room, in the order they are first met.
 struct Lost {
   const char* name;
-  std::uint32_t size;
   std::uint32_t seen;
+  std::uint8_t size;      // a room name is at most 80 characters
+  std::uint8_t key_size;  // of its key's part
   std::string_view view() const { return {name, size}; }
+  std::string_view key() const { return {name, key_size}; }
+  static Lost Of(std::string_view name, std::size_t seen) {
+    return {name.data(), static_cast<std::uint32_t>(seen), static_cast<std::uint8_t>(name.size()),
+            static_cast<std::uint8_t>(LostKeyPart(name).size())};
+  }
 };
 
 class DotWriter {
@@ -146,25 +156,21 @@ class DotWriter {
         if (!link.target.empty()) continue;
         bool known = false;
         for (std::size_t i = room_first; i < lost.size() && !known; ++i)
-          known = CompareLost(lost[i].view(), link.name) == 0;
-        if (!known)
-          lost.push_back({link.name.data(), static_cast<std::uint32_t>(link.name.size()),
-                          static_cast<std::uint32_t>(lost.size())});
+          known = CompareKeyParts(lost[i].key(), LostKeyPart(link.name)) == 0;
+        if (!known) lost.push_back(Lost::Of(link.name, lost.size()));
       }
     }
     const StartRoom& start = map_.start;
     bool start_lost = !start.position.empty() && start.room.empty();
-    if (start_lost)
-      lost.push_back({start.position.data(), static_cast<std::uint32_t>(start.position.size()),
-                      static_cast<std::uint32_t>(lost.size())});
+    if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
     // By key, the name first met first; then each key once.
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
-      int c = CompareLost(a.view(), b.view());
+      int c = CompareKeyParts(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
     });
     lost.erase(std::unique(lost.begin(), lost.end(),
                            [](const Lost& a, const Lost& b) {
-                             return CompareLost(a.view(), b.view()) == 0;
+                             return CompareKeyParts(a.key(), b.key()) == 0;
                            }),
                lost.end());
 

@@ -324,6 +324,20 @@ void WorldMap::LinksOf(std::uint32_t id, std::vector<Link>& out) const {
   }
 }
 
+std::array<std::uint32_t, 6> WorldMap::ExitTargets(std::uint32_t id) const {
+  std::array<std::uint32_t, 6> out;
+  out.fill(kNoRoom);
+  RecordView v = Parse(entries_[id].record);
+  // The exits are the first links.
+  const unsigned char* target = v.targets;
+  for (int exit = 0; exit < 6; ++exit) {
+    if (v.lines[5 + exit].empty()) continue;
+    std::memcpy(&out[exit], target, 4);
+    target += 4;
+  }
+  return out;
+}
+
 std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) const {
   if (table_.empty()) return kNoRoom;
   std::size_t mask = table_.size() - 1;

@@ -126,6 +126,8 @@ class WorldMap {
   // The room's links in a fixed order: exits north to down, the markers,
   // LOOK's answers, TAKE object by object; out is cleared first.
   void LinksOf(std::uint32_t id, std::vector<Link>& out) const;
+  // The room each exit opens, north to down; kNoRoom for none.
+  std::array<std::uint32_t, 6> ExitTargets(std::uint32_t id) const;
   // The start room's id, or kNoRoom.
   std::uint32_t StartId() const { return start_id_; }
   // The id of the room of that exact file name, or kNoRoom.
