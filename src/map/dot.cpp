@@ -101,14 +101,22 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
 // Names that open no room, in the order they are first met.
 struct Lost {
   const char* name;
+  std::uint64_t prefix;  // the key's first 8 bytes, for a quick sort
   std::uint32_t seen;
   std::uint8_t size;      // a room name is at most 80 characters
   std::uint8_t key_size;  // of its key's part
   std::string_view view() const { return {name, size}; }
   std::string_view key() const { return {name, key_size}; }
   static Lost Of(std::string_view name, std::size_t seen) {
-    return {name.data(), static_cast<std::uint32_t>(seen), static_cast<std::uint8_t>(name.size()),
-            static_cast<std::uint8_t>(LostKeyPart(name).size())};
+    std::string_view key = LostKeyPart(name);
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      auto c = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      prefix = prefix << 8 | c;
+    }
+    return {name.data(), prefix, static_cast<std::uint32_t>(seen),
+            static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(key.size())};
   }
 };
 
@@ -165,12 +173,13 @@ class DotWriter {
     if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
     // By key, the name first met first; then each key once.
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
       int c = CompareKeyParts(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
     });
     lost.erase(std::unique(lost.begin(), lost.end(),
                            [](const Lost& a, const Lost& b) {
-                             return CompareKeyParts(a.key(), b.key()) == 0;
+                             return a.prefix == b.prefix && CompareKeyParts(a.key(), b.key()) == 0;
                            }),
                lost.end());
 
@@ -202,13 +211,14 @@ class DotWriter {
       std::uint32_t to;
       std::string_view lost;  // the name, when it opens no room
       const char* style;
-      std::vector<const Link*> labels;
     };
     std::vector<Edge> edges;
+    std::vector<std::size_t> edge_of;  // of each link
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       map_.LinksOf(id, links);
       edges.clear();
+      edge_of.clear();
       for (const Link& link : links) {
         const char* style = link.kind == LinkKind::kExit     ? nullptr
                             : link.kind == LinkKind::kMarker ? "dotted"
@@ -217,13 +227,12 @@ class DotWriter {
           if (!style || e.style != style || e.to != link.to) return false;
           return link.to != kNoRoom || CompareLost(e.lost, link.name) == 0;
         });
-        if (same != edges.end())
-          same->labels.push_back(&link);
-        else
-          edges.push_back({link.to, link.name, style, {&link}});
+        edge_of.push_back(static_cast<std::size_t>(same - edges.begin()));
+        if (same == edges.end()) edges.push_back({link.to, link.name, style});
       }
       std::string_view file = map_.File(id);
-      for (const Edge& edge : edges) {
+      for (std::size_t e = 0; e < edges.size(); ++e) {
+        const Edge& edge = edges[e];
         buf_ += "  ";
         AppendQuoted(buf_, file);
         buf_ += " -> ";
@@ -232,9 +241,12 @@ class DotWriter {
         else
           AppendQuoted(buf_, map_.File(edge.to));
         buf_ += " [label=\"";
-        for (std::size_t i = 0; i < edge.labels.size(); ++i) {
-          if (i) buf_ += "\\n";
-          AppendEdgeLabel(buf_, *edge.labels[i]);
+        bool first = true;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+          if (edge_of[i] != e) continue;
+          if (!first) buf_ += "\\n";
+          first = false;
+          AppendEdgeLabel(buf_, links[i]);
         }
         buf_ += '"';
         if (edge.style) (buf_ += ", style=") += edge.style;

@@ -33,8 +33,10 @@ constexpr unsigned char kStarWord = 2;  // the "*" word is kept: some link names
 constexpr unsigned char kAtWord = 4;
 constexpr unsigned char kTakeTurns = 8;  // TAKE turns the page the Itemlist begins with
 
-// The record lines a room keeps, 0-based.
-constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10, 11};
+// The record lines a room keeps, 0-based: the title, the first line of the
+// description, the exits. Of the Itemlist its upper-cased form is kept, for
+// the objects.
+constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10};
 constexpr std::size_t kMarkerWordSize = 8;
 
 // A letter or digit of an object's name; bytes from 128 on are the code

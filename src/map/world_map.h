@@ -51,7 +51,7 @@ constexpr std::size_t kLongestLine = 80;
 struct MapRoom {
   std::string file;
   // The record as the player loads it, but for the description's lines 3
-  // to 5, which nothing here shows.
+  // to 5 and the Itemlist (line 12), which nothing here shows.
   std::array<std::string_view, 12> lines;
   bool page = false;      // the upper-cased Itemlist holds READ
   bool room_file = true;  // false: one of the program's own files, reached by a link
@@ -114,7 +114,7 @@ class WorldMap {
   std::uint32_t Ids() const { return static_cast<std::uint32_t>(entries_.size()); }
   bool IsRoom(std::uint32_t id) const;
   std::string_view File(std::uint32_t id) const;
-  // Record line n, 1 to 12; lines 3 to 5 read as empty.
+  // Record line n, 1 to 12; lines 3 to 5 and 12 read as empty.
   std::string_view Line(std::uint32_t id, int n) const;
   bool Page(std::uint32_t id) const;
   bool RoomFile(std::uint32_t id) const;
