@@ -1,8 +1,13 @@
 #include "map/check.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "console/cp437.h"
@@ -68,32 +73,32 @@ class Checker {
         case FindingKind::kMissingExit:
         case FindingKind::kMissingPage:
         case FindingKind::kMissingTake:
-          EachRoom([&](std::uint32_t id) { MissingTargets(id); });
+          EachRoom([](Checker& c, std::uint32_t id) { c.MissingTargets(id); });
           break;
         case FindingKind::kBlankPage:
         case FindingKind::kOwnName:
         case FindingKind::kHiddenMarker:
-          EachRoom([&](std::uint32_t id) { Traps(id); });
+          EachRoom([](Checker& c, std::uint32_t id) { c.Traps(id); });
           break;
         case FindingKind::kOneWay:
         case FindingKind::kBent:
           Returns();
           break;
         case FindingKind::kUnreached:
-          EachRoom([&](std::uint32_t id) { Unreached(id); }, false);
+          EachRoom([](Checker& c, std::uint32_t id) { c.Unreached(id); }, false);
           break;
         case FindingKind::kFileShape:
-          EachRoom([&](std::uint32_t id) { FileShapes(id); }, false);
+          EachRoom([](Checker& c, std::uint32_t id) { c.FileShapes(id); }, false);
           break;
         case FindingKind::kLongName:
-          EachRoom([&](std::uint32_t id) { LongNames(id); }, false);
+          EachRoom([](Checker& c, std::uint32_t id) { c.LongNames(id); }, false);
           break;
         case FindingKind::kStart:
           Start();
           break;
         case FindingKind::kNextRoom:
         case FindingKind::kSpelling:
-          EachRoom([&](std::uint32_t id) { Notes(id); });
+          EachRoom([](Checker& c, std::uint32_t id) { c.Notes(id); });
           break;
       }
       Flush();
@@ -101,14 +106,63 @@ class Checker {
   }
 
  private:
-  // links: the room's links are wanted, in links_.
+  // Calls each for every room, with its links in links_ when links is
+  // set. A large map is checked on several threads, slice by slice, each
+  // slice's findings passed on in the map's order.
   template <typename F>
-  void EachRoom(F&& each, bool links = true) {
-    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
-      if (!map_.IsRoom(id)) continue;
-      if (links) map_.LinksOf(id, links_);
-      file_ = map_.File(id);
-      each(id);
+  void EachRoom(F each, bool links = true) {
+    constexpr std::uint32_t kSlice = 1024;
+    const std::uint32_t count = map_.Ids();
+    auto visit = [&](Checker& c, std::uint32_t lo, std::uint32_t hi) {
+      for (std::uint32_t id = lo; id < hi; ++id) {
+        if (!map_.IsRoom(id)) continue;
+        if (links) map_.LinksOf(id, c.links_);
+        c.file_ = map_.File(id);
+        each(c, id);
+      }
+    };
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (count < 4 * kSlice) threads = 1;
+    if (threads == 1) return visit(*this, 0, count);
+    Flush();
+    // A few slices a thread at a time, so that only their findings wait.
+    const std::uint32_t batch = kSlice * threads * 4;
+    std::vector<std::vector<Finding>> slices(threads * 4);
+    for (std::uint32_t base = 0; base < count; base += batch) {
+      std::atomic<std::uint32_t> next{0};
+      std::mutex failed;
+      std::exception_ptr failure;
+      std::vector<Checker> workers(threads, Checker(map_, options_));
+      auto run = [&](Checker& c) {
+        c.kind_ = kind_;
+        c.walked_into_ = walked_into_;
+        try {
+          for (std::uint32_t s; (s = next.fetch_add(1)) < slices.size();) {
+            std::uint32_t lo = base + s * kSlice;
+            if (lo >= count) break;
+            c.collect_ = &slices[s];
+            visit(c, lo, std::min(count, lo + kSlice));
+            c.Flush();
+          }
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(failed);
+          if (!failure) failure = std::current_exception();
+          next = static_cast<std::uint32_t>(slices.size());
+        }
+      };
+      {
+        std::vector<std::jthread> pool;
+        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
+        run(workers[0]);
+      }
+      if (failure) std::rethrow_exception(failure);
+      for (auto& slice : slices) {
+        for (const Finding& f : slice) (*each_)(f);
+        slice.clear();
+      }
+      for (Checker& c : workers)
+        bent_.insert(bent_.end(), std::make_move_iterator(c.bent_.begin()),
+                     std::make_move_iterator(c.bent_.end()));
     }
   }
 
@@ -122,7 +176,11 @@ class Checker {
     std::sort(found_.begin(), found_.end(), [](const Finding& a, const Finding& b) {
       return std::tie(a.room, a.line, a.text) < std::tie(b.room, b.line, b.text);
     });
-    for (const Finding& f : found_) (*each_)(f);
+    if (collect_)
+      collect_->insert(collect_->end(), std::make_move_iterator(found_.begin()),
+                       std::make_move_iterator(found_.end()));
+    else
+      for (const Finding& f : found_) (*each_)(f);
     found_.clear();
   }
 
@@ -253,42 +311,41 @@ class Checker {
     // that are ways out; nobody expects to walk back in. The start room
     // is walked out of all the same.
     std::vector<bool> walked_into(map_.Ids());
-    EachRoom(
-        [&](std::uint32_t id) {
-          for (std::uint32_t to : map_.ExitTargets(id))
-            if (to != kNoRoom && to != id) walked_into[to] = true;
-        },
-        false);
+    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+      if (!map_.IsRoom(id)) continue;
+      for (std::uint32_t to : map_.ExitTargets(id))
+        if (to != kNoRoom && to != id) walked_into[to] = true;
+    }
     if (map_.StartId() != kNoRoom) walked_into[map_.StartId()] = true;
+    walked_into_ = &walked_into;
+    EachRoom([](Checker& c, std::uint32_t id) { c.ReturnsOf(id); }, false);
+    walked_into_ = nullptr;
+  }
 
-    std::vector<std::uint32_t> pairs_done;  // of this room
-    EachRoom(
-        [&](std::uint32_t id) {
-          pairs_done.clear();
-          std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
-          for (int exit = 0; exit < 6; ++exit) {
-            std::uint32_t to = exits[exit];
-            if (to == kNoRoom || to == id) continue;
-            std::vector<int> back = ExitsTo(map_.ExitTargets(to), id);
-            if (back.empty()) {
-              if (walked_into[id]) {
-                std::string file(file_), other(map_.File(to));
-                Add(FindingKind::kOneWay,
-                    file + ": " + ExitWord(exit) + " leads to " + other + ", but no exit of " +
-                        other + " leads back",
-                    file, 6 + exit);
-              }
-              continue;
-            }
-            // Each pair once, from the room that comes first: the one that
-            // meets it first.
-            if (to < id) continue;
-            if (std::find(pairs_done.begin(), pairs_done.end(), to) != pairs_done.end()) continue;
-            pairs_done.push_back(to);
-            Bent(id, ExitsTo(exits, to), to, std::move(back));
-          }
-        },
-        false);
+  void ReturnsOf(std::uint32_t id) {
+    std::vector<std::uint32_t> pairs_done;
+    std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
+    for (int exit = 0; exit < 6; ++exit) {
+      std::uint32_t to = exits[exit];
+      if (to == kNoRoom || to == id) continue;
+      std::vector<int> back = ExitsTo(map_.ExitTargets(to), id);
+      if (back.empty()) {
+        if ((*walked_into_)[id]) {
+          std::string file(file_), other(map_.File(to));
+          Add(FindingKind::kOneWay,
+              file + ": " + ExitWord(exit) + " leads to " + other + ", but no exit of " + other +
+                  " leads back",
+              file, 6 + exit);
+        }
+        continue;
+      }
+      // Each pair once, from the room that comes first: the one that
+      // meets it first.
+      if (to < id) continue;
+      if (std::find(pairs_done.begin(), pairs_done.end(), to) != pairs_done.end()) continue;
+      pairs_done.push_back(to);
+      Bent(id, ExitsTo(exits, to), to, std::move(back));
+    }
   }
 
   // Exits of a to b without an exit of b back the opposite way.
@@ -374,8 +431,10 @@ class Checker {
   const FindingSink* each_ = nullptr;
   FindingKind kind_ = FindingKind::kMissingExit;
   std::vector<Finding> found_;
-  std::vector<Finding> bent_;  // found with the one-way exits
-  std::vector<Link> links_;    // of the room at hand
+  std::vector<Finding> bent_;                       // found with the one-way exits
+  std::vector<Finding>* collect_ = nullptr;         // where a thread's findings go
+  const std::vector<bool>* walked_into_ = nullptr;  // rooms an exit leads into
+  std::vector<Link> links_;                         // of the room at hand
   std::string_view file_;
 };
 
