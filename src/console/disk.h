@@ -38,8 +38,16 @@ class Disk {
   // (anything that is not a regular file cannot).
   virtual std::unique_ptr<InFile> OpenRead(const std::string& name) = 0;
 
-  // True when OpenRead may be called from several threads at once (and the
-  // files it opens read, each by one thread).
+  // Reads a regular file of the folder whole into data (whose buffer is
+  // reused), as OpenRead would open and read it, when it holds at most most
+  // bytes. error is then the system's code of a read that failed part way
+  // (data holds the bytes before it), else 0. A larger file is left to
+  // OpenRead. Made for reading many small files quickly.
+  enum class Whole { kRead, kNoFile, kLarger };
+  virtual Whole ReadWhole(const std::string& name, std::size_t most, std::string& data, int& error);
+
+  // True when OpenRead and ReadWhole may be called from several threads at
+  // once (and the files opened read, each by one thread).
   virtual bool ReadsConcurrently() const { return false; }
 
   // Replaces (or creates) a file with the content, whole or not at all.

@@ -269,6 +269,24 @@ std::vector<std::string> Disk::List() {
   return names;
 }
 
+Disk::Whole Disk::ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                            int& error) {
+  data.clear();
+  error = 0;
+  auto in = OpenRead(name);
+  if (!in) return Whole::kNoFile;
+  for (;;) {
+    int c = in->Get();
+    if (c == InFile::kEnd) return Whole::kRead;
+    if (c == InFile::kError) {
+      error = in->error();
+      return Whole::kRead;
+    }
+    if (data.size() == most) return Whole::kLarger;
+    data += static_cast<char>(c);
+  }
+}
+
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -298,6 +316,41 @@ std::unique_ptr<InFile> PosixDisk::OpenRead(const std::string& name) {
   }
   bool sparse = st.st_blocks * 512 < st.st_size;
   return std::make_unique<FdFile>(fd, sparse);
+}
+
+Disk::Whole PosixDisk::ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                                 int& error) {
+  data.clear();
+  error = 0;
+  if (!IsPlainName(name)) return Whole::kNoFile;
+  // Opened as OpenRead opens a file.
+  const std::string path = Path(name);
+  struct stat first;
+  if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return Whole::kNoFile;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Whole::kNoFile;
+  if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > most) return Whole::kLarger;
+  // One byte more than the file holds: a read that gives less than it was
+  // asked for has met the end of a regular file, and one that fills it
+  // tells of a file that grew meanwhile.
+  const std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+  data.resize(want);
+  std::size_t got = 0;
+  for (;;) {
+    ssize_t n = ::read(fd.get(), data.data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got == want) {
+      data.clear();
+      return Whole::kLarger;
+    }
+    if (got >= static_cast<std::size_t>(st.st_size)) break;
+  }
+  data.resize(got);
+  return Whole::kRead;
 }
 
 void PosixDisk::RemoveLeftovers() {

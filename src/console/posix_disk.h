@@ -16,6 +16,8 @@ class PosixDisk : public Disk {
   explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
   ~PosixDisk() override;
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
+  Whole ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                  int& error) override;
   bool ReadsConcurrently() const override { return true; }
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;

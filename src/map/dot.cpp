@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "console/cp437.h"
@@ -205,6 +209,14 @@ class DotWriter {
     lost.clear();
     lost.shrink_to_fit();
 
+    InSlices([&](std::uint32_t lo, std::uint32_t hi, std::string& out) { Edges(lo, hi, out); });
+    buf_ += "}\n";
+    Spill(true);
+  }
+
+ private:
+  // The edges of the rooms lo to hi.
+  void Edges(std::uint32_t lo, std::uint32_t hi, std::string& out) const {
     // The commands that lead from a room to the same room in the same way
     // share one edge, their names one under the other.
     struct Edge {
@@ -214,7 +226,8 @@ class DotWriter {
     };
     std::vector<Edge> edges;
     std::vector<std::size_t> edge_of;  // of each link
-    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+    std::vector<Link> links;
+    for (std::uint32_t id = lo; id < hi; ++id) {
       if (!map_.IsRoom(id)) continue;
       map_.LinksOf(id, links);
       edges.clear();
@@ -233,33 +246,74 @@ class DotWriter {
       std::string_view file = map_.File(id);
       for (std::size_t e = 0; e < edges.size(); ++e) {
         const Edge& edge = edges[e];
-        buf_ += "  ";
-        AppendQuoted(buf_, file);
-        buf_ += " -> ";
+        out += "  ";
+        AppendQuoted(out, file);
+        out += " -> ";
         if (edge.to == kNoRoom)
-          AppendMissingId(buf_, edge.lost);
+          AppendMissingId(out, edge.lost);
         else
-          AppendQuoted(buf_, map_.File(edge.to));
-        buf_ += " [label=\"";
+          AppendQuoted(out, map_.File(edge.to));
+        out += " [label=\"";
         bool first = true;
         for (std::size_t i = 0; i < links.size(); ++i) {
           if (edge_of[i] != e) continue;
-          if (!first) buf_ += "\\n";
+          if (!first) out += "\\n";
           first = false;
-          AppendEdgeLabel(buf_, links[i]);
+          AppendEdgeLabel(out, links[i]);
         }
-        buf_ += '"';
-        if (edge.style) (buf_ += ", style=") += edge.style;
-        if (edge.to == kNoRoom) buf_ += ", color=red, fontcolor=red";
-        buf_ += "];\n";
+        out += '"';
+        if (edge.style) (out += ", style=") += edge.style;
+        if (edge.to == kNoRoom) out += ", color=red, fontcolor=red";
+        out += "];\n";
       }
-      Spill(false);
     }
-    buf_ += "}\n";
-    Spill(true);
   }
 
- private:
+  // Writes what make makes of the rooms lo to hi, for all rooms: a large
+  // map slice by slice on several threads, each slice's text written in
+  // the map's order.
+  template <typename F>
+  void InSlices(F make) {
+    constexpr std::uint32_t kSlice = 2048;
+    const std::uint32_t count = map_.Ids();
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    if (count < 4 * kSlice) {
+      make(0, count, buf_);
+      return;
+    }
+    Spill(true);
+    std::vector<std::string> slices(threads * 4);
+    const std::uint32_t batch = kSlice * static_cast<std::uint32_t>(slices.size());
+    for (std::uint32_t base = 0; base < count; base += batch) {
+      std::atomic<std::uint32_t> next{0};
+      std::mutex failed;
+      std::exception_ptr failure;
+      auto run = [&]() {
+        try {
+          for (std::uint32_t s; (s = next.fetch_add(1)) < slices.size();) {
+            std::uint32_t lo = base + s * kSlice;
+            if (lo >= count) break;
+            make(lo, std::min(count, lo + kSlice), slices[s]);
+          }
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(failed);
+          if (!failure) failure = std::current_exception();
+          next = static_cast<std::uint32_t>(slices.size());
+        }
+      };
+      {
+        std::vector<std::jthread> pool;
+        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run);
+        run();
+      }
+      if (failure) std::rethrow_exception(failure);
+      for (std::string& slice : slices) {
+        out_.write(slice.data(), static_cast<std::streamsize>(slice.size()));
+        slice.clear();
+      }
+    }
+  }
+
   void Spill(bool all) {
     if (!all && buf_.size() < (std::size_t{1} << 16)) return;
     out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));

@@ -74,6 +74,27 @@ bool KeyEquals(std::string_view name, std::string_view key) {
   return true;
 }
 
+// A file read whole, read back as the disk's files are read: its bytes,
+// then the error that cut it short, or its end.
+class BytesFile : public InFile {
+ public:
+  BytesFile(std::string_view bytes, int error) : bytes_(bytes), error_(error) {}
+  int Get() override {
+    if (at_ < bytes_.size()) return static_cast<unsigned char>(bytes_[at_++]);
+    return error_ ? kError : kEnd;
+  }
+  int error() const override { return error_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  int error_;
+};
+
+// Room files are a few hundred bytes: those up to this size are read in
+// one go.
+constexpr std::size_t kSmallFile = 1 << 16;
+
 // A record as its parts.
 struct RecordView {
   unsigned char header = 0;
@@ -451,6 +472,7 @@ class WorldMapReader {
   struct Worker {
     WorldMap::Arena arena;
     std::array<std::string, 12> lines;
+    std::string bytes;  // of the file at hand
     std::vector<Side> long_lines, read_errors;
     std::vector<std::uint32_t> own_found;  // the program's own files that links lead to
     std::vector<Link> links;
@@ -463,7 +485,7 @@ class WorldMapReader {
     constexpr std::uint32_t kSlice = 256;
     const std::uint32_t count = map_.Ids();
     unsigned threads = disk_.ReadsConcurrently() ? std::thread::hardware_concurrency() : 1;
-    threads = std::clamp(threads, 1u, 8u);
+    threads = std::clamp(threads, 1u, 12u);
     if (count < 4 * kSlice) threads = 1;
     std::vector<Worker> workers(threads);
     std::atomic<std::uint32_t> next{0};
@@ -540,11 +562,16 @@ class WorldMapReader {
   // Reads a file with the reader of room files, unless it does not open.
   void Load(Worker& w, std::uint32_t id, bool room_file) {
     Entry& e = map_.entries_[id];
-    auto in = disk_.OpenRead(std::string(map_.File(id)));
-    if (!in) return;
+    const std::string name(map_.File(id));
+    int error = 0;
+    Disk::Whole whole = disk_.ReadWhole(name, kSmallFile, w.bytes, error);
+    if (whole == Disk::Whole::kNoFile) return;
+    BytesFile bytes(w.bytes, error);
+    std::unique_ptr<InFile> large;
+    if (whole == Disk::Whole::kLarger && !(large = disk_.OpenRead(name))) return;
     for (auto& line : w.lines) line.clear();
     int count = 0;
-    TextReader reader(*in, "vorlan-map");
+    TextReader reader(large ? *large : static_cast<InFile&>(bytes), "vorlan-map");
     try {
       while (count < kMostLinesCounted && !reader.AtEnd()) {
         // Far more than a record line keeps, to tell how long a line is.
