@@ -198,3 +198,50 @@ TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
 }
 
 }  // namespace
+
+TEST(PosixDiskTest, ReadWholeReadsSmallRegularFilesOnlyAsOpenReadWould) {
+  Folder f;
+  PosixDisk disk(f.dir.string());
+  MemDisk mem;
+  Spit(f.dir / "Room", "Hall\r\nA hall.\r\n");
+  Spit(f.dir / "Empty", "");
+  Spit(f.dir / "Large", std::string(101, 'x'));
+  Spit(f.dir / "Exact", std::string(100, 'y'));
+  fs::create_directory(f.dir / "Sub");
+  fs::create_symlink(f.root / "outside", f.dir / "Link");
+  ASSERT_EQ(::mkfifo((f.dir / "Pipe").c_str(), 0600), 0);
+  for (const char* name : {"Room", "Empty", "Large", "Exact"})
+    mem.files[name] = Slurp(f.dir / name);
+  mem.directories["Sub"] = true;
+  using Whole = Disk::Whole;
+  struct Case {
+    const char* name;
+    Whole whole;
+    std::string bytes;
+  } cases[] = {
+      {"Room", Whole::kRead, "Hall\r\nA hall.\r\n"},
+      {"Empty", Whole::kRead, ""},
+      {"Exact", Whole::kRead, std::string(100, 'y')},
+      {"Large", Whole::kLarger, ""},
+      {"Sub", Whole::kNoFile, ""},
+      {"Link", Whole::kNoFile, ""},
+      {"Pipe", Whole::kNoFile, ""},
+      {"Missing", Whole::kNoFile, ""},
+      {"../outside", Whole::kNoFile, ""},
+  };
+  std::string data = "left over";
+  for (const Case& c : cases) {
+    int error = -1;
+    EXPECT_EQ(disk.ReadWhole(c.name, 100, data, error), c.whole) << c.name;
+    EXPECT_EQ(error, 0) << c.name;
+    if (c.whole == Whole::kRead) {
+      EXPECT_EQ(data, c.bytes) << c.name;
+    }
+    // A disk without a way of its own reads the same through OpenRead.
+    if (std::string(c.name) == "Link" || std::string(c.name) == "Pipe") continue;
+    EXPECT_EQ(mem.ReadWhole(c.name, 100, data, error), c.whole) << "in memory: " << c.name;
+    if (c.whole == Whole::kRead) {
+      EXPECT_EQ(data, c.bytes) << "in memory: " << c.name;
+    }
+  }
+}
