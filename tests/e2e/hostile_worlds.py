@@ -171,7 +171,7 @@ def settings_log_and_items_that_are_fifos_never_block():
 
 
 @camp.case
-def links_are_replaced_never_written_through():
+def links_are_kept_never_written_through():
     with e2e.World() as w:
         outside = os.path.join(w.root, "outside")
         for name in ("Kitchen", "Vorlan.cfg"):
