@@ -5,9 +5,9 @@
 #include "play/state.h"
 
 void Starword(State& s) {
-  s.world.Position = MarkerWord(s.world.Line1, '*');
+  s.world.Position = MarkerWord(s.world.record.Line1, '*');
 }
 
 void Atword(State& s) {
-  s.world.Position = MarkerWord(s.world.Line1, '@');
+  s.world.Position = MarkerWord(s.world.record.Line1, '@');
 }

@@ -1,7 +1,8 @@
 // PRAY sends the player to HEAVEN or HELL by the name prayed to; cursing
 // only earns an answer.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/named_rooms.h"
 
@@ -26,15 +27,10 @@ void Prayer(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   for (const Addressee& row : Addressees()) {
-    bool match = row.test == NameTest::kBegins ? BeginsWith(p.InputLine, row.name)
-                                               : Contains(p.InputLine, row.name);
-    if (match) w.Position = row.room;
+    if (Matches(p.InputLine, row.name, row.test)) w.Position = row.room;
   }
   s.io.Trace("Prayer");
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("If you like to pray, check out " + std::string(PrayerUrl()));
-    WaitKey(s);
-  }
+  SayIfStayed(s, "If you like to pray, check out " + std::string(PrayerUrl()));
 }
 
 void Curse(State& s) {

@@ -13,7 +13,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/mem_disk.h"
+#include "support/mem_disk.h"
+#include "support/test.h"
 #include "world/text_file.h"
 
 namespace fs = std::filesystem;
@@ -23,19 +24,8 @@ namespace {
 // A world folder with a file outside it.
 struct Folder {
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "vorlan-disk-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
-    dir = root / "world";
     fs::create_directory(dir);
-    Write(root / "outside", "outside\r\n");
-  }
-  ~Folder() { fs::remove_all(root); }
-  static void Write(const fs::path& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary) << data;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Spit(root / "outside", "outside\r\n");
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -43,7 +33,8 @@ struct Folder {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path root, dir;
+  TempFolder temp{"disk"};
+  const fs::path root = temp.path, dir = root / "world";
 };
 
 // The number of a process that is gone: a child that has ended.
@@ -61,7 +52,7 @@ class PosixDiskWriteTest : public ::testing::TestWithParam<bool> {};
 TEST_P(PosixDiskWriteTest, APlantedLinkAtTheOldTemporaryNameCatchesNoWrite) {
   Folder f;
   PosixDisk disk(f.dir.string(), GetParam());
-  Folder::Write(f.dir / "Kitchen", "old\r\n");
+  Spit(f.dir / "Kitchen", "old\r\n");
   // The names the writer used to take, one per file and process.
   const std::string pid = std::to_string(::getpid());
   std::vector<std::string> planted;
@@ -71,9 +62,9 @@ TEST_P(PosixDiskWriteTest, APlantedLinkAtTheOldTemporaryNameCatchesNoWrite) {
   }
   for (const char* name : {"Kitchen", "Vorlan.cfg", "ITEMLIST"})
     EXPECT_EQ(disk.Replace(name, std::string("new ") + name + "\r\n"), 0) << name;
-  EXPECT_EQ(Folder::Read(f.root / "outside"), "outside\r\n");
-  EXPECT_EQ(Folder::Read(f.dir / "Kitchen"), "new Kitchen\r\n");
-  EXPECT_EQ(Folder::Read(f.dir / "Vorlan.cfg"), "new Vorlan.cfg\r\n");
+  EXPECT_EQ(Slurp(f.root / "outside"), "outside\r\n");
+  EXPECT_EQ(Slurp(f.dir / "Kitchen"), "new Kitchen\r\n");
+  EXPECT_EQ(Slurp(f.dir / "Vorlan.cfg"), "new Vorlan.cfg\r\n");
   std::vector<std::string> expected = {"ITEMLIST", "Kitchen", "Vorlan.cfg"};
   expected.insert(expected.end(), planted.begin(), planted.end());
   std::sort(expected.begin(), expected.end());
@@ -83,17 +74,17 @@ TEST_P(PosixDiskWriteTest, APlantedLinkAtTheOldTemporaryNameCatchesNoWrite) {
 TEST_P(PosixDiskWriteTest, AWriteLeavesOnlyTheFileWithItsModeKept) {
   Folder f;
   PosixDisk disk(f.dir.string(), GetParam());
-  Folder::Write(f.dir / "Kitchen", "old\r\n");
+  Spit(f.dir / "Kitchen", "old\r\n");
   fs::permissions(f.dir / "Kitchen", fs::perms(0640));
   ASSERT_EQ(disk.Replace("Kitchen", "new\r\n"), 0);
   ASSERT_EQ(disk.Replace("Hall", "hall\r\n"), 0);
   EXPECT_EQ(f.Names(), (std::vector<std::string>{"Hall", "Kitchen"}));
-  EXPECT_EQ(Folder::Read(f.dir / "Kitchen"), "new\r\n");
+  EXPECT_EQ(Slurp(f.dir / "Kitchen"), "new\r\n");
   EXPECT_EQ(fs::status(f.dir / "Kitchen").permissions(), fs::perms(0640));
   // A name as long as the folder allows still gets a temporary file.
   const std::string longest(NAME_MAX, 'x');
   EXPECT_EQ(disk.Replace(longest, "long\r\n"), 0);
-  EXPECT_EQ(Folder::Read(f.dir / longest), "long\r\n");
+  EXPECT_EQ(Slurp(f.dir / longest), "long\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, PosixDiskWriteTest, ::testing::Bool());
@@ -115,8 +106,8 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
       {".Kitchen.vorlan-tmp-0" + gone + "-0123456789abcdef", true},
       {".vorlan-tmp-" + gone + "-0123456789abcdef", true},
   };
-  Folder::Write(f.dir / leftover, "half");
-  for (const Kept& k : kept) Folder::Write(f.dir / k.name, "room\r\n");
+  Spit(f.dir / leftover, "half");
+  for (const Kept& k : kept) Spit(f.dir / k.name, "room\r\n");
   const std::string dir_leftover = ".Cellar.vorlan-tmp-" + gone + "-0123456789abcdef";
   fs::create_directory(f.dir / dir_leftover);
 
@@ -134,7 +125,7 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
 
   ASSERT_EQ(disk.Replace("Hall", "hall again\r\n"), 0);
   EXPECT_FALSE(fs::exists(f.dir / leftover));
-  for (const Kept& k : kept) EXPECT_EQ(Folder::Read(f.dir / k.name), "room\r\n") << k.name;
+  for (const Kept& k : kept) EXPECT_EQ(Slurp(f.dir / k.name), "room\r\n") << k.name;
   EXPECT_TRUE(fs::is_directory(f.dir / dir_leftover));
 }
 
@@ -171,7 +162,7 @@ TEST(PosixDiskTest, LongLinesReadAsFromMemoryAcrossEveryBlockEdge) {
   line(300000,
        "\x1A"
        "after the end\r\nmore\r\n");
-  Folder::Write(f.dir / "Long", text);
+  Spit(f.dir / "Long", text);
   MemDisk memory;
   memory.files["Long"] = text;
   auto file = disk.OpenRead("Long");
@@ -217,8 +208,8 @@ TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
   PosixDisk disk(f.dir.string());
   const off_t hole = off_t{1} << 40;
   {
-    Folder::Write(f.dir / "Deep", "Title ");
-    Folder::Write(f.dir / "Bottomless", "Title ");
+    Spit(f.dir / "Deep", "Title ");
+    Spit(f.dir / "Bottomless", "Title ");
     fs::resize_file(f.dir / "Bottomless", static_cast<std::uintmax_t>(hole));
     std::fstream out(f.dir / "Deep", std::ios::in | std::ios::out | std::ios::binary);
     out.seekp(hole);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "map/map_test_helpers.h"
-#include "test_world.h"
+#include "support/test.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;

@@ -10,7 +10,7 @@
 
 #include "map/map_test_helpers.h"
 #include "map/render.h"
-#include "test_world.h"
+#include "support/test.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;

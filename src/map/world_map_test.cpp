@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "map/map_test_helpers.h"
-#include "test_world.h"
+#include "support/test.h"
 #include "world/named_rooms.h"
 #include "world/names.h"
 

@@ -8,7 +8,8 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
-#include "test_world.h"
+#include "shell/settings.h"
+#include "support/test.h"
 
 namespace {
 
@@ -111,9 +112,10 @@ TEST(CommandLineTest, TheSwitches) {
       {{"/Debug", "/START"}, false, true, kCfg, ""},
       {{"/?"}, true, false, kCfg, ""},
       {{"/?", "/P", "Kitchen", "/Debug"}, true, false, kCfg, ""},
-      {{"/START"}, true, false, "1\r\nLivingRm\r\n", ""},
-      {{"/Start"}, true, false, "1\r\nLivingRm\r\n", ""},
-      {{"/START", "/P", "Kitchen"}, true, false, "1\r\nLivingRm\r\n", ""},
+      // The starter world keeps the settings file that is there.
+      {{"/START"}, true, false, kCfg, ""},
+      {{"/Start"}, true, false, kCfg, ""},
+      {{"/START", "/P", "Kitchen"}, true, false, kCfg, ""},
       // Joined and cut to 255 characters: a "/P" beyond them is not seen,
       // one near the end keeps what fits.
       {{"/Debug", long_word + "xxxxxxxx", "/P", "Kitchen"}, false, true, kCfg, ""},
@@ -124,19 +126,20 @@ TEST(CommandLineTest, TheSwitches) {
     World(t);
     bool ended = false;
     try {
-      CheckParams(t.s, t.run, c.params);
+      CheckParams(t.s, c.params);
     } catch (const RunEnd& end) {
       ended = true;
       EXPECT_TRUE(end.via_usage) << Joined(c.params);
       EXPECT_EQ(end.code, 0);
     }
     EXPECT_EQ(ended, c.ends) << Joined(c.params);
-    EXPECT_EQ(t.run.UsageWanted, c.ends) << Joined(c.params);
+    EXPECT_EQ(t.s.settings.UsageWanted, c.ends) << Joined(c.params);
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
+    // The starter world's rooms that were missing.
     bool starter = t.disk.files.contains("Heaven");
-    EXPECT_EQ(starter, c.cfg == "1\r\nLivingRm\r\n") << Joined(c.params);
+    EXPECT_EQ(starter, c.ends && c.params[0] != "/?") << Joined(c.params);
     EXPECT_EQ(t.con.tones, Notes{}) << "the tune comes with the help box, later";
   }
 }
@@ -145,7 +148,7 @@ TEST(CommandLineTest, NoParametersTouchNothing) {
   TestWorld t;
   World(t);
   auto before = t.disk.files;
-  CheckParams(t.s, t.run, {});
+  CheckParams(t.s, {});
   EXPECT_EQ(t.disk.files, before);
   EXPECT_EQ(t.con.transcript, "");
 }
@@ -163,7 +166,7 @@ TEST(CommandLineTest, TracesOfTheSettingsUnderDebug) {
   for (const Case& c : cases) {
     TestWorld t;
     World(t);
-    CheckParams(t.s, t.run, c.params);
+    CheckParams(t.s, c.params);
     EXPECT_EQ(t.con.transcript, c.transcript) << Joined(c.params);
   }
 }
@@ -254,12 +257,12 @@ TEST(CommandLineTest, HelpBoxThenFluteAndNothingElse) {
 TEST(CommandLineTest, ShowUsageWithoutTheHelpBox) {
   TestWorld t;
   t.s.io.Debug = true;
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript, "ShowUsage\n");
   EXPECT_TRUE(t.con.tones.empty());
-  t.run.UsageWanted = true;
+  t.s.settings.UsageWanted = true;
   t.con.transcript.clear();
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript.substr(0, 10), "ShowUsage\n");
   EXPECT_EQ(Lines(t.con.transcript).size(), 22u);
   EXPECT_EQ(t.con.tones, kFlute);

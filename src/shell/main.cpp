@@ -31,11 +31,10 @@ int PlayIn(Terminal& terminal, const CommandLine& line, std::optional<DateTime> 
   }
   PosixDisk disk(".");
   State state(terminal, disk);
-  Settings run;
-  run.FixedNow = now;
+  state.settings.FixedNow = now;
   try {
     terminal.OpenSoundFile();
-    return RunVorlan(state, run, line.params);
+    return RunVorlan(state, line.params);
   } catch (const std::bad_alloc&) {
     // Out of memory: the run ends as at any other run-time error, nothing
     // saved, the terminal as it was. The unwinding has given the memory back.

@@ -5,7 +5,8 @@
 #include <optional>
 #include <tuple>
 
-#include "test_world.h"
+#include "shell/settings.h"
+#include "support/test.h"
 
 TEST(TitleLineTest, DateText) {
   struct Case {
@@ -28,10 +29,10 @@ TEST(TitleLineTest, DateText) {
 TEST(TitleLineTest, LongestTitleLineHas58Characters) {
   TestWorld t;
   t.con.clock = {2026, 12, 23, 3, 23, 59, 59};
-  Initialize(t.s, t.run);
-  EXPECT_EQ(t.run.TitleLine, "Vorlan v. 6.3 Wednesday, 12/23/2026   Time : 11:59:59 p.m.");
-  EXPECT_EQ(t.run.TitleLine.size(), 58u);
-  EXPECT_EQ(t.con.transcript, t.run.TitleLine.str() + "\n");
+  Initialize(t.s);
+  EXPECT_EQ(t.s.settings.TitleLine, "Vorlan v. 6.3 Wednesday, 12/23/2026   Time : 11:59:59 p.m.");
+  EXPECT_EQ(t.s.settings.TitleLine.size(), 58u);
+  EXPECT_EQ(t.con.transcript, t.s.settings.TitleLine.str() + "\n");
 }
 
 TEST(TitleLineTest, ParseNowTakesARealDateAndTimeOnly) {
@@ -73,7 +74,7 @@ TEST(TitleLineTest, ParseNowTakesARealDateAndTimeOnly) {
 TEST(TitleLineTest, AFixedClockOutweighsTheConsoles) {
   TestWorld t;
   t.con.clock = {2026, 12, 23, 3, 23, 59, 59};
-  t.run.FixedNow = ParseNow("2026-12-24 09:30:00");
-  Initialize(t.s, t.run);
-  EXPECT_EQ(t.run.TitleLine, "Vorlan v. 6.3 Thursday, 12/24/2026   Time : 9:30:00 a.m.");
+  t.s.settings.FixedNow = ParseNow("2026-12-24 09:30:00");
+  Initialize(t.s);
+  EXPECT_EQ(t.s.settings.TitleLine, "Vorlan v. 6.3 Thursday, 12/24/2026   Time : 9:30:00 a.m.");
 }

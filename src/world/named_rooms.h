@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/text.h"
+
 // DAMN goes to Hell, XYZZY to Hallclos, GO HOME to Livingrm; XYZZY and
 // GO HOME do not move a player standing in Drain (that exact spelling).
 inline constexpr std::string_view kDamnRoom = "Hell";
@@ -13,13 +15,11 @@ inline constexpr std::string_view kXyzzyRoom = "Hallclos";
 inline constexpr std::string_view kHomeRoom = "Livingrm";
 inline constexpr std::string_view kDrainRoom = "Drain";
 
-enum class NameTest { kBegins, kContains };
-
 // A row of PRAY: an answer that begins with or contains the name sends the
 // player to the room.
 struct Addressee {
   const char* name;
-  NameTest test;
+  Match test;
   const char* room;
 };
 

@@ -267,12 +267,16 @@ std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_
   return disk.OpenRead(*found);
 }
 
-int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
-                     std::string_view content) {
+namespace {
+
+// Both writes of a world file: the name as the index finds it, the index
+// kept in step with a write that worked and dropped after one that failed.
+int WriteWorldFile(Disk& disk, NameIndex& names, std::string_view name, std::string_view content,
+                   int (Disk::*write)(const std::string&, std::string_view)) {
   std::string target = names.ForWrite(disk, name);
   if (!IsPlainName(target)) return ENOENT;
   std::uint64_t before = disk.Stamp();
-  int err = disk.Replace(target, content);
+  int err = (disk.*write)(target, content);
   if (err)
     names.Forget();
   else
@@ -280,14 +284,13 @@ int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
   return err;
 }
 
+}  // namespace
+
+int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
+                     std::string_view content) {
+  return WriteWorldFile(disk, names, name, content, &Disk::Replace);
+}
+
 int AppendWorldFile(Disk& disk, NameIndex& names, std::string_view name, std::string_view content) {
-  std::string target = names.ForWrite(disk, name);
-  if (!IsPlainName(target)) return ENOENT;
-  std::uint64_t before = disk.Stamp();
-  int err = disk.Append(target, content);
-  if (err)
-    names.Forget();
-  else
-    names.Wrote(disk, target, before);
-  return err;
+  return WriteWorldFile(disk, names, name, content, &Disk::Append);
 }

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/mem_disk.h"
 #include "console/posix_disk.h"
 #include "console/text.h"
+#include "support/mem_disk.h"
+#include "support/test.h"
 
 namespace {
 
@@ -272,15 +273,10 @@ namespace {
 
 class NameIndexFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vorlan-names-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Create(const std::string& name) { std::ofstream(dir + "/" + name) << "x\r\n"; }
 
-  std::string dir;
+  TempFolder folder{"names"};
+  std::string dir = folder.path.string();
 };
 
 }  // namespace

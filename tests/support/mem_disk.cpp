@@ -1,4 +1,4 @@
-#include "console/mem_disk.h"
+#include "support/mem_disk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +28,7 @@ std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  if (directories.count(name)) return EISDIR;
+  if (directories.contains(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
   files[name] = std::string(content);
   return 0;
@@ -36,7 +36,7 @@ int MemDisk::Replace(const std::string& name, std::string_view content) {
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  if (directories.count(name)) return EISDIR;
+  if (directories.contains(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
   std::string& f = files[name];
   std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
@@ -47,7 +47,7 @@ int MemDisk::Append(const std::string& name, std::string_view content) {
 }
 
 bool MemDisk::Exists(const std::string& name) {
-  return files.count(name) || directories.count(name);
+  return files.contains(name) || directories.contains(name);
 }
 
 std::uint64_t MemDisk::List(const std::function<void(std::string_view name)>& each) {

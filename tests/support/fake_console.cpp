@@ -1,8 +1,11 @@
-#include "console/fake_console.h"
+#include "support/fake_console.h"
 
 #include "console/run_end.h"
 
-FakeConsole::FakeConsole() { Clear(); transcript.clear(); }
+FakeConsole::FakeConsole() {
+  Clear();
+  transcript.clear();
+}
 
 FakeConsole::FakeConsole(std::vector<std::string> lines) : FakeConsole() {
   for (auto& l : lines) input.push_back(std::move(l));
@@ -66,8 +69,12 @@ char FakeConsole::ReadKey() {
   return line.empty() ? '\r' : line[0];
 }
 
-void FakeConsole::Tone(unsigned hz, unsigned ms) { tones.emplace_back(hz, ms); }
-void FakeConsole::Sleep(unsigned ms) { sleeps.push_back(ms); }
+void FakeConsole::Tone(unsigned hz, unsigned ms) {
+  tones.emplace_back(hz, ms);
+}
+void FakeConsole::Sleep(unsigned ms) {
+  sleeps.push_back(ms);
+}
 
 std::string FakeConsole::Row(int n) const {
   std::string r = screen_[n - 1];
