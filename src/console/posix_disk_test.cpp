@@ -187,7 +187,7 @@ TEST(PosixDiskTest, BlanksBeforeANumberReadAsFromMemoryAcrossEveryBlockEdge) {
   }
   text += "   \x1A 99\r\n";
   expected.push_back(0);
-  Folder::Write(f.dir / "Numbers", text);
+  Spit(f.dir / "Numbers", text);
   MemDisk memory;
   memory.files["Numbers"] = text;
   for (Disk* d : {static_cast<Disk*>(&disk), static_cast<Disk*>(&memory)}) {
@@ -227,7 +227,7 @@ TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
   EXPECT_EQ(Lines(*bottomless, 2), (std::vector<std::string>{title, "", "<end>"}));
   // The same hole before a number: a settings file's run counter.
   {
-    Folder::Write(f.dir / "Counted", "");
+    Spit(f.dir / "Counted", "");
     std::fstream out(f.dir / "Counted", std::ios::in | std::ios::out | std::ios::binary);
     out.seekp(hole);
     out << " 42\r\nRoom\r\n";
