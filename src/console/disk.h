@@ -26,6 +26,15 @@ class InFile {
       if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) return c;
     }
   }
+  // Skips blanks and control bytes (line ends included) up to the first
+  // other byte or 0x1A, which is taken too and returned; kEnd or kError
+  // when the data ends first.
+  virtual int SkipBlanks() {
+    for (;;) {
+      int c = Get();
+      if (c < 0 || c > ' ' || c == 0x1A) return c;
+    }
+  }
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
 };

@@ -74,20 +74,21 @@ class FdFile : public InFile {
         at_ = static_cast<std::size_t>(end - buf_) + 1;
         return static_cast<unsigned char>(*end);
       }
-      at_ = len_;
-      if (!big_) {
-        big_ = std::make_unique_for_overwrite<char[]>(kBigBlock);
-        buf_ = big_.get();
-        size_ = kBigBlock;
+      if (!SkipBlock()) return error_ ? kError : kEnd;
+    }
+  }
+
+  // The same for the blanks before a number, a hole's NUL bytes among them.
+  int SkipBlanks() override {
+    for (;;) {
+      for (; at_ < len_; ++at_) {
+        auto c = static_cast<unsigned char>(buf_[at_]);
+        if (c > ' ' || c == 0x1A) {
+          ++at_;
+          return c;
+        }
       }
-      if (sparse_ && !ended_ && !error_) {
-        off_t data = ::lseek(fd_, offset_, SEEK_DATA);
-        if (data >= 0)
-          offset_ = data;
-        else if (errno == ENXIO)
-          ended_ = true;  // nothing but a hole up to the end
-      }
-      if (!Fill()) return error_ ? kError : kEnd;
+      if (!SkipBlock()) return error_ ? kError : kEnd;
     }
   }
   int error() const override { return error_; }
@@ -105,6 +106,25 @@ class FdFile : public InFile {
       }
     }
     return end;
+  }
+
+  // Drops the rest of the block and reads the next one, in large blocks
+  // from here on, past a hole of NUL bytes without reading it.
+  bool SkipBlock() {
+    at_ = len_;
+    if (!big_) {
+      big_ = std::make_unique_for_overwrite<char[]>(kBigBlock);
+      buf_ = big_.get();
+      size_ = kBigBlock;
+    }
+    if (sparse_ && !ended_ && !error_) {
+      off_t data = ::lseek(fd_, offset_, SEEK_DATA);
+      if (data >= 0)
+        offset_ = data;
+      else if (errno == ENXIO)
+        ended_ = true;  // nothing but a hole up to the end
+    }
+    return Fill();
   }
 
   // The next block; false at the physical end or on an error. A signal

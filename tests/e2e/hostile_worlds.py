@@ -311,6 +311,15 @@ def a_room_whose_first_line_is_a_sparse_64_gib_costs_a_turn_nothing():
         r = play(w, b"n\ns\nn\nq\n", timeout=20)
         assert r.out.count(b"\nBeyond the hole\n") == 2, r.out[-300:]
         assert w.read("Vorlan.cfg") == b"2\r\nbig\r\n", w.read("Vorlan.cfg")
+    # The same hole before the run counter of the settings file.
+    with e2e.World() as w:
+        with open(w.path("Vorlan.cfg"), "wb") as f:
+            f.seek(BIG)
+            f.write(b" 7\r\nBig\r\n")
+        big(w, "Big")
+        r = play(w, b"q\n", timeout=20)
+        assert b"\nBeyond the hole\n" in r.out, r.out[-300:]
+        assert w.read("Vorlan.cfg") == b"8\r\nBig\r\n", w.read("Vorlan.cfg")[:100]
     # A signal ends the run at once whatever it reads: sent when the run has
     # begun, with the room as the start room.
     with e2e.World() as w:
