@@ -1,16 +1,45 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time, seeded from fuzz/corpus, and
-# fails on any finding. Prints one line: targets, runs, crashes.
+# Runs the fuzz targets and fails on any finding. Prints one line at the end:
+# targets, corpus files replayed, runs, crashes.
 #
-#   fuzz/run.sh FUZZ_BUILD_DIR [SECONDS_IN_ALL]
+#   fuzz/run.sh [FUZZ_BUILD_DIR]                    the fixed campaign (CI)
+#   fuzz/run.sh [FUZZ_BUILD_DIR] --explore SECONDS  random seeds, for SECONDS
 #
-# FUZZ_BUILD_DIR is configured with clang++ (the fuzz_all target); it is
-# configured and built here when it does not hold the targets yet.
+# The fixed campaign replays every file of fuzz/corpus, then runs each target
+# with a fixed seed and a fixed number of runs, so that its verdict on one
+# commit does not change from one run to the next. --explore looks further,
+# with a new seed each time; what it finds is kept under
+# FUZZ_BUILD_DIR/fuzz-findings, to be added to fuzz/corpus once mended.
+#
+# FUZZ_BUILD_DIR (default: build-fuzz in the repository) is configured with
+# clang++ (the fuzz_all target); it is configured and built here when it does
+# not hold the targets yet.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
-build=${1:?fuzz build folder}
-total=${2:-60}
+
+build="" explore=0
+while (( $# )); do
+  case $1 in
+    --explore)
+      explore=${2:-}
+      if ! [[ $explore =~ ^[0-9]+$ ]] || (( explore < 1 )); then
+        echo "fuzz: --explore wants a number of seconds"
+        exit 2
+      fi
+      shift 2
+      ;;
+    -*)
+      echo "usage: fuzz/run.sh [FUZZ_BUILD_DIR] [--explore SECONDS]"
+      exit 2
+      ;;
+    *)
+      build=$1
+      shift
+      ;;
+  esac
+done
+build=${build:-$repo/build-fuzz}
 
 if [[ ! -x "$build/fuzz/play_fuzz" ]]; then
   if ! command -v clang++ >/dev/null; then
@@ -26,9 +55,21 @@ if ! cmake --build "$build" -j"$(nproc)" --target fuzz_all >"$build/fuzz-build.l
   exit 1
 fi
 
-# The play loop is the slowest and widest target: it gets half the time.
-declare -A share=([room_file]=1 [settings]=1 [items]=1 [play]=3)
-parts=6
+targets=(room_file settings items play)
+# Runs of the fixed campaign: about a minute for each of its two lanes (the
+# play loop alone, the three readers one after the other) on one core.
+declare -A fixed_runs=([room_file]=150000 [settings]=150000 [items]=150000 [play]=15000)
+declare -A seed=([room_file]=11 [settings]=12 [items]=13 [play]=14)
+
+# libFuzzer's choices follow the seed, but also the addresses it sees (the
+# stack, the heap); without address randomisation they repeat exactly.
+pin=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  pin=(setarch "$(uname -m)" -R)
+elif (( ! explore )); then
+  echo "fuzz: address randomisation cannot be turned off here; runs may differ slightly" >&2
+fi
+
 # Everything a run leaves, a crashed one too, goes into one folder removed at
 # the end; in memory where possible, since the program syncs every write.
 base=${TMPDIR:-/tmp}
@@ -36,27 +77,64 @@ base=${TMPDIR:-/tmp}
 work=$(mktemp -d "$base/vorlan-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
-runs=0 crashes=0 targets=0
-for name in room_file settings items play; do
-  seconds=$(( total * share[$name] / parts ))
-  (( seconds < 1 )) && seconds=1
-  mkdir -p "$work/$name/corpus" "$work/$name/found"
-  dict=()
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16
+
+# One target: the replay of its corpus, then the mutations. Leaves the number
+# of runs and findings in $work/NAME/result.
+fuzz_one() {
+  local name=$1 dict=() rc found runs replayed
+  local dir="$work/$name"
+  mkdir -p "$dir/corpus" "$dir/found"
   [[ -f "$here/$name.dict" ]] && dict=(-dict="$here/$name.dict")
-  log="$work/$name/log"
-  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16 \
-    "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=2048 -timeout=10 \
-    -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$work/$name/found/" "${dict[@]}" \
-    "$work/$name/corpus" "$here/corpus/$name" >"$log" 2>&1
-  rc=$?
-  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  runs=$(( runs + ${n:-0} ))
-  targets=$(( targets + 1 ))
-  found=$(find "$work/$name/found" -type f | wc -l)
+  local exe="$build/fuzz/${name}_fuzz"
+  local common=(-timeout=30 -rss_limit_mb=1024 -artifact_prefix="$dir/found/")
+
+  local files=("$here/corpus/$name"/*)
+  [[ -e "${files[0]}" ]] || files=()
+  replayed=${#files[@]}
+  rc=0
+  if (( replayed )); then
+    "${pin[@]}" "$exe" "${common[@]}" "${files[@]}" >"$dir/replay.log" 2>&1 || rc=$?
+  fi
+
+  if (( rc == 0 )); then
+    local budget
+    if (( explore )); then
+      # The play loop is the slowest and widest target: it has the whole time
+      # in its lane, the three readers a third each in theirs.
+      local seconds=$explore
+      [[ $name != play ]] && seconds=$(( explore / 3 > 0 ? explore / 3 : 1 ))
+      budget=(-max_total_time="$seconds")
+    else
+      budget=(-seed="${seed[$name]}" -runs="${fixed_runs[$name]}" -reload=0
+        -purge_allocator_interval=-1)
+    fi
+    "${pin[@]}" "$exe" "${budget[@]}" "${common[@]}" -max_len=2048 -print_final_stats=1 \
+      "${dict[@]}" "$dir/corpus" "$here/corpus/$name" >"$dir/log" 2>&1
+    rc=$?
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" 2>/dev/null | tail -1)
+  found=$(find "$dir/found" -type f | wc -l)
+  echo "$replayed ${runs:-0} $rc $found" >"$dir/result"
+}
+
+lane() {
+  for name in "$@"; do fuzz_one "$name"; done
+}
+lane play &
+lane room_file settings items &
+wait
+
+runs=0 crashes=0 replayed=0
+for name in "${targets[@]}"; do
+  read -r files n rc found <"$work/$name/result"
+  replayed=$(( replayed + files ))
+  runs=$(( runs + n ))
   if (( rc != 0 || found > 0 )); then
     crashes=$(( crashes + (found > 0 ? found : 1) ))
     echo "finding in $name (exit $rc):" >&2
-    grep -E "ERROR|check failed|SUMMARY|Base64|room file" "$log" | head -20 >&2
+    cat "$work/$name/replay.log" "$work/$name/log" 2>/dev/null |
+      grep -E "ERROR|check failed|SUMMARY|Base64|room file|Running:" | head -20 >&2
     for f in "$work/$name/found"/*; do
       [[ -f "$f" ]] || continue
       keep="$build/fuzz-findings"
@@ -74,5 +152,7 @@ elif (( runs >= 1000 )); then
 else
   shown=$runs
 fi
-echo "fuzz: $targets targets, $shown runs, $crashes crashes"
+mode="fixed seeds"
+(( explore )) && mode="explored ${explore} s"
+echo "fuzz ($mode): ${#targets[@]} targets, $replayed corpus files replayed, $shown runs, $crashes crashes"
 (( crashes == 0 ))

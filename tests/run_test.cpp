@@ -1,7 +1,7 @@
 // Whole runs of the main sequence over an in-memory folder.
 #include <gtest/gtest.h>
 
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -77,14 +77,20 @@ TEST(RunTest, ItemStoreIsCarriedThrough) {
   EXPECT_FALSE(t.disk.files.count("ITEMLIST"));
 }
 
-TEST(RunTest, EmptyPositionEndsTheRunWritingNothing) {
+TEST(RunTest, EmptyPositionEndsTheRunAsQuit) {
   TestWorld t;
   t.Starter();
   t.disk.files["Vorlan.cfg"] = "5\r\n\r\n";
   auto before = t.disk.files;
+  t.con.Type("n");
   EXPECT_EQ(t.Run(), 0);
-  EXPECT_EQ(t.disk.files, before);
   EXPECT_EQ(t.con.transcript, std::string(kTitle) + "\n");
+  EXPECT_EQ(t.con.input, std::deque<std::string>{"n"});
+  EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), "6\r\n\r\n");
+  EXPECT_EQ(
+      t.disk.files.at("Vorlan.log"),
+      before.at("Vorlan.log") + kTitle + "\r\nVorlan Attempt Number 5\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(t.disk.files.at("ITEMLIST"), "\r\n");
 }
 
 TEST(RunTest, EndOfInputSavesAsQuit) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -220,26 +220,14 @@ TEST_F(SignalRunTest, ANonBlockingInputWithNothingYetWaitsForIt) {
 TEST_F(SignalRunTest, AnUnreadableInputIsARuntimeErrorAfterTheSaves) {
   int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
-  int err = ::open((base / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(err, 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::dup2(folder, 0) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    int out = ::open("/dev/null", O_WRONLY);
-    if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
-    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-    ::setenv("VORLAN_SOUND", "off", 1);
-    char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
-    ::execv(VORLAN_BINARY, argv);
-    ::_exit(127);
-  }
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.dir = dir;
+  run.input_fd = folder;
+  ProgramResult r = RunProgram(run);
   ::close(folder);
-  ::close(err);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), EISDIR);
-  EXPECT_EQ(Slurp(base / "err"), "Runtime error 021 at ReadLine.\n");
+  EXPECT_EQ(r.code, EISDIR);
+  EXPECT_EQ(r.err, "Runtime error 021 at ReadLine.\n");
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
   EXPECT_EQ(File("ITEMLIST"), "\r\n");
 }

@@ -27,7 +27,8 @@ std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait) {
   return std::make_unique<Silence>(std::move(wait));
 }
 
-std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale, SoundWait wait) {
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
+                                         const SoundWait& wait, const SoundOpeners& open) {
   std::unique_ptr<SoundDevice> device;
   if (choice.substr(0, 4) == "wav:") {
     std::string path(choice.substr(4));
@@ -35,12 +36,12 @@ std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale, 
   } else if (choice == "off" || !(scale > 0)) {
     // nothing to hear
   } else if (choice == "speaker") {
-    device = OpenSpeaker(wait);
+    device = open.speaker(wait);
   } else if (choice == "alsa") {
-    device = OpenAlsa("default", "", wait);
+    device = open.alsa(wait);
   } else {
-    device = OpenSpeaker(wait);
-    if (!device) device = OpenAlsa("default", "", wait);
+    device = open.speaker(wait);
+    if (!device) device = open.alsa(wait);
   }
   return device ? std::move(device) : OpenSilence(wait);
 }

@@ -48,13 +48,22 @@ std::unique_ptr<SoundDevice> OpenAlsa(const std::string& pcm_name = "default",
 inline constexpr unsigned kWavRate = 22050;
 std::unique_ptr<SoundDevice> OpenWav(const std::string& path, SoundWait wait = WaitRealTime);
 
+// How ChooseSound opens the speaker and the sound card; each gives null
+// when its device is not there.
+struct SoundOpeners {
+  using Opener = std::function<std::unique_ptr<SoundDevice>(const SoundWait& wait)>;
+  Opener speaker = [](const SoundWait& wait) { return OpenSpeaker(wait); };
+  Opener alsa = [](const SoundWait& wait) { return OpenAlsa("default", "", wait); };
+};
+
 // The device that a VORLAN_SOUND value names: "speaker", "alsa", "wav:PATH",
 // "off", or "auto" (also for an empty or unknown value): the speaker when
 // it may be used, else ALSA when a device opens, else silence. A device
 // that is not there gives silence. With a wait scale of 0 no note is heard
 // at all, so only a WAV file is opened then.
 std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
-                                         SoundWait wait = WaitRealTime);
+                                         const SoundWait& wait = WaitRealTime,
+                                         const SoundOpeners& open = {});
 
 // What the terminal plays its notes on: the chosen device until it fails,
 // silence from then on.

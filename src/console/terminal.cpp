@@ -31,12 +31,15 @@ Terminal::Terminal()
       keys_(false) {
   InstallSignals();
   keys_ = in_tty_ && TerminalModesSaved();
-  // A WAV file is there from the start, notes or not; a speaker or a sound
-  // card is opened only when the first note plays, so a run without a tune
-  // never touches one.
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
-  if (sound_choice_.rfind("wav:", 0) == 0) OpenSound();
+}
+
+// A WAV file is there from the start of a run, notes or not; a speaker or a
+// sound card is opened only when the first note plays, so a run without a
+// tune never touches one.
+void Terminal::OpenSoundFile() {
+  if (!sound_ && sound_choice_.rfind("wav:", 0) == 0) OpenSound();
 }
 
 void Terminal::OpenSound() {

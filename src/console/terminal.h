@@ -32,6 +32,9 @@ class Terminal : public Console {
   DateTime Now() override;
 
   void Flush();
+  // With VORLAN_SOUND=wav:PATH, creates the file now, so that a run without
+  // a note leaves one too; a run that only prints (--help) touches none.
+  void OpenSoundFile();
 
   // A read of standard input that failed (not its end): the run-time error
   // to report once the run has saved as at the end of input.

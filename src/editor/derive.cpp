@@ -13,8 +13,8 @@ void Justlike(State& s) {
   // what gets copied.
   GetRoom(s.io, w, w.Position);
   ZeeOut(s);
-  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
-  w.Line1 = w.FileName.str() + "$" + w.Line1.str();
+  AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  w.record.Line1 = w.FileName.str() + "$" + w.record.Line1.str();
   MakeAddFile(s.io, w);
 }
 
@@ -27,12 +27,12 @@ void NextRoom(State& s) {
   con.WriteLine("Room next to" + w.Position.str());
   std::string memo = Ask(s, "Memo:", Style::kSameLine);
   e.Memo = "Nextroom " + w.Position.str() + " " + memo;
-  w.FileName = Ask(s, "Save As File Name(8 Char):", Style::kLineEnd);
-  w.Line1 = w.FileName;
+  AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
+  w.record.Line1 = w.FileName;
   if (w.FileName.empty()) {
     // The copy goes to the console, and there is no file to read back.
     MakeAddFile(s.io, w);
-    GetRoom(s.io, w, w.Line1);
+    GetRoom(s.io, w, w.record.Line1);
   }
   // The copy is written just before the room of the dialogue, once that is
   // approved, so a run cut short inside the dialogue leaves no file. The

@@ -76,7 +76,7 @@ TEST(EditorRunTest, AFailedRoomWriteEndsTheRunWithCode4AndKeepsTheOldFile) {
   }
 }
 
-TEST(EditorRunTest, CommandsThatEndTheRunAtOnceSaveNothing) {
+TEST(EditorRunTest, CommandsThatLeaveNoRoomToLoadEndTheRunAsQuit) {
   struct Case {
     const char* what;
     std::string start;
@@ -95,15 +95,50 @@ TEST(EditorRunTest, CommandsThatEndTheRunAtOnceSaveNothing) {
     TestWorld t;
     SmallWorld(t);
     Settled(t, c.start);
-    auto before = t.disk.files;
+    auto rooms = t.disk.files;
     for (const auto& l : c.script) t.con.Type(l);
     t.con.Type("q");
     EXPECT_EQ(t.Run(), 0) << c.what;
-    EXPECT_EQ(t.disk.files, before) << c.what;
     const std::string& out = t.con.transcript;
     ASSERT_GE(out.size(), c.shown.size()) << c.what;
     EXPECT_EQ(out.substr(out.size() - c.shown.size()), c.shown) << c.what;
+    // Saved as Q saves, in the room where the command was typed.
+    EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), "8\r\n" + c.start + "\r\n") << c.what;
+    std::vector<std::string> log = t.Lines("Vorlan.log");
+    ASSERT_EQ(log.size(), 9u) << c.what;
+    EXPECT_EQ(log[2], "Vorlan Attempt Number 7") << c.what;
+    EXPECT_EQ(log[3], t.Lines(c.start)[0]) << c.what;
+    EXPECT_TRUE(t.disk.files.count("ITEMLIST")) << c.what;
+    auto after = t.disk.files;
+    for (const char* f : {"Vorlan.cfg", "Vorlan.log", "ITEMLIST"}) {
+      after.erase(f);
+      rooms.erase(f);
+    }
+    EXPECT_EQ(after, rooms) << c.what;
   }
+}
+
+TEST(EditorRunTest, UnrOnAPageWithoutAnAtTargetEndsTheRunAsQuitOnThatPage) {
+  // WRITEBOOK in a room without a west exit writes such a page; UNR goes up
+  // first, and without an up exit the next turn has no room to load.
+  TestWorld t;
+  SmallWorld(t);
+  Settled(t, "Page1");
+  t.disk.files["Itemlist"] = "sword";
+  t.Room("Page1",
+         {"Page1*Next        @", "Chapter one.", "", "", "", "", "", "", "", "", "", "READ"});
+  auto rooms = t.disk.files;
+  t.con.Type("UNR");
+  t.con.Type("k");  // "You fume with impatience !"
+  t.con.Type("q");
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.con.input, std::deque<std::string>{"q"});
+  EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), "8\r\nPage1\r\n");
+  std::vector<std::string> log = t.Lines("Vorlan.log");
+  ASSERT_EQ(log.size(), 9u);
+  EXPECT_EQ(log[3], "Page1*Next        @");
+  EXPECT_EQ(log[4], "Chapter one.");
+  EXPECT_EQ(t.disk.files.at("Itemlist"), "sword\r\n\r\n");  // written back
 }
 
 TEST(EditorRunTest, InputEndingInsideADialogueEndsTheRunAsQuitWithoutARoomFile) {

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
+#include "world/own_files.h"
 #include "world/room.h"
 
 void ZeeOut(State& s) {
@@ -16,7 +17,7 @@ void ZeeOut(State& s) {
                                      "5 ",     "6 N=  ",  "7 S=  ",  "8 E=  ",
                                      "9 W=  ", "10 U=  ", "11 D=  ", "12 Itemlist "};
   con.NewLine();
-  for (int n = 1; n <= 12; ++n) con.WriteLine(kLabels[n - 1] + RoomLine(w, n).str());
+  for (int n = 1; n <= 12; ++n) con.WriteLine(kLabels[n - 1] + RoomLine(w.record, n).str());
   con.WriteLine("Modifying Position = " + w.Position.str());
   con.WriteLine("Look: if Item in Line12, goto Starword Line1");
   con.WriteLine("Take: if Item in Line12, goto Eightafter(Object,Line1)");
@@ -41,10 +42,16 @@ void LineItem(State& s) {
   con.WriteLine(e.Memo);
   con.WriteLine(w.Position);
   if (e.LineNo >= 1 && e.LineNo <= 12) {
-    Text80& line = RoomLine(w, e.LineNo);
+    Text80& line = RoomLine(w.record, e.LineNo);
     con.WriteLine(line);
     line = con.ReadLine();
   }
   w.FileName = w.Position;
+  // An exit or the start position may name one of the program's own files,
+  // which then reads as a room; the record is not written back over it.
+  if (IsKeptName(w.FileName.view())) {
+    con.WriteLine("Vorlan keeps the name " + w.FileName.str() + " for its own files: not written.");
+    return;
+  }
   MakeAddFile(s.io, w);
 }

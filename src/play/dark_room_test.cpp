@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
+#include "play/callbacks.h"
 #include "play/play_loop.h"
 #include "play/state.h"
+#include "support/test.h"
 
 namespace {
 
@@ -52,14 +52,11 @@ struct DarkWorld {
 
   void Describe(const std::vector<std::string>& lines) {
     World& w = s.world;
-    Text80* d[] = {&w.Line2, &w.Line3, &w.Line4, &w.Line5};
+    Text80* d[] = {&w.record.Line2, &w.record.Line3, &w.record.Line4, &w.record.Line5};
     for (std::size_t i = 0; i < 4; ++i) *d[i] = i < lines.size() ? lines[i] : "";
   }
   void Room(const std::string& name, std::vector<std::string> lines) {
-    lines.resize(12);
-    std::string text;
-    for (auto& l : lines) text += l + "\r\n";
-    disk.files[name] = text;
+    disk.files[name] = RoomText(std::move(lines));
   }
 };
 

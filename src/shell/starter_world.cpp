@@ -59,7 +59,8 @@ void MakeDummy(State& s) {
   NameIndex& names = s.world.names;
   if (int err = ReplaceWorldFile(io.disk, names, "Vorlan.cfg", CrLfLines({"1", "LivingRm"})))
     throw RunEnd::Runtime(err, "MakeDummy");
-  if (int err = ReplaceWorldFile(io.disk, names, "Vorlan.log", CrLfLines({"New Build on Livingrm."})))
+  if (int err =
+          ReplaceWorldFile(io.disk, names, "Vorlan.log", CrLfLines({"New Build on Livingrm."})))
     throw RunEnd::Runtime(err, "MakeDummy");
   for (const StarterRoom& room : kRooms) {
     if (room.traced) io.Trace("MakeDummy");

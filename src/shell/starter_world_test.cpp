@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 TEST(StarterWorldTest, ExactBytes) {
   TestWorld t;
@@ -66,8 +66,8 @@ TEST(StarterWorldTest, FailedRoomStopsWithItsMessageAndCode4) {
     EXPECT_EQ(e.code, 4);
   }
   EXPECT_EQ(t.con.transcript, "MakeDummy\nMakeDummy\nMakeDummy\nError in Opening File Hell\n");
-  EXPECT_TRUE(t.disk.files.count("Livingrm") && t.disk.files.count("Heaven"));
-  EXPECT_FALSE(t.disk.files.count("DiningRm") || t.disk.files.count("Kitchen"));
+  EXPECT_TRUE(t.disk.files.contains("Livingrm") && t.disk.files.contains("Heaven"));
+  EXPECT_FALSE(t.disk.files.contains("DiningRm") || t.disk.files.contains("Kitchen"));
 }
 
 TEST(StarterWorldTest, HeavenHasItsOwnMessage) {

@@ -7,9 +7,13 @@
 #include "console/io.h"
 #include "world/world.h"
 
+// GetRoom was asked for a room without a name: the run ends there, as Q
+// ends it.
+struct EmptyRoomName {};
+
 // Loads the room file of that name into the record. A file that does not
 // open puts Position back to Oldposition and leaves the record as it was.
-// An empty name ends the run through ShowUsage.
+// An empty name throws EmptyRoomName.
 void GetRoom(Io& io, World& w, std::string_view name);
 
 // Writes the record to the file FileName (to the console when FileName is

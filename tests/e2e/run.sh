@@ -6,8 +6,9 @@
 #   tests/e2e/run.sh [BUILD_DIR]      (default: build)
 #
 # BUILD_DIR holds the normal build (BUILD_DIR/vorlan). The fuzz targets are
-# built with clang++ in BUILD_DIR-fuzz. VORLAN_FUZZ_SECONDS (default 60)
-# bounds the fuzzing in all.
+# built with clang++ in BUILD_DIR-fuzz and run as the fixed campaign (the
+# corpus replayed, fixed seeds and run counts), so that two runs of one
+# commit give one verdict.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -38,5 +39,5 @@ else
 fi
 campaign "$python" "$here/hostile_worlds.py" "$build"
 campaign "$python" "$here/faults.py" "$build"
-campaign bash "$repo/fuzz/run.sh" "$build-fuzz" "${VORLAN_FUZZ_SECONDS:-60}"
+campaign bash "$repo/fuzz/run.sh" "$build-fuzz"
 exit $status

@@ -16,7 +16,7 @@ class FakeConsole : public Console {
   static constexpr int kCols = 80, kRows = 25;
 
   FakeConsole();
-  explicit FakeConsole(std::vector<std::string> input);
+  explicit FakeConsole(std::vector<std::string> lines);
 
   void Clear() override;
   void GotoXY(int col, int row) override;

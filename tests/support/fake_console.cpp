@@ -1,8 +1,11 @@
-#include "console/fake_console.h"
+#include "support/fake_console.h"
 
 #include "console/run_end.h"
 
-FakeConsole::FakeConsole() { Clear(); transcript.clear(); }
+FakeConsole::FakeConsole() {
+  Clear();
+  transcript.clear();
+}
 
 FakeConsole::FakeConsole(std::vector<std::string> lines) : FakeConsole() {
   for (auto& l : lines) input.push_back(std::move(l));

@@ -1,0 +1,21 @@
+// The names the program keeps for itself: its own files and its temporary
+// files. No room may be filed under them.
+#pragma once
+
+#include <string_view>
+
+// Temporary files, written beside a file and renamed over it, hold this in
+// their names; the disk layer names them so and clears away stale ones.
+inline constexpr std::string_view kTempMarker = ".vorlan-tmp-";
+
+// "Vorlan.cfg", "Vorlan.log" or "ITEMLIST" as names match: in any letter
+// case, trailing spaces ignored.
+bool IsOwnFileName(std::string_view name);
+
+// The name holds the temporary-file marker, so it names no room file: the
+// folder's listing leaves it out and a later write may delete it.
+bool HoldsTempMarker(std::string_view name);
+
+// Either of the two: a room filed under it would be lost or would take the
+// place of one of the program's own files.
+bool IsKeptName(std::string_view name);
