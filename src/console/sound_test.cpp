@@ -290,7 +290,7 @@ TEST(SoundTest, ANoteWithoutHoldTakesNoTimeButTheWavFileGetsItWhole) {
   sound.Tone(440, 1000, false);
   sound.Tone(440, 1000);
   EXPECT_EQ(waits.ms, (std::vector<double>{0, 1000}));
-  std::string b = ReadFile(path);
+  std::string b = Slurp(path);
   EXPECT_EQ(b.size(), 44u + 2 * kWavRate);
   EXPECT_EQ(sound.Kind(), "wav");
 }
