@@ -220,12 +220,13 @@ for name, keys in SPECIAL_KEYS:
 
 
 @camp.case
-def exit_code_4_leaves_the_terminal_normal():
+def a_stop_at_start_leaves_the_terminal_normal():
     with e2e.World() as w:
-        os.mkdir(w.path("Hell"))
-        with start(w, ["/START"]) as t:
-            ended(t, 4)
-            t.wait_text("Error in Opening File Hell")
+        os.mkdir(w.path("Vorlan.cfg"))  # settings that are no file: the run stops, writing nothing
+        with start(w) as t:
+            ended(t, 5)
+            t.wait_text("Vorlan.cfg is there but is no regular file")
+        assert w.names() == ["Vorlan.cfg"], w.names()
 
 
 @camp.case
