@@ -22,6 +22,15 @@ bool UnderstandsCodes() {
   return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
+void WriteOut(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // output gone: nothing more to show
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
 
 Terminal::Terminal()
@@ -53,15 +62,6 @@ Terminal::~Terminal() {
   if (out_tty_ && column_ != 1) NewLine();
   Flush();
   RestoreTerminal();
-}
-
-void Terminal::WriteOut(std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // output gone: nothing more to show
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 void Terminal::Flush() {

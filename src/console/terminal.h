@@ -51,7 +51,6 @@ class Terminal : public Console {
   bool InputWaiting();
   void Repaint();
   void RepaintForEditor();
-  void WriteOut(std::string_view data);
 
   bool in_tty_, out_tty_;
   bool codes_;  // cursor codes understood: a terminal that is not "dumb"
