@@ -108,7 +108,7 @@ std::optional<std::string> EditLine(const std::string& prompt,
   } current(repaint);
   std::unique_ptr<char, void (*)(void*)> line(edit->readline(prompt.c_str()), std::free);
   if (!line) return std::nullopt;
-  if (*line.get()) edit->add_history(line.get());
+  if (*line) edit->add_history(line.get());
   return std::string(line.get());
 }
 
