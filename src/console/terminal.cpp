@@ -145,7 +145,7 @@ void Terminal::Repaint() {
 
 int Terminal::NextByte(bool wait) {
   if (in_at_ == in_.size()) {
-    auto Interrupted = [this] {
+    auto Interrupted = [] {
       CheckSignals();
       RepaintIfWanted();
     };
