@@ -61,6 +61,18 @@ class Disk {
   std::vector<std::string> List();
   // A stamp that changes when the names in the folder change.
   virtual std::uint64_t Stamp() = 0;
+
+  // Starts following the changes of the folder's names (once started, it
+  // goes on). False when this disk cannot follow them.
+  virtual bool Watch() { return false; }
+  // Calls each with every name added or removed since Watch or the last
+  // call, in the order of the changes, leaving out the names List leaves
+  // out. False when changes were lost (too many at once, the watch ended):
+  // only a new listing tells the folder then.
+  virtual bool Changes(const std::function<void(std::string_view name, bool added)>& each) {
+    (void)each;
+    return false;
+  }
 };
 
 // Error code of a full disk, as the program reports it.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/folder_watch.h"
 #include "console/signals.h"
 
 namespace {
@@ -217,6 +218,12 @@ void HoldWrite() {
   Wait(static_cast<double>(ms), held);
 }
 
+// A temporary file of a run is nobody's room; a room whose name merely
+// holds the mark is listed like any other.
+bool Listed(std::string_view n) {
+  return n != "." && n != ".." && TempOwner(n) == 0;
+}
+
 std::uint64_t FolderStamp(const struct stat& st) {
   return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
          static_cast<std::uint64_t>(st.st_mtim.tv_nsec) +
@@ -268,6 +275,7 @@ bool IsPlainName(std::string_view name) {
 
 PosixDisk::PosixDisk(std::string dir, bool unnamed_temp_files)
     : dir_(std::move(dir)), unnamed_temp_files_(unnamed_temp_files) {}
+PosixDisk::~PosixDisk() = default;
 
 std::string PosixDisk::Path(const std::string& name) const {
   return dir_ + "/" + name;
@@ -476,4 +484,16 @@ std::uint64_t PosixDisk::Stamp() {
   struct stat st;
   if (::stat(dir_.c_str(), &st) != 0) return 0;
   return FolderStamp(st);
+}
+
+bool PosixDisk::Watch() {
+  if (!watch_ || !watch_->ok()) watch_ = std::make_unique<FolderWatch>(dir_);
+  return watch_->ok();
+}
+
+bool PosixDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
+  if (!watch_) return false;
+  return watch_->Changes([&](std::string_view n, bool added) {
+    if (Listed(n)) each(n, added);
+  });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/disk.h"
+
+class FolderWatch;
 
 // The world folder on a POSIX file system.
 class PosixDisk : public Disk {
@@ -11,6 +14,7 @@ class PosixDisk : public Disk {
   // unnamed_temp_files false: writes make their temporary files under a
   // name, as on file systems that cannot make unnamed ones (for tests).
   explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
+  ~PosixDisk() override;
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
@@ -18,6 +22,8 @@ class PosixDisk : public Disk {
   using Disk::List;
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   std::uint64_t Stamp() override;
+  bool Watch() override;
+  bool Changes(const std::function<void(std::string_view name, bool added)>& each) override;
 
  private:
   std::string Path(const std::string& name) const;
@@ -29,4 +35,5 @@ class PosixDisk : public Disk {
   // Temporary files of killed runs that the last listing came across,
   // removed by the next write.
   std::vector<std::string> leftovers_;
+  std::unique_ptr<FolderWatch> watch_;
 };

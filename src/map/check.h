@@ -6,24 +6,44 @@
 
 #include "map/world_map.h"
 
+// In the order of the report. The kinds from kNextRoom on are notes: the
+// world plays as meant, but an author may want to know.
 enum class FindingKind {
   kMissingExit,
   kMissingPage,
+  kMissingTake,
+  kBlankPage,
+  kOwnName,
+  kHiddenMarker,
   kOneWay,
   kBent,
   kUnreached,
   kFileShape,
   kLongName,
   kStart,
+  kNextRoom,
+  kSpelling,
 };
 
 struct Finding {
   FindingKind kind;
   std::string text;  // one line, code page 437 like the world's own texts
+  std::string room;  // the room file it is about; empty for the world as a whole
+  int line = 0;      // the record line (1 to 12) or the file line; 0 for none
 };
 
-// In the order of the report: by group, then by room file name.
-std::vector<Finding> CheckWorld(const WorldMap& map);
+bool IsNote(FindingKind kind);
+
+struct CheckOptions {
+  bool strict = false;  // the notes too; without it they are left out
+};
+
+// In the order of the report: by group, then by room file name, line and
+// text, so that two runs over the same world give the same list.
+std::vector<Finding> CheckWorld(const WorldMap& map, const CheckOptions& options = {});
 
 // The findings grouped under their headings, UTF-8, with a closing count.
 std::string CheckReport(const std::vector<Finding>& findings);
+
+// The same findings as one JSON object (see the schema in docs/), UTF-8.
+std::string CheckJson(const std::vector<Finding>& findings);

@@ -1,6 +1,8 @@
 #include "map/dot.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/text.h"
@@ -19,10 +21,11 @@ std::string Quote(std::string_view cp437) {
   return out + "\"";
 }
 
-std::string Label(std::initializer_list<std::string_view> lines) {
+template <typename Lines>
+std::string Label(const Lines& lines) {
   std::string out = "\"";
   bool first = true;
-  for (std::string_view line : lines) {
+  for (const auto& line : lines) {
     std::string quoted = Quote(line);
     if (!first) out += "\\n";
     first = false;
@@ -34,8 +37,8 @@ std::string Label(std::initializer_list<std::string_view> lines) {
 // Names that open no room, one node per name as the lookup sees it. A
 // node id with "/" cannot be a room file's name.
 std::string MissingKey(const std::string& name) {
-  Text20 file_name = name;
-  return "missing/" + UpperCase(TrimName(file_name));
+  Text20 file_name = name;  // GetRoom keeps the first 20 characters
+  return "missing/" + NameKey(file_name);
 }
 
 std::string EdgeLabel(const Link& link) {
@@ -47,7 +50,9 @@ std::string EdgeLabel(const Link& link) {
     case LinkKind::kUnread:
       return "UNR";
     case LinkKind::kLook:
-      return "LOOK";
+      return link.via.empty() ? "LOOK" : "LOOK " + link.via;
+    case LinkKind::kTake:
+      return "TAKE " + link.via;
     case LinkKind::kMarker:
       break;
   }
@@ -68,7 +73,8 @@ std::string MapDot(const WorldMap& map) {
     for (auto& by : room.named_by) named += (named.empty() ? "(" : ", ") + by;
     if (!named.empty()) named += ")";
     out += "  " + Quote(file) + " [label=" +
-           (named.empty() ? Label({file, room.lines[1]}) : Label({file, room.lines[1], named}));
+           (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
+                          : Label(std::vector<std::string_view>{file, room.lines[1], named}));
     if (file == map.start.room) out += ", peripheries=2";
     if (!room.reached) out += ", style=filled, fillcolor=lightgrey";
     out += "];\n";
@@ -88,23 +94,42 @@ std::string MapDot(const WorldMap& map) {
     for (auto& [key, name] : missing) {
       std::string shown(TrimName(name));
       if (shown.empty()) shown = "(blank)";
-      out += "    " + Quote(key) +
-             " [label=" + (key == lost_start ? Label({shown, "(start)"}) : Quote(shown)) +
+      out += "    " + Quote(key) + " [label=" +
+             (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
+                                : Quote(shown)) +
              ", color=red, fontcolor=red];\n";
     }
     out += "  }\n";
   }
 
   for (auto& [file, room] : map.rooms) {
+    // The commands that lead from a room to the same room in the same way
+    // share one edge, their names one under the other.
+    struct Edge {
+      std::string to;
+      const char* style;
+      bool lost;
+      std::vector<std::string> labels;
+    };
+    std::vector<Edge> edges;
     for (const Link& link : room.links) {
       bool lost = link.target.empty();
-      out += "  " + Quote(file) + " -> " + Quote(lost ? MissingKey(link.name) : link.target) +
-             " [label=" + Quote(EdgeLabel(link));
-      if (link.kind == LinkKind::kMarker)
-        out += ", style=dotted";
-      else if (link.kind != LinkKind::kExit)
-        out += ", style=dashed";
-      if (lost) out += ", color=red, fontcolor=red";
+      std::string to = lost ? MissingKey(link.name) : link.target;
+      const char* style = link.kind == LinkKind::kExit     ? nullptr
+                          : link.kind == LinkKind::kMarker ? "dotted"
+                                                           : "dashed";
+      auto same = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) {
+        return style && e.style == style && e.to == to;
+      });
+      if (same != edges.end())
+        same->labels.push_back(EdgeLabel(link));
+      else
+        edges.push_back({to, style, lost, {EdgeLabel(link)}});
+    }
+    for (const Edge& edge : edges) {
+      out += "  " + Quote(file) + " -> " + Quote(edge.to) + " [label=" + Label(edge.labels);
+      if (edge.style) out += std::string(", style=") + edge.style;
+      if (edge.lost) out += ", color=red, fontcolor=red";
       out += "];\n";
     }
   }

@@ -8,9 +8,8 @@
 
 #include "console/posix_disk.h"
 #include "map/map_test_helpers.h"
-#include "play/state.h"
-#include "shell/starter_world.h"
-#include "support/fake_console.h"
+#include "support/test.h"
+#include "vorlan_version.h"
 
 using maptest::ExitsRoom;
 using maptest::TempFolder;
@@ -33,10 +32,9 @@ Outcome Map(std::vector<std::string> args, const std::string& dot = "dot") {
 }
 
 void WriteStarter(const TempFolder& folder) {
-  FakeConsole con;
-  PosixDisk disk(folder.path.string());
-  State s(con, disk);
-  MakeDummy(s);
+  TestWorld t;
+  t.Starter();
+  for (auto& [name, content] : t.disk.files) folder.Write(name, content);
 }
 
 // The built program, in the folder.
@@ -54,8 +52,19 @@ Outcome RunMapProgram(const path& dir, std::vector<std::string> args) {
 TEST(MapCliTest, HelpAndUsageErrors) {
   Outcome help = Map({"--help"});
   EXPECT_EQ(help.code, kMapClean);
-  EXPECT_EQ(help.out, MapUsage());
-  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check | --svg FILE] [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check [--strict] [--format=json] | --svg FILE] "
+                           "[DIR]\n",
+                           0),
+            0u);
+  // Every option the parser takes is in the help, and the help ends with
+  // the exit codes.
+  for (const char* option : {"--svg FILE", "--check", "--strict", "--format=json", "-h, --help",
+                             "--version", "never written", "Exit codes: 0"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  Outcome version = Map({"--version"});
+  EXPECT_EQ(version.code, kMapClean);
+  EXPECT_EQ(version.out, "vorlan-map " VORLAN_VERSION "\n");
+  EXPECT_EQ(version.err, "");
   EXPECT_EQ(Map({"-h", "/nonexistent"}).code, kMapClean);
 
   TempFolder world("w");
@@ -70,13 +79,20 @@ TEST(MapCliTest, HelpAndUsageErrors) {
       {{"--svg"}, "--svg needs the name of the file to write"},
       {{"--svg=", dir}, "--svg needs the name of the file to write"},
       {{"--check", "--svg", "/tmp/x.svg", dir}, "cannot be used together"},
+      {{"--strict", dir}, "--strict goes with --check"},
+      {{"--format=json", dir}, "--format=json goes with --check"},
+      {{"--check", "--format=xml", dir}, "--format takes json or text"},
+      {{"--check", "--format", "json", dir}, "--format takes json or text"},
   };
   for (const Case& c : cases) {
     Outcome o = Map(c.args);
     EXPECT_EQ(o.code, kMapUsage) << c.says;
     EXPECT_EQ(o.out, "") << c.says;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("Try vorlan-map --help."), std::string::npos) << o.err;
+    // Worded as vorlan words its usage errors.
+    EXPECT_NE(o.err.find("\nUsage: vorlan-map [--check"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\nTry 'vorlan-map --help' for more information.\n"), std::string::npos)
+        << o.err;
   }
 }
 
@@ -108,7 +124,7 @@ TEST(MapCliTest, CheckExitCodes) {
   EXPECT_EQ(found.code, kMapFindings);
   EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
             std::string::npos);
-  EXPECT_NE(found.out.find("\n7 findings.\n"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\n9 findings.\n"), std::string::npos) << found.out;
 }
 
 TEST(MapCliTest, TheWorldFolderIsNeverWritten) {

@@ -40,6 +40,16 @@ class ReadOnlyDisk : public MemDisk {
     ADD_FAILURE() << "appended to " << name;
     return 5;
   }
+  // The folder listed last name first, as a file system may list it.
+  bool reverse_listing = false;
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    if (!reverse_listing) return MemDisk::List(each);
+    std::vector<std::string> names;
+    std::uint64_t stamp = MemDisk::List([&](std::string_view n) { names.emplace_back(n); });
+    for (auto it = names.rbegin(); it != names.rend(); ++it) each(*it);
+    return stamp;
+  }
 };
 
 inline std::vector<std::string> Texts(const std::vector<Finding>& findings) {

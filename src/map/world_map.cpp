@@ -1,60 +1,44 @@
 #include "map/world_map.h"
 
+#include <algorithm>
 #include <deque>
-#include <memory>
 #include <unordered_map>
 
-#include "actions/actions.h"
-#include "console/console.h"
 #include "console/run_end.h"
-#include "play/state.h"
+#include "console/text.h"
+#include "world/markers.h"
+#include "world/named_rooms.h"
 #include "world/names.h"
+#include "world/own_files.h"
 #include "world/text_file.h"
 
 namespace {
 
-// Starword and Atword work on the program's state, which needs a console;
-// they never use it.
-class QuietConsole : public Console {
- public:
-  void Clear() override {}
-  void GotoXY(int, int) override {}
-  void Write(std::string_view) override {}
-  void NewLine() override {}
-  std::string ReadLine() override { throw EndOfInput{}; }
-  char ReadKey() override { throw EndOfInput{}; }
-  void Tone(unsigned, unsigned) override {}
-  void Sleep(unsigned) override {}
-  DateTime Now() override { return {}; }
-  void ReportError(std::string_view) override {}
-};
-
-// The rooms the parser and PRAY send the player to by name.
-struct NamedRoom {
-  const char* name;
-  const char* by;
-};
-constexpr NamedRoom kNamedRooms[] = {
-    {"Livingrm", "GO HOME"}, {"Hell", "DAMN"},      {"HELL", "PRAY"},
-    {"HEAVEN", "PRAY"},      {"Hallclos", "XYZZY"},
-};
-
-// Files the program keeps for itself; they are no rooms.
-bool OwnFile(std::string_view name) {
-  std::string key = UpperCase(TrimName(name));
-  return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
+// The words of an Itemlist, each once, in their order: the objects a
+// player would name to TAKE.
+std::vector<std::string> Objects(std::string_view items) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < items.size()) {
+    std::size_t end = items.find(' ', at);
+    if (end == std::string_view::npos) end = items.size();
+    std::string word(items.substr(at, end - at));
+    if (!word.empty() && std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
+    at = end + 1;
+  }
+  return out;
 }
 
 class Reader {
  public:
-  explicit Reader(Disk& disk) : disk_(disk), s_(console_, disk) {}
+  explicit Reader(Disk& disk) : disk_(disk) {}
 
   WorldMap Read() {
     for (const std::string& name : disk_.List())
-      if (!OwnFile(name)) Load(name, true);
+      if (!IsOwnFileName(name)) Load(name, true);
     ReadSettings();
     std::vector<std::pair<std::string, const char*>> named;
-    for (const NamedRoom& room : kNamedRooms) named.emplace_back(Resolve(room.name), room.by);
+    for (const NamedRoom& room : NamedRooms()) named.emplace_back(Resolve(room.name), room.by);
     // Links of every room, also of the rooms a link loads on the way.
     for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(*pending_[i]);
     Reach(named);
@@ -94,7 +78,7 @@ class Reader {
     auto cached = resolved_.find(file_name.str());
     if (cached != resolved_.end()) return cached->second;
     std::string target;
-    if (auto found = s_.world.names.Find(disk_, file_name)) {
+    if (auto found = names_.Find(disk_, file_name)) {
       if (map_.rooms.count(*found) || Load(*found, false)) target = *found;
     }
     resolved_.emplace(file_name.str(), target);
@@ -115,24 +99,55 @@ class Reader {
       link.name = name;
       AddLink(room, std::move(link));
     }
-    s_.world.record.Line1 = room.lines[0];
-    bool star = Contains(room.lines[0], "*"), at = Contains(room.lines[0], "@");
-    if (room.page || star) {
-      Starword(s_);
+    const std::string& title = room.lines[0];
+    std::string star = MarkerWord(title, '*'), at = MarkerWord(title, '@');
+    bool has_star = Contains(title, "*"), has_at = Contains(title, "@");
+    std::string items = UpperCase(room.lines[11]);
+    if (room.page || has_star) {
       Link link;
-      link.kind = room.page                 ? LinkKind::kRead
-                  : !room.lines[11].empty() ? LinkKind::kLook
-                                            : LinkKind::kMarker;
+      link.kind = room.page        ? LinkKind::kRead
+                  : !items.empty() ? LinkKind::kLook
+                                   : LinkKind::kMarker;
       link.marker = '*';
-      link.name = s_.world.Position.str();
+      link.name = star;
       AddLink(room, std::move(link));
     }
-    if (room.page || at) {
-      Atword(s_);
+    if (room.page || has_at) {
       Link link;
       link.kind = room.page ? LinkKind::kUnread : LinkKind::kMarker;
       link.marker = '@';
-      link.name = s_.world.Position.str();
+      link.name = at;
+      AddLink(room, std::move(link));
+    }
+    if (room.page) {
+      // LOOK's answer stays the command line for the parser's later rows,
+      // so an answer that begins with READ or UNR turns the page.
+      struct Answer {
+        const char* via;
+        char marker;
+        const std::string& word;
+      };
+      for (const Answer& answer : {Answer{"READ", '*', star}, Answer{"UNR", '@', at}}) {
+        Link link;
+        link.kind = LinkKind::kLook;
+        link.via = answer.via;
+        link.marker = answer.marker;
+        link.name = answer.word;
+        AddLink(room, std::move(link));
+      }
+    }
+    // After TAKE the Itemlist is the command line for the later rows: one
+    // that begins with READ or UNR turns the page at once, and the player
+    // stays where TAKE sent them only when that page opens no room.
+    std::string after_take;
+    if (room.page && BeginsWith(items, "READ")) after_take = star;
+    if (room.page && BeginsWith(items, "UNR")) after_take = at;
+    if (!after_take.empty() && Resolve(after_take).empty()) after_take.clear();
+    for (const std::string& object : Objects(items)) {
+      Link link;
+      link.kind = LinkKind::kTake;
+      link.via = object;
+      link.name = after_take.empty() ? Eightafter(object, title) : after_take;
       AddLink(room, std::move(link));
     }
   }
@@ -140,7 +155,7 @@ class Reader {
   // Read as GetConfig reads it, but a missing file builds nothing here.
   void ReadSettings() {
     StartRoom& start = map_.start;
-    auto in = OpenWorldFile(disk_, s_.world.names, "Vorlan.cfg");
+    auto in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
     if (!in) return;
     start.settings_file = true;
     try {
@@ -150,7 +165,7 @@ class Reader {
       start.counter_error = e.code;
     }
     // The position still tells where the author meant to start.
-    in = OpenWorldFile(disk_, s_.world.names, "Vorlan.cfg");
+    in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
     if (!in) return;
     try {
       TextReader reader(*in, "vorlan-map");
@@ -187,8 +202,7 @@ class Reader {
   }
 
   Disk& disk_;
-  QuietConsole console_;
-  State s_;
+  NameIndex names_;
   WorldMap map_;
   std::vector<MapRoom*> pending_;
   std::unordered_map<std::string, std::string> resolved_;

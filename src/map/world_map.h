@@ -15,14 +15,18 @@ enum class LinkKind {
   kExit,    // one of the six exits
   kRead,    // READ in a page: its "*" marker word
   kUnread,  // UNR in a page: its "@" marker word
-  kLook,    // LOOK in a room with an Itemlist: its "*" marker word
+  kLook,    // LOOK in a room with an Itemlist: its "*" marker word; in a
+            // page also LOOK answered "READ..." or "UNR..." (via)
+  kTake,    // TAKE of an object the Itemlist names (via): the eight
+            // characters after the object's first letter in the title line
   kMarker,  // a "*" or "@" in a room that no command follows
 };
 
 struct Link {
   LinkKind kind = LinkKind::kExit;
   int exit = 0;        // kExit: 0 to 5, north, south, east, west, up, down
-  char marker = 0;     // kMarker: '*' or '@'
+  char marker = 0;     // '*' or '@' for the marker links, else 0
+  std::string via;     // kTake: the object; kLook: "READ" or "UNR" or empty
   std::string name;    // the room name as the room gives it
   std::string target;  // the file it opens; empty when it opens none
   // The player can go along it.

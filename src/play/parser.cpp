@@ -6,6 +6,7 @@
 #include "play/dark_room.h"
 #include "play/help_screen.h"
 #include "play/state.h"
+#include "world/named_rooms.h"
 #include "world/room.h"
 
 namespace {
@@ -19,9 +20,9 @@ struct Keyword {
 };
 
 // XYZZY and GO HOME: a room fixed in the parser, loaded and shown at once.
-void GoTo(State& s, const char* room) {
+void GoTo(State& s, std::string_view room) {
   World& w = s.world;
-  if (!(w.Position == "Drain")) w.Position = room;
+  if (!(w.Position == kDrainRoom)) w.Position = room;
   GetRoom(s.io, w, w.Position);
   SeeRoom(s);
 }
@@ -54,7 +55,7 @@ constexpr Keyword kKeywords[] = {
     {"SW", kBegins, [](State& s) { s.world.Position = s.world.record.Line10; }},
     {"SE", kBegins, [](State& s) { s.world.Position = s.world.record.Line7; }},
     {"FUC", kBegins, Curse},
-    {"DAMN", kBegins, [](State& s) { s.world.Position = "Hell"; }},
+    {"DAMN", kBegins, [](State& s) { s.world.Position = kDamnRoom; }},
     {"SHI", kBegins, Curse},
     {"Q", kBegins, [](State& s) { s.play.Quit = true; }},
     {"?", kBegins, [](State& s) { s.io.con.WriteLine(s.world.record.Line1); }},
@@ -67,8 +68,8 @@ constexpr Keyword kKeywords[] = {
     {"SEECOMMAND", kBegins, SeeCOMMAND},
     {"H", kBegins, SeeCOMMAND},
     {"TOGGLE", kContains, ToggleLights},
-    {"XYZZY", kBegins, [](State& s) { GoTo(s, "Hallclos"); }},
-    {"GO HOME", kBegins, [](State& s) { GoTo(s, "Livingrm"); }},
+    {"XYZZY", kBegins, [](State& s) { GoTo(s, kXyzzyRoom); }},
+    {"GO HOME", kBegins, [](State& s) { GoTo(s, kHomeRoom); }},
     {"LINEITEM", kBegins, LineItem},
     {"TAKE", kBegins, TakeItem},
     {"LOOK", kBegins, LookatItem},

@@ -29,6 +29,7 @@ const char* const kUsage[] = {
     "Environment:",
     "  VORLAN_WAIT_SCALE  factor for every timed wait: 0 no waiting, 1 normal (default)",
     "  VORLAN_SOUND       auto (default), speaker, alsa, wav:PATH or off",
+    "  VORLAN_NOW         the clock of the run, as 2026-12-24 09:30:00 (for tests)",
     "",
     "Files (in the current folder):",
     "  room files    twelve lines each: title, four lines of description, the exits",

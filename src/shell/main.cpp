@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,12 @@
 #include "shell/driver.h"
 #include "shell/linux_options.h"
 #include "shell/settings.h"
+#include "shell/title_line.h"
 
 namespace {
 constexpr int kHeapOverflow = 203;
 
-int PlayIn(Terminal& terminal, const CommandLine& line) {
+int PlayIn(Terminal& terminal, const CommandLine& line, std::optional<DateTime> now) {
   for (const std::string& folder : line.folders) {
     std::string reason = EnterFolder(folder);
     if (!reason.empty()) {
@@ -28,6 +31,7 @@ int PlayIn(Terminal& terminal, const CommandLine& line) {
   }
   PosixDisk disk(".");
   State state(terminal, disk);
+  state.settings.FixedNow = now;
   try {
     terminal.OpenSoundFile();
     return RunVorlan(state, line.params);
@@ -47,10 +51,18 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     CommandLine line = ReadCommandLine(argc, argv);
+    // The clock is fixed before anything is read, so that a bad value
+    // stops the run before it touches the world.
+    const char* now = std::getenv("VORLAN_NOW");
+    std::optional<DateTime> fixed_now = now ? ParseNow(now) : std::nullopt;
     if (auto done = LinuxOptions(line, terminal))
       code = *done;
+    else if (now && !fixed_now)
+      code = UsageError(std::string("vorlan: VORLAN_NOW is \"") + now +
+                            "\", not a date and time such as \"2026-12-24 09:30:00\"",
+                        terminal);
     else
-      code = PlayIn(terminal, line);
+      code = PlayIn(terminal, line, fixed_now);
   } catch (const std::bad_alloc&) {
     terminal.ReportError(RunEnd::Runtime(kHeapOverflow, "main").error);
     code = kHeapOverflow;

@@ -14,7 +14,8 @@ void Initialize(State& s) {
   s.play.Complain = false;
   // A fixed text, like the help box's: its "6.3" stays when the release
   // version (project() in CMakeLists.txt) moves on.
-  s.settings.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
+  s.settings.TitleLine =
+      "Vorlan v. 6.3 " + DateString(s.settings.FixedNow ? *s.settings.FixedNow : s.io.con.Now());
   s.settings.AttemptNo = 0;
   s.play.CantGoCount = 0;
   w.record = {};

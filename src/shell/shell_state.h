@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "console/console.h"
 #include "console/text.h"
 
 struct Settings {
   std::int16_t AttemptNo = 0;
   bool UsageWanted = false;
   Text80 TitleLine;
+  std::optional<DateTime> FixedNow;  // VORLAN_NOW: the clock of the run when set
 };
