@@ -32,6 +32,7 @@ import json
 import math
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -359,14 +360,17 @@ def listings(vorlan, world, env):
         subprocess.run([strace, "-f", "-e", "trace=getdents64", "-o", log.name, vorlan],
                        cwd=world, env=env, input=b"s\nq\n", stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-        calls = [line for line in open(log.name, errors="replace") if "getdents64(" in line]
-    return len(calls)
+        lines = open(log.name, errors="replace").read().splitlines()
+    # Where tracing is not allowed (some containers) strace traces nothing.
+    if not any(line.endswith("+++ exited with 0 +++") for line in lines):
+        return None
+    return sum("getdents64(" in line for line in lines)
 
 
 def no_listing(report, vorlan, world, rooms, env):
     calls = listings(vorlan, world, env)
     if calls is None:
-        report.info("no strace: the folder listings of a run are not counted")
+        report.info("no strace (or tracing not allowed): the folder listings of a run are not counted")
         return
     report.goal("folder listings of a run, %s rooms, exact names" % format(rooms, ","),
                 "%d" % calls, "0", calls == 0)
@@ -407,18 +411,21 @@ def changing_folder(report, vorlan, world, rooms, env, turns, rounds):
             times.append(time.perf_counter() - t0)
         return times
 
+    # The changer is stopped and let go in turn, so that quiet and busy
+    # blocks see the same machine.
     quiet, busy = [], []
+    changer = subprocess.Popen([sys.executable, "-c", CHANGER], cwd=world)
     try:
+        time.sleep(0.1)
         for _ in range(rounds):
+            changer.send_signal(signal.SIGSTOP)
             quiet += block()
-            changer = subprocess.Popen([sys.executable, "-c", CHANGER], cwd=world)
-            try:
-                time.sleep(0.05)
-                busy += block()
-            finally:
-                changer.kill()
-                changer.wait()
+            changer.send_signal(signal.SIGCONT)
+            time.sleep(0.02)
+            busy += block()
     finally:
+        changer.kill()
+        changer.wait()
         child.kill()
         for name in os.listdir(world):
             if name.startswith("chg"):
@@ -567,7 +574,7 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit("not built: %s (cmake --build %s)" % (path, build))
 
-    vorlan_map = os.path.join(build, "src", "map", "vorlan-map")
+    vorlan_map = os.path.join(build, "vorlan-map")
     env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
     env.pop("VORLAN_DEBUG", None)
     fast = args.fast
@@ -591,7 +598,7 @@ def main():
             sized.append((huge, make_world(os.path.join(root, "huge"), huge)))
         whole_runs(report, vorlan, starter, sized, env, 30 if fast else 100)
         no_listing(report, vorlan, sized[-1][1], sized[-1][0], env)
-        changing_folder(report, vorlan, big, rooms, env, 100 if fast else 300, 2 if fast else 3)
+        changing_folder(report, vorlan, big, rooms, env, 50 if fast else 100, 4 if fast else 10)
         other = make_world(os.path.join(root, "other"), rooms, start=room_name(0).lower())
         start_in_other_case(report, vorlan, big, other, rooms, env, 10 if fast else 40)
         shutil.rmtree(other)

@@ -165,7 +165,11 @@ TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
     Send(s, "n\n");
     ASSERT_TRUE(ShownUntil(s, "A Chandelier lamp")) << s.shown;  // its handlers are in place
     ASSERT_EQ(::kill(s.pid, c.sig), 0);
-    Send(s, "q\n");
+    // A caught signal may have ended the run before this line comes.
+    ssize_t sent = ::write(s.in, "q\n", 2);
+    if (c.ignored) {
+      EXPECT_EQ(sent, 2);
+    }
     EXPECT_EQ(Finish(s), c.code);
     EXPECT_EQ(File("Vorlan.cfg"), c.cfg);
   }

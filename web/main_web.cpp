@@ -9,7 +9,6 @@
 #include "console/run_end.h"
 #include "play/state.h"
 #include "shell/driver.h"
-#include "shell/settings.h"
 #include "world/names.h"
 
 EM_JS(void, vorlan_run_ended, (int code), { Module.vorlanHost.runEnded(code); });
@@ -31,8 +30,7 @@ int main() {
     int code = 0;
     {
       State state(con, disk);
-      Settings run;
-      code = RunVorlan(state, run, {});
+      code = RunVorlan(state, {});
     }
     // A first visit finds no world: the run writes the starter world, and
     // the next run plays it at once, as a user would start it again.

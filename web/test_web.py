@@ -309,6 +309,15 @@ def test_line_editing_and_history(p, ctx):
     assert p.row(17) == PROMPT + " " + "x" * 68 and p.row(18) == "x" * 7, p.text()
     p.type("\x7f" * 75)
     assert p.row(17) == PROMPT and p.row(18) == "", p.text()
+    # A line that runs past the bottom scrolls the screen; editing follows it.
+    p.type("y" * 900)
+    rows = [r.rstrip() for r in p.screen()]
+    at = next(i for i, r in enumerate(rows) if r.startswith(PROMPT))
+    assert at == 24 - (12 + 900) // 80, p.text()
+    assert "".join(rows[at:])[len(PROMPT) + 1:] == "y" * 900, p.text()
+    p.type("\x7f" * 898 + "\x1b[H" + "z")  # Home, then a letter before the rest
+    assert p.row(at + 1) == PROMPT + " zyy" and p.row(at + 2) == "", p.text()
+    assert p.js("return vorlanPage.cursor()") == [14, at + 1]
 
 
 def test_modify_reload_walk_in(p, ctx):
@@ -464,11 +473,12 @@ def test_world_from_the_address(p, ctx):
 def test_a_key_ends_a_tune(p, ctx):
     p.clear_worlds()
     p.open("world=castle.zip")
-    p.js("vorlanPage.type('w\\r')")
-    p.until("the first note", lambda: p.stats()["tones"])
-    p.type("e")
+    # The key comes while the first note (4 s) is held.
+    p.js("vorlanPage.onTimedWait(() => vorlanPage.type('e')); vorlanPage.type('w\\r')")
+    p.wait_settled()
     # The first note was cut short and no other started; the key is typed.
     assert p.stats()["tones"] == [196], p.stats()["tones"]
+    assert p.stats()["timedWaits"] == 1, p.stats()
     assert p.row(17) == PROMPT + " e", p.text()
     p.type("\r")
     assert p.row(8) == "You stand before the castle gate.", p.text()
@@ -477,14 +487,50 @@ def test_a_key_ends_a_tune(p, ctx):
 def test_a_key_ends_the_dark_rooms_pauses(p, ctx):
     p.clear_worlds()
     p.open("world=castle.zip")
-    p.js("vorlanPage.type('n\\r')")
-    p.until("the first word", lambda: p.stats()["timedWaits"] > 0)
-    waits = p.js("const n = vorlanPage.stats.timedWaits; vorlanPage.type('s'); return n;")
+    # The key comes while the first word is held: no other pause follows.
+    p.js("vorlanPage.onTimedWait(() => vorlanPage.type('s')); vorlanPage.type('n\\r')")
     p.wait_settled()
-    assert p.stats()["timedWaits"] == waits, "pauses after the key"
-    assert p.row(21) == PROMPT + " s", p.text()
+    assert p.stats()["timedWaits"] == 1, p.stats()
+    rows = p.screen()
+    assert rows[20].rstrip() == PROMPT + " s", p.text()
+    assert all(r.strip() == "" for i, r in enumerate(rows) if i != 20), p.text()
     p.type("\r")
     assert p.row(8) == "You stand before the castle gate.", p.text()
+
+
+def test_a_refused_write_keeps_the_old_file(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.js("vorlanPage.refuseWrites(101)")  # as a full store answers
+    answers = ["Kitchen Remade", "kitchen", "Steel.", "", "", "", "", "", "", "", "", "", ""]
+    p.type("modify\r" + "".join(a + "\r" for a in answers) + "y\r")
+    assert p.shows("Error in Opening File kitchen"), p.text()
+    assert p.stats()["runEnds"] == [4], p.stats()["runEnds"]
+    p.js("vorlanPage.refuseWrites(0)")
+    p.type(" ")  # the next run
+    p.type("e\r")
+    assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
+    p.d.refresh()
+    p.wait_settled()
+    p.type("e\r")
+    assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
+
+
+def test_one_tab_per_world(p, ctx):
+    p.clear_worlds()
+    p.open()
+    first = p.d.current_window_handle
+    p.d.switch_to.new_window("tab")
+    p.d.get(p.site.base + "index.html?waitscale=0")
+    p.until("the message", lambda: "open in another tab" in p.message())
+    assert p.stats()["lineReads"] == 0, "two tabs play one world"
+    second = p.d.current_window_handle
+    p.d.switch_to.window(first)
+    p.d.close()
+    p.d.switch_to.window(second)
+    p.wait_settled("the second tab's first prompt")
+    assert p.message() == ""
+    assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
 
 
 def test_offline_once_loaded(p, ctx):
@@ -541,7 +587,8 @@ CASES = [test_first_screen, test_walk_cant_go_and_key_wait, test_line_editing_an
          test_modify_reload_walk_in, test_quit_reload_start_where_quit,
          test_export_is_byte_for_byte, test_import_zip_and_play, test_folder_import,
          test_unreadable_worlds_change_nothing, test_world_from_the_address,
-         test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses]
+         test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
+         test_a_refused_write_keeps_the_old_file, test_one_tab_per_world]
 
 
 def main():
@@ -603,7 +650,7 @@ def main():
                 except Exception:
                     failed += 1
                     print("FAIL  %s\n%s" % (case.__name__, traceback.format_exc()))
-                if case is test_a_key_ends_the_dark_rooms_pauses:
+                if case is CASES[-1]:
                     try:
                         figures(page, ctx)
                     except Exception:

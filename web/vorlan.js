@@ -261,6 +261,8 @@
   let keyWaiter = null;
   let pendingWrites = 0;
   let closing = false;  // the page is replacing the world: no more writes
+  let refuseWrites = 0;  // tests: every write fails with this code
+  let onTimedWait = null;  // tests: called once, just after a timed wait began
   let db = null;
   let audio = null;
   let oscillator = null;
@@ -319,6 +321,11 @@
         if (ms >= 0) {
           ++stats.timedWaits;
           timer = setTimeout(done, ms);
+          if (onTimedWait) {
+            const hook = onTimedWait;
+            onTimedWait = null;
+            setTimeout(hook, 0);
+          }
         } else {
           stats.blocked = true;
         }
@@ -335,7 +342,7 @@
     toneStart(hz) {
       stats.tones.push(hz);
       if (!audio || !soundBox.checked) return;
-      audio.resume();
+      audio.resume().catch(() => {});
       const gain = audio.createGain();
       gain.gain.value = 0.05;
       oscillator = audio.createOscillator();
@@ -354,6 +361,7 @@
     // the world, so that the old run writes nothing into the new one.
     storeFile(name, data) {
       if (closing) return new Promise(() => {});
+      if (refuseWrites) return Promise.resolve(refuseWrites);
       return putFile(db, bytesToKey(name), data);
     },
     reportError: (text) => console.error(text),
@@ -378,8 +386,13 @@
     if (!confirm('Play the world from ' + from + '? It takes the place of the world kept in this browser ' +
         '(save that one as a .zip first to keep it).')) return;
     closing = true;
-    const own = await openDb('vorlan');
-    await replaceAll(own, world);
+    try {
+      const own = await openDb('vorlan');
+      await replaceAll(own, world);
+    } catch (e) {
+      closing = false;
+      throw new WorldError('The browser refused to keep the world (' + e.message + '). Nothing was changed.');
+    }
     location.href = otherWorldUrl();
   }
 
@@ -463,12 +476,36 @@
     return worldFromZip(new Uint8Array(await reply.arrayBuffer()));
   }
 
+  // One tab at a time plays a world: two would each keep their own copy in
+  // memory and write over each other's files. Resolves once this tab holds
+  // the world, at once or when the other tab has closed.
+  function holdWorld() {
+    if (!navigator.locks) return Promise.resolve();
+    const name = 'vorlan ' + dbName;
+    return new Promise((resolve) => {
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          showMessage('This world is open in another tab of this browser. It plays here once that tab is closed.');
+          navigator.locks.request(name, () => {
+            showMessage('');
+            resolve();
+            return new Promise(() => {});
+          });
+          return undefined;
+        }
+        resolve();
+        return new Promise(() => {});  // held while the page lives
+      });
+    });
+  }
+
   async function start() {
     term.open(document.getElementById('terminal'));
     term.onData(typed);
     term.focus();
     wire();
     if (publishedParam) document.getElementById('world-name').textContent = publishedParam;
+    await holdWorld();
     db = await openDb(dbName);
     let files = await readAll(db);
     if (publishedUrl && files.length === 0) {
@@ -498,6 +535,8 @@
     },
     cursor: () => [term.buffer.active.cursorX + 1, term.buffer.active.cursorY + 1],
     type: typed,
+    refuseWrites: (code) => (refuseWrites = code),
+    onTimedWait: (fn) => (onTimedWait = fn),
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => stats.blocked && keys.length === 0 && pendingWrites === 0,
   };

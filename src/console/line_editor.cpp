@@ -3,6 +3,7 @@
 #ifdef VORLAN_HAVE_LIBEDIT
 #include <dlfcn.h>
 #include <editline/readline.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,7 +73,14 @@ int GetKey(FILE*) {
     unsigned char c;
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
-    if (n == 0 || errno != EINTR) return EOF;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking: nothing typed yet is no end.
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, -1) >= 0) continue;
+      if (errno != EINTR) return EOF;
+    } else if (n == 0 || errno != EINTR) {
+      return EOF;
+    }
     if (InterruptedRead()) return EOF;
     if (TakeRepaint() && g_repaint) {
       (*g_repaint)();

@@ -243,20 +243,21 @@ double NowMs() {
   return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Takes the file's lock: 0, or EWOULDBLOCK when another holds it past the
-// wait. A signal that ends the run ends the wait. A file system without
-// locks is written unlocked.
+// Takes the file's lock: 0, EWOULDBLOCK when another holds it past the
+// wait, EINTR when a signal asks the run to end: the wait gives up then,
+// and the run's other saves still go on before it ends. A file system
+// without locks is written unlocked.
 int Lock(int fd) {
   const double until = NowMs() + kLockWaitMs;
+  WaitFor saving;
+  saving.signals = false;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) {
-      CheckSignals();
-      continue;
-    }
+    if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return 0;
     if (NowMs() >= until) return EWOULDBLOCK;
-    Wait(kLockPollMs);  // a signal that ends the run throws from here
+    Wait(kLockPollMs, saving);
+    if (InterruptedRead()) return EINTR;
   }
 }
 
@@ -315,6 +316,7 @@ void PosixDisk::RemoveLeftovers() {
 // while writing leaves nothing behind and no folder needs sweeping; else it
 // is created exclusively under a name nobody can guess.
 int PosixDisk::OpenTemp(const std::string& name, std::string& temp) {
+  temp.clear();
   if (unnamed_temp_files_) {
     int fd;
     while ((fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)) < 0 &&
@@ -363,10 +365,9 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
   std::string temp;  // the temporary file's name, once it has one
   int err = 0;
   for (;;) {
-    bool unnamed = unnamed_temp_files_;
     Fd fd(OpenTemp(name, temp));
     if (fd.get() < 0) return ErrorCode(-fd.get());
-    unnamed = unnamed && unnamed_temp_files_;
+    const bool unnamed = temp.empty();
     const std::size_t half = content.size() / 2;
     if (!WriteAll(fd.get(), content.substr(0, half))) err = errno;
     HoldWrite();

@@ -27,7 +27,11 @@ class PosixDisk : public Disk {
 
  private:
   std::string Path(const std::string& name) const;
+  // A descriptor of a new temporary file for the name, or minus the error;
+  // temp is its path, or empty while it has none.
   int OpenTemp(const std::string& name, std::string& temp);
+  // Gives the unnamed file a fresh temporary name (temp): 0, an error, or
+  // kCannotLink where this system cannot link it in.
   int LinkTemp(int fd, const std::string& name, std::string& temp);
   void RemoveLeftovers();
   std::string dir_;

@@ -133,6 +133,7 @@ TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
 std::vector<std::string> Lines(InFile& file, int count) {
   TextReader reader(file, "test");
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count) + 1);
   for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(80));
   lines.push_back(reader.AtEnd() ? "<end>" : "<more>");
   return lines;

@@ -280,6 +280,21 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
   EXPECT_NEAR(Frequency(s, rate, s.size(), rate), 330, 330 * 0.01);
 }
 
+// A note cut short by a key that is waiting: no time passes, but a WAV file
+// still gets the note whole, so the file is the same whatever was typed.
+TEST(SoundTest, ANoteWithoutHoldTakesNoTimeButTheWavFileGetsItWhole) {
+  TempFolder dir;
+  std::string path = dir / "out.wav";
+  Waits waits;
+  Sound sound(OpenWav(path, waits.Recorder()), 1.0, waits.Recorder());
+  sound.Tone(440, 1000, false);
+  sound.Tone(440, 1000);
+  EXPECT_EQ(waits.ms, (std::vector<double>{0, 1000}));
+  std::string b = Slurp(path);
+  EXPECT_EQ(b.size(), 44u + 2 * kWavRate);
+  EXPECT_EQ(sound.Kind(), "wav");
+}
+
 TEST(SoundAlsaTest, NoDeviceNoAlsa) {
   EXPECT_EQ(OpenAlsa("no-such-device-here"), nullptr);
 }

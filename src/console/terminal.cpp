@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +16,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
 
-std::string CursorTo(int col, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 // A terminal that takes no cursor codes says so with TERM=dumb or no TERM.
 bool UnderstandsCodes() {
   const char* term = std::getenv("TERM");
@@ -28,60 +23,6 @@ bool UnderstandsCodes() {
 }
 
 }  // namespace
-
-void ScreenModel::Clear() {
-  for (auto& r : rows_) r.assign(kCols, ' ');
-  col_ = row_ = 1;
-}
-
-void ScreenModel::Goto(int col, int row) {
-  col_ = std::clamp(col, 1, kCols);
-  row_ = std::clamp(row, 1, kRows);
-}
-
-void ScreenModel::Scroll() {
-  for (int r = 0; r + 1 < kRows; ++r) rows_[r] = std::move(rows_[r + 1]);
-  rows_[kRows - 1].assign(kCols, ' ');
-  row_ = kRows;
-}
-
-void ScreenModel::Put(char c) {
-  if (col_ > kCols) {
-    col_ = 1;
-    if (++row_ > kRows) Scroll();
-  }
-  rows_[row_ - 1][col_ - 1] = c;
-  ++col_;
-}
-
-void ScreenModel::NewLine() {
-  col_ = 1;
-  if (++row_ > kRows) Scroll();
-}
-
-std::string ScreenModel::Row(int n) const {
-  std::string r = rows_[n - 1];
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
-}
-
-std::string ScreenModel::Paint(int upto_col, int upto_row) const {
-  std::string out = "\x1b[H\x1b[2J";
-  for (int r = 1; r <= kRows; ++r) {
-    if (upto_row && r > upto_row) break;
-    std::string text = Row(r);
-    if (r == upto_row && text.size() >= static_cast<std::size_t>(upto_col))
-      text.resize(static_cast<std::size_t>(upto_col - 1));
-    if (text.empty()) continue;
-    out += CursorTo(1, r);
-    for (char c : text) AppendGlyph(out, static_cast<unsigned char>(c));
-  }
-  if (upto_row)
-    out += CursorTo(std::min(upto_col, kCols), upto_row);
-  else
-    out += CursorTo(std::min(col_, kCols), row_);
-  return out;
-}
 
 Terminal::Terminal()
     : in_tty_(::isatty(STDIN_FILENO)),
@@ -218,17 +159,20 @@ int Terminal::NextByte(bool wait) {
     for (;;) {
       n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n >= 0) break;
-      if (errno == EINTR) {
-        Interrupted();
-      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      int err = errno;
+      if (err == EAGAIN || err == EWOULDBLOCK) {
         // Standard input set non-blocking by whoever opened it: nothing
         // typed yet is not the end of input.
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0 && errno == EINTR) Interrupted();
-      } else {
-        if (!input_failure_) input_failure_ = RunEnd::Runtime(errno, reading_);
-        break;
+        if (::poll(&p, 1, -1) >= 0) continue;
+        err = errno;
       }
+      if (err == EINTR) {
+        Interrupted();
+        continue;
+      }
+      if (!input_failure_) input_failure_ = RunEnd::Runtime(err, reading_);
+      break;
     }
     CheckSignals();
     if (n <= 0) return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "console/cp437.h"
@@ -55,24 +56,63 @@ class Checker {
  public:
   Checker(const WorldMap& map, const CheckOptions& options) : map_(map), options_(options) {}
 
-  std::vector<Finding> Run() {
-    MissingTargets();
-    Traps();
-    Returns();
-    Unreached();
-    FileShapes();
-    LongNames();
-    Start();
-    if (options_.strict) Notes();
-    std::sort(found_.begin(), found_.end(), [](const Finding& a, const Finding& b) {
-      return std::tie(a.kind, a.room, a.line, a.text) < std::tie(b.kind, b.room, b.line, b.text);
-    });
-    return std::move(found_);
+  // Kind by kind, in the report's order; within a kind, room by room in
+  // the map's order, so that only one room's findings wait to be sorted
+  // (bent exits, found from either room of a pair, are sorted whole).
+  void Run(const FindingSink& each) {
+    each_ = &each;
+    for (int k = 0; k <= static_cast<int>(FindingKind::kSpelling); ++k) {
+      kind_ = static_cast<FindingKind>(k);
+      if (IsNote(kind_) && !options_.strict) continue;
+      switch (kind_) {
+        case FindingKind::kMissingExit:
+        case FindingKind::kMissingPage:
+        case FindingKind::kMissingTake:
+          MissingTargets();
+          break;
+        case FindingKind::kBlankPage:
+        case FindingKind::kOwnName:
+        case FindingKind::kHiddenMarker:
+          Traps();
+          break;
+        case FindingKind::kOneWay:
+        case FindingKind::kBent:
+          Returns();
+          break;
+        case FindingKind::kUnreached:
+          Unreached();
+          break;
+        case FindingKind::kFileShape:
+          FileShapes();
+          break;
+        case FindingKind::kLongName:
+          LongNames();
+          break;
+        case FindingKind::kStart:
+          Start();
+          break;
+        case FindingKind::kNextRoom:
+        case FindingKind::kSpelling:
+          Notes();
+          break;
+      }
+      Flush();
+    }
   }
 
  private:
   void Add(FindingKind kind, std::string text, std::string room = {}, int line = 0) {
+    if (kind != kind_) return;
+    if (kind != FindingKind::kBent && !found_.empty() && found_.back().room != room) Flush();
     found_.push_back({kind, std::move(text), std::move(room), line});
+  }
+
+  void Flush() {
+    std::sort(found_.begin(), found_.end(), [](const Finding& a, const Finding& b) {
+      return std::tie(a.room, a.line, a.text) < std::tie(b.room, b.line, b.text);
+    });
+    for (const Finding& f : found_) (*each_)(f);
+    found_.clear();
   }
 
   void MissingTargets() {
@@ -168,7 +208,7 @@ class Checker {
         if (file_name.str() != link.target)
           Add(FindingKind::kSpelling,
               file + ": " + ExitWord(link.exit) + " names " + Quoted(link.name) +
-                  ", found only as " + link.target,
+                  ", found only as " + std::string(link.target),
               file, LineOf(link));
       }
     }
@@ -190,14 +230,14 @@ class Checker {
     for (auto& [file, room] : map_.rooms)
       for (const Link& link : room.links)
         if (link.kind == LinkKind::kExit && !link.target.empty() && link.target != file)
-          walked_into.insert(link.target);
+          walked_into.emplace(link.target);
     if (!map_.start.room.empty()) walked_into.insert(map_.start.room);
 
     std::set<std::pair<std::string, std::string>> pairs_done;
     for (auto& [file, room] : map_.rooms) {
       for (const Link& link : room.links) {
         if (link.kind != LinkKind::kExit || link.target.empty() || link.target == file) continue;
-        const MapRoom& other = map_.rooms.at(link.target);
+        const MapRoom& other = *link.to;
         std::vector<int> back = ExitsTo(other, file);
         if (back.empty()) {
           if (walked_into.count(file))
@@ -297,6 +337,8 @@ class Checker {
 
   const WorldMap& map_;
   const CheckOptions& options_;
+  const FindingSink* each_ = nullptr;
+  FindingKind kind_ = FindingKind::kMissingExit;
   std::vector<Finding> found_;
 };
 
@@ -340,26 +382,42 @@ bool IsNote(FindingKind kind) {
   return kind >= FindingKind::kNextRoom;
 }
 
+void CheckWorld(const WorldMap& map, const CheckOptions& options, const FindingSink& each) {
+  Checker(map, options).Run(each);
+}
+
 std::vector<Finding> CheckWorld(const WorldMap& map, const CheckOptions& options) {
-  return Checker(map, options).Run();
+  std::vector<Finding> all;
+  CheckWorld(map, options, [&](const Finding& f) { all.push_back(f); });
+  return all;
+}
+
+void ReportWriter::Add(const Finding& f) {
+  if (json_) return AddJson(f);
+  if (count_ == 0 || f.kind != last_) {
+    if (count_) out_ << "\n";
+    out_ << Heading(f.kind) << "\n";
+  }
+  out_ << "  " << Cp437ToUtf8(f.text) << "\n";
+  last_ = f.kind;
+  ++count_;
+}
+
+void ReportWriter::End() {
+  if (json_) return EndJson();
+  if (count_) out_ << "\n";
+  out_ << (count_ == 0   ? std::string("No findings.")
+           : count_ == 1 ? std::string("1 finding.")
+                         : NumberText(static_cast<long>(count_)) + " findings.")
+       << "\n";
 }
 
 std::string CheckReport(const std::vector<Finding>& findings) {
-  std::string out;
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (i == 0 || findings[i].kind != findings[i - 1].kind) {
-      if (i) out += "\n";
-      out += Heading(findings[i].kind);
-      out += "\n";
-    }
-    out += "  " + Cp437ToUtf8(findings[i].text) + "\n";
-  }
-  if (!findings.empty()) out += "\n";
-  out += findings.empty()       ? std::string("No findings.")
-         : findings.size() == 1 ? std::string("1 finding.")
-                                : NumberText(static_cast<long>(findings.size())) + " findings.";
-  out += "\n";
-  return out;
+  std::ostringstream out;
+  ReportWriter writer(out, false);
+  for (const Finding& f : findings) writer.Add(f);
+  writer.End();
+  return out.str();
 }
 
 namespace {
@@ -420,22 +478,31 @@ std::string JsonString(std::string_view cp437) {
 
 }  // namespace
 
+void ReportWriter::AddJson(const Finding& f) {
+  if (count_ == 0)
+    out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
+  if (IsNote(f.kind)) ++notes_;
+  out_ << (count_ ? ",\n    {" : "\n    {") << "\"group\": \"" << GroupId(f.kind) << "\", "
+       << "\"heading\": " << JsonString(Heading(f.kind)) << ", "
+       << "\"severity\": \"" << (IsNote(f.kind) ? "note" : "error") << "\", "
+       << "\"room\": " << (f.room.empty() ? std::string("null") : JsonString(f.room)) << ", "
+       << "\"line\": " << (f.line ? NumberText(f.line) : std::string("null")) << ", "
+       << "\"text\": " << JsonString(f.text) << "}";
+  ++count_;
+}
+
+void ReportWriter::EndJson() {
+  if (count_ == 0)
+    out_ << "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
+  else
+    out_ << "\n  ],\n";
+  out_ << "  \"errors\": " << count_ - notes_ << ",\n  \"notes\": " << notes_ << "\n}\n";
+}
+
 std::string CheckJson(const std::vector<Finding>& findings) {
-  std::size_t notes = 0;
-  std::string out = "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    const Finding& f = findings[i];
-    if (IsNote(f.kind)) ++notes;
-    out += i ? ",\n    {" : "\n    {";
-    out += "\"group\": \"" + std::string(GroupId(f.kind)) + "\", ";
-    out += "\"heading\": " + JsonString(Heading(f.kind)) + ", ";
-    out += std::string("\"severity\": \"") + (IsNote(f.kind) ? "note" : "error") + "\", ";
-    out += "\"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) + ", ";
-    out += "\"line\": " + (f.line ? NumberText(f.line) : std::string("null")) + ", ";
-    out += "\"text\": " + JsonString(f.text) + "}";
-  }
-  out += findings.empty() ? "],\n" : "\n  ],\n";
-  out += "  \"errors\": " + NumberText(static_cast<long>(findings.size() - notes)) + ",\n";
-  out += "  \"notes\": " + NumberText(static_cast<long>(notes)) + "\n}\n";
-  return out;
+  std::ostringstream out;
+  ReportWriter writer(out, true);
+  for (const Finding& f : findings) writer.Add(f);
+  writer.End();
+  return out.str();
 }

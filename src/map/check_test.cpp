@@ -39,6 +39,10 @@ TEST(CheckTest, StarterWorld) {
             "Pages whose READ or UNR target is missing:\n"
             "  DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
             "is not a page, so READ finds nothing to read there)\n"
+            "  Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
+            "\"*\")\n"
+            "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
+            "\"*\")\n"
             "\n"
             "TAKE targets that name no room:\n"
             "  Heaven: TAKE JESUS leads to \" HEAVEN \", which names no room (JESUS is not in "
@@ -50,7 +54,7 @@ TEST(CheckTest, StarterWorld) {
             "Bent exits:\n"
             "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
             "\n"
-            "9 findings.\n");
+            "11 findings.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -294,7 +298,7 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
 TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
   // The same world listed in two orders gives the same report.
   std::map<std::string, std::string> files = {
-      {"Vorlan.cfg", "1\r\nA\r\n"},   {"A", ExitsRoom("A", {"Z", "Y", "X"})},
+      {"Vorlan.cfg", "1\r\nA\r\n"},  {"A", ExitsRoom("A", {"Z", "Y", "X"})},
       {"Zed", ExitsRoom("Zed", {})}, {"Yew", ExitsRoom("Yew *Q", {}, "q")},
       {"Bee", ExitsRoom("Bee", {})},
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "console/cp437.h"
@@ -61,23 +62,22 @@ std::string EdgeLabel(const Link& link) {
 
 }  // namespace
 
-std::string MapDot(const WorldMap& map) {
-  std::string out =
-      "digraph world {\n"
-      "  graph [fontname=\"Helvetica\", fontsize=11];\n"
-      "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
-      "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+void WriteDot(const WorldMap& map, std::ostream& out) {
+  out << "digraph world {\n"
+         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
+         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
+         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   std::map<std::string, std::string> missing;  // key, the name first seen
   for (auto& [file, room] : map.rooms) {
     std::string named;
     for (auto& by : room.named_by) named += (named.empty() ? "(" : ", ") + by;
     if (!named.empty()) named += ")";
-    out += "  " + Quote(file) + " [label=" +
-           (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
-                          : Label(std::vector<std::string_view>{file, room.lines[1], named}));
-    if (file == map.start.room) out += ", peripheries=2";
-    if (!room.reached) out += ", style=filled, fillcolor=lightgrey";
-    out += "];\n";
+    out << "  " + Quote(file) + " [label=" +
+               (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
+                              : Label(std::vector<std::string_view>{file, room.lines[1], named}));
+    if (file == map.start.room) out << ", peripheries=2";
+    if (!room.reached) out << ", style=filled, fillcolor=lightgrey";
+    out << "];\n";
     for (const Link& link : room.links)
       if (link.target.empty()) missing.try_emplace(MissingKey(link.name), link.name);
   }
@@ -88,18 +88,17 @@ std::string MapDot(const WorldMap& map) {
   }
 
   if (!missing.empty()) {
-    out +=
-        "  subgraph cluster_missing {\n"
-        "    label=\"no such room\"; color=red; fontcolor=red;\n";
+    out << "  subgraph cluster_missing {\n"
+           "    label=\"no such room\"; color=red; fontcolor=red;\n";
     for (auto& [key, name] : missing) {
       std::string shown(TrimName(name));
       if (shown.empty()) shown = "(blank)";
-      out += "    " + Quote(key) + " [label=" +
-             (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
-                                : Quote(shown)) +
-             ", color=red, fontcolor=red];\n";
+      out << "    " + Quote(key) + " [label=" +
+                 (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
+                                    : Quote(shown)) +
+                 ", color=red, fontcolor=red];\n";
     }
-    out += "  }\n";
+    out << "  }\n";
   }
 
   for (auto& [file, room] : map.rooms) {
@@ -114,7 +113,7 @@ std::string MapDot(const WorldMap& map) {
     std::vector<Edge> edges;
     for (const Link& link : room.links) {
       bool lost = link.target.empty();
-      std::string to = lost ? MissingKey(link.name) : link.target;
+      std::string to = lost ? MissingKey(link.name) : std::string(link.target);
       const char* style = link.kind == LinkKind::kExit     ? nullptr
                           : link.kind == LinkKind::kMarker ? "dotted"
                                                            : "dashed";
@@ -127,12 +126,17 @@ std::string MapDot(const WorldMap& map) {
         edges.push_back({to, style, lost, {EdgeLabel(link)}});
     }
     for (const Edge& edge : edges) {
-      out += "  " + Quote(file) + " -> " + Quote(edge.to) + " [label=" + Label(edge.labels);
-      if (edge.style) out += std::string(", style=") + edge.style;
-      if (edge.lost) out += ", color=red, fontcolor=red";
-      out += "];\n";
+      out << "  " + Quote(file) + " -> " + Quote(edge.to) + " [label=" + Label(edge.labels);
+      if (edge.style) out << std::string(", style=") + edge.style;
+      if (edge.lost) out << ", color=red, fontcolor=red";
+      out << "];\n";
     }
   }
-  out += "}\n";
-  return out;
+  out << "}\n";
+}
+
+std::string MapDot(const WorldMap& map) {
+  std::ostringstream out;
+  WriteDot(map, out);
+  return out.str();
 }

@@ -94,7 +94,8 @@ TEST(DotTest, StarterWorldNodesAndEdges) {
   for (auto& [id, attrs] : g.nodes) ids.insert(id);
   // TAKE builds its room from the title line: "Computer" and "Jesus" are
   // not in theirs in capitals, so TAKE takes the line's first eight
-  // characters; Kitchen's food leads back into the kitchen.
+  // characters; Kitchen's food leads back into the kitchen. LOOK, with no
+  // "*" in the title line, takes the same eight characters.
   EXPECT_EQ(ids, (std::set<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
                                         "missing/ FIRST R", "missing/ HEAVEN", "missing/BIBLE",
                                         "missing/BOTLAND", "missing/DESK", "missing/FRONHALL",
@@ -114,9 +115,9 @@ TEST(DotTest, StarterWorldNodesAndEdges) {
                          {"Kitchen", "Livingrm", "S"},
                          {"Kitchen", "missing/UPLAND", "E"},
                          {"Kitchen", "DiningRm", "W"},
-                         {"Livingrm", "missing/ FIRST R", "TAKE COMPUTER"},
-                         {"Heaven", "missing/ HEAVEN", "TAKE JESUS"},
-                         {"Kitchen", "Kitchen", "TAKE FOOD"},
+                         {"Livingrm", "missing/ FIRST R", "LOOK\\nTAKE COMPUTER"},
+                         {"Heaven", "missing/ HEAVEN", "LOOK\\nTAKE JESUS"},
+                         {"Kitchen", "Kitchen", "LOOK\\nTAKE FOOD"},
                      }));
   EXPECT_EQ(g.nodes.at("Livingrm"),
             "\"Livingrm\\nYou are in a large Room with short brown carpeting\\n(start, GO "

@@ -103,7 +103,8 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // As vorlan words it: the message, the usage line, where to read more.
     std::string usage = MapUsage();
     err << "vorlan-map: " << wrong << "\n"
-        << usage.substr(0, usage.find('\n') + 1) << "Try 'vorlan-map --help' for more information.\n";
+        << usage.substr(0, usage.find('\n') + 1)
+        << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
   }
   if (options.help || options.version) {
@@ -129,19 +130,19 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   WorldMap map = ReadWorldMap(disk);
 
   if (options.check) {
-    std::vector<Finding> findings = CheckWorld(map, {.strict = options.strict});
-    out << (options.json ? CheckJson(findings) : CheckReport(findings));
+    ReportWriter writer(out, options.json);
+    CheckWorld(map, {.strict = options.strict}, [&](const Finding& f) { writer.Add(f); });
+    writer.End();
     out.flush();
     if (!out) {
       err << "vorlan-map: the report could not be written\n";
       return kMapNotWritten;
     }
-    return findings.empty() ? kMapClean : kMapFindings;
+    return writer.count() == 0 ? kMapClean : kMapFindings;
   }
 
-  std::string dot = MapDot(map);
   if (!options.svg) {
-    out << dot;
+    WriteDot(map, out);
     out.flush();
     if (!out) {
       err << "vorlan-map: the map could not be written\n";
@@ -149,7 +150,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     return kMapClean;
   }
-  Rendered rendered = RenderDot(dot, "svg", *options.svg, dot_program);
+  Rendered rendered = RenderDot(MapDot(map), "svg", *options.svg, dot_program);
   switch (rendered.result) {
     case RenderResult::kDone:
       out << "vorlan-map: wrote " << *options.svg << "\n";

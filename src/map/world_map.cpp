@@ -1,6 +1,7 @@
 #include "map/world_map.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <unordered_map>
 
@@ -14,20 +15,53 @@
 
 namespace {
 
-// The words of an Itemlist, each once, in their order: the objects a
-// player would name to TAKE.
+// A letter or digit of an object's name; bytes from 128 on are the code
+// page's letters.
+bool InWord(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
+}
+
+// The words of an Itemlist ("a lamp, a rope": A, LAMP, ROPE), each once, in
+// their order: the objects a player would name to TAKE.
 std::vector<std::string> Objects(std::string_view items) {
   std::vector<std::string> out;
   std::size_t at = 0;
   while (at < items.size()) {
-    std::size_t end = items.find(' ', at);
-    if (end == std::string_view::npos) end = items.size();
+    while (at < items.size() && !InWord(items[at])) ++at;
+    std::size_t end = at;
+    while (end < items.size() && InWord(items[end])) ++end;
     std::string word(items.substr(at, end - at));
     if (!word.empty() && std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
-    at = end + 1;
+    at = end;
   }
   return out;
 }
+
+// The folder as it was listed when the map began: the map takes one look at
+// it, and its name index then answers every lookup from memory instead of
+// asking the file system whether the folder changed.
+class ListedDisk : public Disk {
+ public:
+  explicit ListedDisk(Disk& disk) : disk_(disk) {}
+  std::unique_ptr<InFile> OpenRead(const std::string& name) override {
+    return disk_.OpenRead(name);
+  }
+  int Replace(const std::string&, std::string_view) override { return EROFS; }
+  int Append(const std::string&, std::string_view) override { return EROFS; }
+  // Sends every lookup to the index, which holds the exact names too.
+  bool Exists(const std::string&) override { return false; }
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    disk_.List(each);
+    return kStamp;
+  }
+  std::uint64_t Stamp() override { return kStamp; }
+
+ private:
+  static constexpr std::uint64_t kStamp = 1;
+  Disk& disk_;
+};
 
 class Reader {
  public:
@@ -52,6 +86,7 @@ class Reader {
     if (!in) return false;
     MapRoom& room = map_.rooms[file];
     room.file = file;
+    by_name_.emplace(room.file, &room);
     room.room_file = room_file;
     TextReader reader(*in, "vorlan-map");
     try {
@@ -60,7 +95,8 @@ class Reader {
         std::string line = reader.ReadLine(kLongestLine * 1000);
         ++room.line_count;
         if (line.size() > kLongestLine) room.long_lines.emplace_back(room.line_count, line.size());
-        if (room.line_count <= 12) room.lines[room.line_count - 1] = Text80(line).str();
+        if (room.line_count <= 12 && (room.line_count < 3 || room.line_count > 5))
+          room.lines[room.line_count - 1] = Text80(line).str();
       }
       if (room.line_count == kMostLinesCounted && !reader.AtEnd()) ++room.line_count;
     } catch (const RunEnd& e) {
@@ -72,21 +108,28 @@ class Reader {
   }
 
   // The file a room name opens, as GetRoom finds it; empty when none.
-  std::string Resolve(std::string_view name) {
+  std::string_view Resolve(std::string_view name) {
+    const MapRoom* room = Find(name);
+    return room ? std::string_view(room->file) : std::string_view();
+  }
+  const MapRoom* Find(std::string_view name) {
     Text20 file_name = name;  // GetRoom keeps the first 20 characters
-    if (file_name.empty()) return {};
-    auto cached = resolved_.find(file_name.str());
-    if (cached != resolved_.end()) return cached->second;
-    std::string target;
-    if (auto found = names_.Find(disk_, file_name)) {
-      if (map_.rooms.count(*found) || Load(*found, false)) target = *found;
-    }
-    resolved_.emplace(file_name.str(), target);
-    return target;
+    if (file_name.empty()) return nullptr;
+    // A file of the exact spelling is what the lookup gives first; most
+    // exits name one.
+    if (auto exact = by_name_.find(TrimName(file_name)); exact != by_name_.end())
+      return exact->second;
+    auto found = names_.Find(listed_, file_name);
+    if (!found) return nullptr;
+    auto room = by_name_.find(*found);
+    if (room != by_name_.end()) return room->second;
+    if (!Load(*found, false)) return nullptr;
+    return by_name_.find(*found)->second;
   }
 
   void AddLink(MapRoom& room, Link link) {
-    link.target = Resolve(link.name);
+    link.to = Find(link.name);
+    if (link.to) link.target = link.to->file;
     room.links.push_back(std::move(link));
   }
 
@@ -103,7 +146,9 @@ class Reader {
     std::string star = MarkerWord(title, '*'), at = MarkerWord(title, '@');
     bool has_star = Contains(title, "*"), has_at = Contains(title, "@");
     std::string items = UpperCase(room.lines[11]);
-    if (room.page || has_star) {
+    // LOOK goes to the "*" word whenever the Itemlist holds the answer, so
+    // without a "*" to the title line's first eight characters.
+    if (room.page || has_star || !items.empty()) {
       Link link;
       link.kind = room.page        ? LinkKind::kRead
                   : !items.empty() ? LinkKind::kLook
@@ -155,7 +200,7 @@ class Reader {
   // Read as GetConfig reads it, but a missing file builds nothing here.
   void ReadSettings() {
     StartRoom& start = map_.start;
-    auto in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
+    auto in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
     if (!in) return;
     start.settings_file = true;
     try {
@@ -165,7 +210,7 @@ class Reader {
       start.counter_error = e.code;
     }
     // The position still tells where the author meant to start.
-    in = OpenWorldFile(disk_, names_, "Vorlan.cfg");
+    in = OpenWorldFile(listed_, names_, "Vorlan.cfg");
     if (!in) return;
     try {
       TextReader reader(*in, "vorlan-map");
@@ -179,9 +224,9 @@ class Reader {
 
   void Reach(const std::vector<std::pair<std::string, const char*>>& named) {
     std::deque<MapRoom*> queue;
-    auto arrive = [&](const std::string& file, const char* by) {
+    auto arrive = [&](std::string_view file, const char* by) {
       if (file.empty()) return;
-      MapRoom& room = map_.rooms.at(file);
+      MapRoom& room = *by_name_.find(file)->second;
       if (by) {
         bool known = false;
         for (auto& b : room.named_by) known = known || b == by;
@@ -202,10 +247,11 @@ class Reader {
   }
 
   Disk& disk_;
+  ListedDisk listed_{disk_};
   NameIndex names_;
+  std::unordered_map<std::string_view, MapRoom*> by_name_;  // by exact file name
   WorldMap map_;
   std::vector<MapRoom*> pending_;
-  std::unordered_map<std::string, std::string> resolved_;
 };
 
 }  // namespace

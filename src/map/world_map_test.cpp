@@ -62,12 +62,16 @@ TEST(WorldMapTest, LinesAreCountedAsTheReaderSeesThem) {
 TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   ReadOnlyDisk disk;
   std::string eighty(80, 'a'), wide(95, 'b');
-  disk.files["Room"] = RoomText({"Title", eighty, wide}) + std::string(200, 'c') + "\r\n";
+  disk.files["Room"] =
+      RoomText({"Title", eighty, wide, "", "", wide}) + std::string(200, 'c') + "\r\n";
   WorldMap map = ReadWorldMap(disk);
   const MapRoom& room = map.rooms.at("Room");
-  EXPECT_EQ(room.long_lines, (std::vector<std::pair<int, std::size_t>>{{3, 95}, {13, 200}}));
+  EXPECT_EQ(room.long_lines,
+            (std::vector<std::pair<int, std::size_t>>{{3, 95}, {6, 95}, {13, 200}}));
   EXPECT_EQ(room.lines[1], eighty);
-  EXPECT_EQ(room.lines[2], wide.substr(0, 80));
+  EXPECT_EQ(room.lines[5], wide.substr(0, 80));
+  EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
+  EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
 }
 
@@ -275,4 +279,26 @@ TEST(WorldMapTest, TheRoomsTheProgramNamesComeFromTheGamesTable) {
         << room.name;
   }
   EXPECT_EQ(map.rooms.at("HELL").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
+}
+
+TEST(WorldMapTest, ObjectsAreTheItemlistsWordsAndLookNeedsNoStar) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  // "lamp," names the object LAMP, which TAKE finds in the title line; the
+  // A of LAMP is found too.
+  disk.files["Hall"] = ExitsRoom("Hall LAMPShed", {}, "a lamp, a rope");
+  disk.files["Ampshed"] = ExitsRoom("Ampshed", {});
+  disk.files["Hall lam"] = ExitsRoom("Hall lam", {});
+  WorldMap map = ReadWorldMap(disk);
+  std::vector<std::pair<std::string, std::string>> takes, looks;
+  for (const Link& l : map.rooms.at("Hall").links) {
+    if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name);
+    if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
+  }
+  EXPECT_EQ(takes, (std::vector<std::pair<std::string, std::string>>{
+                       {"A", "MPSHED"}, {"LAMP", "AMPSHED"}, {"ROPE", "HALL LAM"}}));
+  // LOOK at anything the Itemlist holds, without a "*": the first eight.
+  EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
+  EXPECT_TRUE(map.rooms.at("Ampshed").reached);
+  EXPECT_TRUE(map.rooms.at("Hall lam").reached);
 }

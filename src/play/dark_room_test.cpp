@@ -215,4 +215,38 @@ TEST(DarkRoomTest, DarknessFromTurnToTurn) {
   }
 }
 
+// A key pressed during the pauses: every word is still shown, in the same
+// order and place, but the pauses after the key take no time; the key is
+// then the typed command, and the next dark turn pauses again.
+TEST(DarkRoomTest, AKeyEndsThePausesAndTheWordsFollowAtOnce) {
+  struct Case {
+    const char* what;
+    unsigned key_after_ms;
+  } cases[] = {
+      {"a key before the first pause", 0},
+      {"a key halfway through a pause", 1000 + 200},
+  };
+  for (const Case& c : cases) {
+    DarkWorld calm, hurried;
+    for (DarkWorld* d : {&calm, &hurried}) {
+      d->Room("Cave", {" Cave DARK", "drip drop", "", "", "", "", "", "Pit"});
+      d->Room("Pit", {" Pit LIGHT", "deeper", "", "", "", "", "", "", "Cave"});
+      d->s.world.Position = "Cave";
+      for (const char* line : {"E", "W", "Q"}) d->con.Type(line);
+    }
+    hurried.con.key_after_ms = c.key_after_ms;
+    PlayLoop(calm.s);
+    PlayLoop(hurried.s);
+    EXPECT_EQ(hurried.con.transcript, calm.con.transcript) << c.what;
+    EXPECT_EQ(hurried.con.shown, calm.con.shown) << c.what;
+    EXPECT_EQ(hurried.con.prompt_rows, calm.con.prompt_rows) << c.what;
+    // Two dark turns of five pauses: the first cut short at the key, the
+    // second (after the key was read) whole.
+    unsigned pause = calm.con.sleeps.at(0), turn = 5 * pause;
+    EXPECT_EQ(calm.con.waited_ms, 2 * turn) << c.what;
+    EXPECT_EQ(hurried.con.waited_ms, c.key_after_ms + turn) << c.what;
+    EXPECT_EQ(hurried.s.world.Position.str(), "Cave") << c.what;
+  }
+}
+
 }  // namespace

@@ -115,6 +115,23 @@ TEST(TunesTest, TunesPlayOnArrival) {
   }
 }
 
+// A key pressed during a tune ends the waiting, not the tune: every note is
+// still handed to the console (a WAV file gets each one whole), the rest
+// take no time, and the key is the command then read. The next arrival
+// plays at full length again.
+TEST(TunesTest, AKeyEndsTheWaitingButEveryNoteIsStillPlayed) {
+  for (unsigned key_after_ms : {0u, 5000u, 42999u}) {
+    World3 w;
+    w.Room("Both", {" {BAD} {FLUTE}", "Music plays", "", "", "", "Quiet"});
+    w.Room("Quiet", {" Quiet", "Silence", "", "", "", "", "Both"});
+    w.con.key_after_ms = key_after_ms;
+    w.Play("Both", {"N", "S", "Q"});
+    EXPECT_EQ(w.con.tones, Join({kFlute, kBad, kFlute, kBad})) << key_after_ms;
+    EXPECT_EQ(w.con.waited_ms, key_after_ms + 84000) << key_after_ms;
+    EXPECT_EQ(w.s.world.Position.str(), "Both") << key_after_ms;
+  }
+}
+
 TEST(TunesTest, TheTunePlaysAfterTheRoomIsShownAndBeforeThePrompt) {
   World3 w;
   w.Room("Both", {" FLUTE BAD", "Music plays"});

@@ -112,9 +112,10 @@ TEST(CommandLineTest, TheSwitches) {
       {{"/Debug", "/START"}, false, true, kCfg, ""},
       {{"/?"}, true, false, kCfg, ""},
       {{"/?", "/P", "Kitchen", "/Debug"}, true, false, kCfg, ""},
-      {{"/START"}, true, false, "1\r\nLivingRm\r\n", ""},
-      {{"/Start"}, true, false, "1\r\nLivingRm\r\n", ""},
-      {{"/START", "/P", "Kitchen"}, true, false, "1\r\nLivingRm\r\n", ""},
+      // The starter world keeps the settings file that is there.
+      {{"/START"}, true, false, kCfg, ""},
+      {{"/Start"}, true, false, kCfg, ""},
+      {{"/START", "/P", "Kitchen"}, true, false, kCfg, ""},
       // Joined and cut to 255 characters: a "/P" beyond them is not seen,
       // one near the end keeps what fits.
       {{"/Debug", long_word + "xxxxxxxx", "/P", "Kitchen"}, false, true, kCfg, ""},
@@ -136,8 +137,9 @@ TEST(CommandLineTest, TheSwitches) {
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
+    // The starter world's rooms that were missing.
     bool starter = t.disk.files.contains("Heaven");
-    EXPECT_EQ(starter, c.cfg == "1\r\nLivingRm\r\n") << Joined(c.params);
+    EXPECT_EQ(starter, c.ends && c.params[0] != "/?") << Joined(c.params);
     EXPECT_EQ(t.con.tones, Notes{}) << "the tune comes with the help box, later";
   }
 }

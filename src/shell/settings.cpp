@@ -4,6 +4,7 @@
 #include "play/state.h"
 #include "shell/starter_world.h"
 #include "shell/title_line.h"
+#include "world/names.h"
 #include "world/text_file.h"
 
 void Initialize(State& s) {
@@ -32,6 +33,11 @@ void GetConfig(State& s) {
   s.io.Trace("GetConfig");
   auto file = OpenWorldFile(s.io.disk, s.world.names, "Vorlan.cfg");
   if (!file) {
+    // Something that is there but does not open (a link, a folder, a pipe)
+    // is no sign of an empty folder: the run stops before it writes.
+    if (auto found = s.world.names.Find(s.io.disk, "Vorlan.cfg"))
+      throw RunEnd{kSettingsUnreadable, false,
+                   *found + " is there but is no regular file that can be read: nothing written."};
     MakeDummy(s);
     s.io.con.WriteLine("Start files created. Run Vorlan again.");
     throw RunEnd::Exit(0);

@@ -2,6 +2,7 @@
 
 #include "console/run_end.h"
 #include "play/state.h"
+#include "world/names.h"
 #include "world/text_file.h"
 
 namespace {
@@ -57,13 +58,23 @@ const StarterRoom kRooms[] = {
 void MakeDummy(State& s) {
   Io& io = s.io;
   NameIndex& names = s.world.names;
-  if (int err = ReplaceWorldFile(io.disk, names, "Vorlan.cfg", CrLfLines({"1", "LivingRm"})))
-    throw RunEnd::Runtime(err, "MakeDummy");
-  if (int err =
-          ReplaceWorldFile(io.disk, names, "Vorlan.log", CrLfLines({"New Build on Livingrm."})))
+  // Only what is missing is written: a folder that lost its settings (or
+  // is given /START) may hold a world, and its rooms and log are not ours to
+  // replace. Anything at a name, a link or a folder too, keeps it.
+  auto missing = [&](const char* name) { return !names.Find(io.disk, name); };
+  if (missing("Vorlan.cfg")) {
+    if (int err = ReplaceWorldFile(io.disk, names, "Vorlan.cfg", CrLfLines({"1", "LivingRm"})))
+      throw RunEnd::Runtime(err, "MakeDummy");
+  }
+  // A new log is written whole like any other file, so that a kill in the
+  // middle leaves none rather than an empty one.
+  const std::string built = CrLfLines({"New Build on Livingrm."});
+  if (int err = missing("Vorlan.log") ? ReplaceWorldFile(io.disk, names, "Vorlan.log", built)
+                                      : AppendWorldFile(io.disk, names, "Vorlan.log", built))
     throw RunEnd::Runtime(err, "MakeDummy");
   for (const StarterRoom& room : kRooms) {
     if (room.traced) io.Trace("MakeDummy");
+    if (!missing(room.file)) continue;
     std::string text;
     for (const char* line : room.lines) text += std::string(line) + "\r\n";
     if (ReplaceWorldFile(io.disk, names, room.file, text) != 0) {

@@ -2,13 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "console/run_end.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
+#include "play/state.h"
 #include "support/test.h"
 
-TEST(StarterWorldTest, ExactBytes) {
-  TestWorld t;
-  t.Starter();
-  std::map<std::string, std::string> want = {
+namespace {
+
+// A folder in memory whose writes of one name fail.
+class FailingDisk : public MemDisk {
+ public:
+  explicit FailingDisk(std::string failing) : failing_(std::move(failing)) {}
+  int Replace(const std::string& name, std::string_view content) override {
+    return name == failing_ ? EIO : MemDisk::Replace(name, content);
+  }
+  int Append(const std::string& name, std::string_view content) override {
+    return name == failing_ ? EIO : MemDisk::Append(name, content);
+  }
+
+ private:
+  std::string failing_;
+};
+
+struct FailingWorld {
+  explicit FailingWorld(std::string failing) : disk(std::move(failing)) {}
+  FakeConsole con;
+  FailingDisk disk;
+  State s{con, disk};
+};
+
+// What the starter world writes in an empty folder.
+std::map<std::string, std::string> StarterFiles() {
+  return {
       {"Vorlan.cfg", "1\r\nLivingRm\r\n"},
       {"Vorlan.log", "New Build on Livingrm.\r\n"},
       {"Livingrm",
@@ -38,54 +66,85 @@ TEST(StarterWorldTest, ExactBytes) {
        "a table sits in the east side of the room, across from another window.\r\n"
        "\r\nLivingRm\r\nUpland\r\nDiningRm\r\n\r\n\r\nfood\r\n"},
   };
-  EXPECT_EQ(t.disk.files, want);
 }
 
-TEST(StarterWorldTest, ReplacesItsFilesAndLeavesOthers) {
+}  // namespace
+
+TEST(StarterWorldTest, ExactBytes) {
   TestWorld t;
-  t.disk.files["Vorlan.log"] = "a long log\r\n";
+  t.Starter();
+  EXPECT_EQ(t.disk.files, StarterFiles());
+}
+
+TEST(StarterWorldTest, KeepsEveryFileThatIsThereAndAppendsToTheLog) {
+  // A world that lost its settings, or is given /START: names match in any
+  // letter case, and a folder in a room's place is kept too.
+  TestWorld t;
+  t.disk.files["Vorlan.log"] = "a long log\r\n\x1A";
   t.disk.files["vorlan.cfg"] = "99\r\nAttic\r\n";
   t.disk.files["LIVINGRM"] = "old\r\n";
   t.disk.files["Attic"] = "mine\r\n";
+  t.disk.directories["kitchen"] = true;
+  auto want = StarterFiles();
+  for (const char* f : {"Vorlan.cfg", "Vorlan.log", "Livingrm", "Kitchen"}) want.erase(f);
+  want["Vorlan.log"] = "a long log\r\nNew Build on Livingrm.\r\n";
+  want["vorlan.cfg"] = "99\r\nAttic\r\n";
+  want["LIVINGRM"] = "old\r\n";
+  want["Attic"] = "mine\r\n";
   t.Starter();
-  EXPECT_EQ(t.disk.files.at("Vorlan.log"), "New Build on Livingrm.\r\n");
-  EXPECT_EQ(t.disk.files.at("vorlan.cfg"), "1\r\nLivingRm\r\n");
-  EXPECT_EQ(t.Lines("LIVINGRM")[0], " First Room for Example");
-  EXPECT_EQ(t.disk.files.count("Livingrm"), 0u);
-  EXPECT_EQ(t.disk.files.at("Attic"), "mine\r\n");
+  EXPECT_EQ(t.disk.files, want);
+  EXPECT_EQ(t.disk.directories.size(), 1u);
 }
 
-TEST(StarterWorldTest, FailedRoomStopsWithItsMessageAndCode4) {
-  TestWorld t;
-  t.disk.directories["Hell"] = true;
-  t.s.io.Debug = true;
-  try {
-    t.Starter();
-    FAIL();
-  } catch (const RunEnd& e) {
-    EXPECT_EQ(e.code, 4);
+TEST(StarterWorldTest, AFailedRoomStopsWithItsMessageAndCode4) {
+  struct Case {
+    std::string failing;
+    std::vector<std::string> there;  // before the run
+    std::string message;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"Livingrm", {}, "Error in Opening File LivingRm", {}},
+      {"Heaven", {}, "Error in Opening File HEAVEN", {"Livingrm"}},
+      // Rooms that are there are passed over; the next missing one fails.
+      {"Hell", {"Livingrm", "Heaven"}, "Error in Opening File Hell", {}},
+      {"DiningRm", {}, "Error in Opening File DiningRm", {"Livingrm", "Heaven", "Hell"}},
+      {"Kitchen", {"DiningRm"}, "Error in Opening File Kitchen", {"Livingrm", "Heaven", "Hell"}},
+  };
+  for (const Case& c : cases) {
+    FailingWorld t(c.failing);
+    for (const std::string& f : c.there) t.disk.files[f] = "mine\r\n";
+    t.s.io.Debug = true;
+    try {
+      MakeDummy(t.s);
+      ADD_FAILURE() << c.failing;
+    } catch (const RunEnd& e) {
+      EXPECT_EQ(e.code, 4) << c.failing;
+    }
+    EXPECT_EQ(t.con.transcript.substr(t.con.transcript.rfind("MakeDummy\n") + 10), c.message + "\n")
+        << c.failing;
+    auto want = StarterFiles();
+    std::map<std::string, std::string> written;
+    for (const char* f : {"Vorlan.cfg", "Vorlan.log"}) written[f] = want[f];
+    for (const std::string& f : c.written) written[f] = want[f];
+    for (const std::string& f : c.there) written[f] = "mine\r\n";
+    EXPECT_EQ(t.disk.files, written) << c.failing;
   }
-  EXPECT_EQ(t.con.transcript, "MakeDummy\nMakeDummy\nMakeDummy\nError in Opening File Hell\n");
-  EXPECT_TRUE(t.disk.files.contains("Livingrm") && t.disk.files.contains("Heaven"));
-  EXPECT_FALSE(t.disk.files.contains("DiningRm") || t.disk.files.contains("Kitchen"));
 }
 
-TEST(StarterWorldTest, HeavenHasItsOwnMessage) {
-  TestWorld t;
-  t.disk.directories["heaven"] = true;
-  EXPECT_THROW(t.Starter(), RunEnd);
-  EXPECT_EQ(t.con.transcript, "Error in Opening File HEAVEN\n");
-}
-
-TEST(StarterWorldTest, FailedSettingsWriteIsFatalBeforeAnyRoom) {
-  TestWorld t;
-  t.disk.directories["Vorlan.cfg"] = true;
-  try {
-    t.Starter();
-    FAIL();
-  } catch (const RunEnd& e) {
-    EXPECT_EQ(e.code, EISDIR);
-    EXPECT_EQ(e.error, "Runtime error 0" + std::to_string(EISDIR) + " at MakeDummy.");
+TEST(StarterWorldTest, FailedSettingsOrLogWriteIsFatalBeforeAnyRoom) {
+  struct Case {
+    std::string failing;
+    std::size_t files;  // written before it
+  } cases[] = {{"Vorlan.cfg", 0}, {"Vorlan.log", 1}};
+  for (const Case& c : cases) {
+    FailingWorld t(c.failing);
+    try {
+      MakeDummy(t.s);
+      ADD_FAILURE() << c.failing;
+    } catch (const RunEnd& e) {
+      EXPECT_EQ(e.code, EIO);
+      EXPECT_EQ(e.error, "Runtime error 00" + std::to_string(EIO) + " at MakeDummy.");
+    }
+    EXPECT_EQ(t.disk.files.size(), c.files) << c.failing;
   }
-  EXPECT_TRUE(t.disk.files.empty());
 }

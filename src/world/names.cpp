@@ -52,7 +52,6 @@ std::string NameKey(std::string_view name) {
   return UpperCase(TrimName(name));
 }
 
-
 namespace {
 
 // Blocks of names: big enough that there are few, small enough that the
@@ -60,6 +59,12 @@ namespace {
 // and its offset there; a name is at most a few hundred bytes.
 constexpr std::uint32_t kBlockBits = 16;
 constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+
+// A name the index can hold: no NUL byte (which no file name holds) and
+// far shorter than a block (a file system allows 255 bytes).
+bool Storable(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && name.size() + 2 <= kBlockSize;
+}
 
 // A key's first 8 bytes as one number: most comparisons in a sort of many
 // names are settled by it alone.
@@ -97,7 +102,6 @@ bool NameIndex::Current(Disk& disk) {
   if (!valid_) return false;
   if (watching_) {
     bool kept = disk.Changes([&](std::string_view n, bool added) {
-      if (n.find('\0') != std::string_view::npos) return;
       if (added)
         Add(n);
       else
@@ -126,7 +130,7 @@ void NameIndex::Refresh(Disk& disk) {
   listed_ = true;
   std::size_t count = 0;
   stamp_ = disk.List([&](std::string_view n) {
-    if (n.find('\0') != std::string_view::npos) return;  // names no file
+    if (!Storable(n)) return;  // names no file
     Store(n);
     ++count;
   });
@@ -199,6 +203,10 @@ std::optional<std::string> NameIndex::Lookup(const std::string& exact,
 }
 
 void NameIndex::Add(std::string_view name) {
+  if (!Storable(name)) {
+    valid_ = false;  // a file the index cannot tell of: ask the folder
+    return;
+  }
   std::string n(name);
   auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
                              [&](std::uint32_t at, const std::string& x) {

@@ -201,6 +201,18 @@ TEST_F(NameIndexTest, ListsAgainWhenChangesWereLost) {
   EXPECT_EQ(plain.scans, 3);
 }
 
+TEST_F(NameIndexTest, NamesLongerThanAnyFolderHoldsStayOutOfTheIndex) {
+  // No file system has such names; an in-memory folder can.
+  const std::string long_name(70000, 'l');
+  disk.files[long_name] = "";
+  Files({"Kitchen"});
+  EXPECT_EQ(Find("kitchen"), "Kitchen");
+  ASSERT_EQ(ReplaceWorldFile(disk, index, "Hall", "h\r\n"), 0);
+  ASSERT_EQ(ReplaceWorldFile(disk, index, std::string(70000, 'x'), "x\r\n"), 0);
+  EXPECT_EQ(Find("hALL"), "Hall");
+  EXPECT_EQ(Find("KITCHEN"), "Kitchen");
+}
+
 TEST_F(NameIndexTest, SortsAFolderOfManyNamesThatShareTheirFirstBytes) {
   // More names than one sorted run holds, in both listing orders; keys
   // alike in their first 8 bytes, some in two spellings.

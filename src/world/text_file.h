@@ -14,9 +14,8 @@ class TextReader {
   TextReader(InFile& file, std::string where) : file_(file), where_(std::move(where)) {}
 
   // The next line, its first cap characters; the rest of the line is
-  // skipped without being kept, as fast as the file can pass over it (a
-  // line of gigabytes costs a turn about a second at most, a sparse file's
-  // holes nothing).
+  // skipped without being kept, as fast as the file can pass over it (in
+  // large blocks; a sparse file's holes without reading them).
   std::string ReadLine(std::size_t cap);
 
   // The last line wanted from the file: its first cap characters, and not

@@ -193,6 +193,26 @@ case("settings_file_turned_into_a_directory", nothing, b"q\n", 21,
 case("settings_file_after_p_switch_disk_full", nothing, b"q\n", 101,
      err=b"Runtime error 101 at PutConfig.\n", method=fsize(4), absent=["ITEMLIST"])
 
+# A settings file that is there but no regular file: the run stops before
+# it writes anything, the starter world least of all.
+def cfg_replaced_by(kind):
+    def make(w):
+        os.rename(w.path("Vorlan.cfg"), os.path.join(w.root, "cfg"))
+        if kind == "link":
+            os.symlink("../cfg", w.path("Vorlan.cfg"))
+        elif kind == "dangling link":
+            os.symlink("../gone", w.path("Vorlan.cfg"))
+        else:
+            os.mkfifo(w.path("Vorlan.cfg"))
+        w.write("Kitchen", b"mine\r\n")
+    return make
+
+
+CFG_UNREADABLE = b"Vorlan.cfg is there but is no regular file that can be read: nothing written.\n"
+for kind in ("link", "dangling link", "fifo"):
+    case("settings_file_is_a_" + kind.replace(" ", "_"), cfg_replaced_by(kind), b"q\n", 5,
+         err=CFG_UNREADABLE, absent=["ITEMLIST"])
+
 # The log.
 case("log_disk_full", big_log, b"q\n", 101, out=b"WARNING!!! Error in Opening File Vorlan.log",
      method=fsize(2000), written=dict(AFTER_Q), created=["ITEMLIST"])
@@ -248,14 +268,19 @@ case("starter_log_is_a_directory", chain(empty, as_dir("Vorlan.log")), b"", 21, 
 case("starter_first_room_disk_full", empty, b"", 4, method=fsize(100),
      out=b"Error in Opening File LivingRm", created=["Vorlan.cfg", "Vorlan.log"],
      absent=["Heaven", "Hell", "DiningRm", "Kitchen"])
-case("starter_hell_is_a_directory", chain(empty, as_dir("Hell")), b"", 4,
-     out=b"Error in Opening File Hell", created=["Vorlan.cfg", "Vorlan.log", "Livingrm", "Heaven"],
-     absent=["DiningRm", "Kitchen"])
+# What is there stays: a folder in a room's place, rooms written by hand.
+case("starter_keeps_a_directory_in_hells_place", chain(empty, as_dir("Hell")), b"", 0,
+     out=b"Start files created.",
+     created=["Vorlan.cfg", "Vorlan.log", "Livingrm", "Heaven", "DiningRm", "Kitchen"])
+case("starter_hell_disk_full_after_rooms_that_are_there",
+     chain(empty, lambda w: w.write("Livingrm", b"mine\r\n"), lambda w: w.write("HEAVEN", b"mine\r\n")),
+     b"", 4, method=fsize(100), out=b"Error in Opening File Hell",
+     created=["Vorlan.cfg", "Vorlan.log"], absent=["Heaven", "Hell", "DiningRm", "Kitchen"])
 case("starter_unwritable_folder", chain(empty, open_to_nobody), b"", 13, user=NOBODY, err=RUNTIME,
      absent=["Vorlan.cfg"])
-case("starter_switch_over_a_world_disk_full", long_room, b"", 4, method=fsize(100),
-     out=b"Error in Opening File LivingRm",
-     written={"Vorlan.cfg": cfg_written, "Vorlan.log": lambda o, n: n == b"New Build on Livingrm.\r\n"})
+case("starter_switch_over_a_world_disk_full", chain(long_room, lambda w: os.remove(w.path("Kitchen"))),
+     b"", 4, method=fsize(100), out=b"Error in Opening File Kitchen",
+     written={"Vorlan.log": lambda o, n: n == o + b"New Build on Livingrm.\r\n"}, absent=["Kitchen"])
 
 
 def run_case(c):
@@ -662,6 +687,7 @@ def a_signal_ends_the_wait_for_a_locked_log():
             os.close(fd)
             assert code == 128 + sig, f"{sig.name}: exit code {code}"
             assert w.read("Vorlan.log") == log, sig.name
+            assert w.read("ITEMLIST") == b"\r\n", f"{sig.name}: the item store was not saved"
             assert not temp_files(w), temp_files(w)
         finally:
             w.close()
@@ -755,8 +781,8 @@ def run_surroundings(only):
         try:
             fn()
             record(fn.__name__, True)
-        except AssertionError as e:
-            record(fn.__name__, False, why=str(e))
+        except Exception as e:  # noqa: BLE001 - every failure is reported
+            record(fn.__name__, False, why=f"{type(e).__name__}: {e}")
 
 
 def main():

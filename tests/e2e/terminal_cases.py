@@ -7,6 +7,7 @@ screen; none waits a fixed time.
 
 import os
 import shlex
+import subprocess
 import sys
 
 import e2e
@@ -25,16 +26,37 @@ BOTTOM = "╚" + "═" * 57 + "╝"
 
 camp = e2e.Campaign("terminal")
 VORLAN = None
+LINE_EDITOR = True  # the build has libedit: the program draws the typed line itself
 
 
-def start(world, args=(), scale="0", term=None):
+def built_with_line_editor(build_dir):
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            return any(l.strip() == "LIBEDIT_FOUND:INTERNAL=1" for l in f)
+    except OSError:
+        return True  # not a CMake build folder: expect everything
+
+
+def needs_line_editor(fn):
+    """Without libedit the terminal's own line editing holds the half-typed
+    line where the program cannot draw it again."""
+    def case():
+        if not LINE_EDITOR:
+            print(f"  {fn.__name__}: left out, the build has no line editor")
+            return
+        fn()
+    case.__name__ = fn.__name__
+    return case
+
+
+def start(world, args=(), scale="0", term=None, sound="off"):
     """term: a TERM for the program ("" to leave it unset), else tmux's own."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
     if term is not None:
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
-    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale))
+    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound))
 
 
 def at_prompt(t, row=17):
@@ -290,6 +312,13 @@ def stop_and_resume(t):
                    "the screen painted again after the resume")
 
 
+def key_mode(t):
+    """True while the pane's terminal reads single keys without echo."""
+    words = subprocess.run(["stty", "-F", t.tty(), "-a"], stdout=subprocess.PIPE,
+                           text=True).stdout.split()
+    return "-icanon" in words and "-echo" in words
+
+
 def cursor(t):
     """Column and row of the cursor, from 1."""
     x, y = t.tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
@@ -304,6 +333,7 @@ def ctrl_z_during_a_key_wait_suspends_and_resumes():
         stop_and_resume(t)
         t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message painted again")
         assert all(not r for i, r in enumerate(t.rows()) if i != 7), t.screen()
+        assert key_mode(t), "the key wait took its mode again before painting"
         # Back in the same key wait: one key without Enter ends it.
         t.type("x")
         in_livingrm(t)
@@ -314,6 +344,7 @@ def ctrl_z_during_a_key_wait_suspends_and_resumes():
 
 
 @camp.case
+@needs_line_editor
 def ctrl_z_during_a_line_read_repaints_the_half_typed_line():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
@@ -348,6 +379,7 @@ def ctrl_z_during_a_tune_suspends_and_resumes():
 
 
 @camp.case
+@needs_line_editor
 def window_size_change_repaints_the_screen():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
@@ -377,16 +409,25 @@ def a_key_during_a_tune_ends_it_and_starts_the_command():
         w.room("Garden", ["Garden", GARDEN])
         # The tune lasts 43 seconds at the real pace; the poll below gives
         # up long before it would end by itself.
-        with start(w, scale="1") as t:
+        wav = w.path("heard.wav")
+        with start(w, scale="1", sound="wav:" + wav) as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            # The tune holds in key mode: a key is not echoed into the room.
+            e2e.wait_until(lambda: key_mode(t), 10, "key mode during the tune")
             t.type("n")
-            t.wait_row(17, lambda r: r == PROMPT + "n", "the prompt with the key typed during the tune")
+            # The key starts the line: the line editor shows it behind the
+            # prompt; the terminal's own line reading has it unseen.
+            shown = PROMPT + "n" if LINE_EDITOR else PROMPT.rstrip()
+            t.wait_row(17, lambda r: r == shown, "the prompt, the tune cut short by the key")
             t.keys("Enter")
             t.wait_row(8, lambda r: r == GARDEN, "north to the Garden")
             t.type("q")
             t.keys("Enter")
             ended(t, 0)
             assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+        # The WAV file holds the whole tune all the same: 43 seconds of
+        # 8-bit samples at 22050 a second after the 44-byte header.
+        assert os.path.getsize(wav) == 44 + 948150, os.path.getsize(wav)
 
 
 @camp.case
@@ -436,7 +477,10 @@ def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
 
 def main():
     global VORLAN
-    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    global LINE_EDITOR
+    build_dir = sys.argv[1] if len(sys.argv) > 1 else "build"
+    VORLAN = e2e.program(build_dir)
+    LINE_EDITOR = built_with_line_editor(build_dir)
     only = sys.argv[2] if len(sys.argv) > 2 else None
     ran = camp.run(only=only)
     return camp.summary(ran)

@@ -50,6 +50,7 @@ void FakeConsole::NewLine() {
 }
 
 std::string FakeConsole::ReadLine() {
+  key_after_ms.reset();
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
@@ -62,6 +63,7 @@ std::string FakeConsole::ReadLine() {
 }
 
 char FakeConsole::ReadKey() {
+  key_after_ms.reset();
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
@@ -69,11 +71,19 @@ char FakeConsole::ReadKey() {
   return line.empty() ? '\r' : line[0];
 }
 
+void FakeConsole::Wait(unsigned ms) {
+  if (key_after_ms && waited_ms + ms > *key_after_ms)
+    ms = *key_after_ms > waited_ms ? *key_after_ms - waited_ms : 0;
+  waited_ms += ms;
+}
+
 void FakeConsole::Tone(unsigned hz, unsigned ms) {
   tones.emplace_back(hz, ms);
+  Wait(ms);
 }
 void FakeConsole::Sleep(unsigned ms) {
   sleeps.push_back(ms);
+  Wait(ms);
 }
 
 std::string FakeConsole::Row(int n) const {
