@@ -11,6 +11,9 @@
 # with a new seed each time; what it finds is kept under
 # FUZZ_BUILD_DIR/fuzz-findings, to be added to fuzz/corpus once mended.
 #
+# VORLAN_FUZZ_SHOW_END=1 prints each target's last status line, to hold two
+# runs against each other.
+#
 # FUZZ_BUILD_DIR (default: build-fuzz in the repository) is configured with
 # clang++ (the fuzz_all target); it is configured and built here when it does
 # not hold the targets yet.
