@@ -5,24 +5,34 @@
 
 Runs the turn benchmark (vorlan_bench) and measures the built program
 against vorlan_baseline, a process that only reads one room file and writes
-one screen: start to the first prompt, peak memory of long scripted runs
-(through vorlan_peak, so that the script's own memory does not count), and
-the CPU time used while the program waits (a line read, a key wait, the
-pause of a dark room, a tune). Prints one line per goal, PASS or FAIL, and
+one screen: start to the first prompt, whole runs from start to Q (saves
+included) against the same run in the starter world, `cat Vorlan.cfg
+Livingrm` and `/bin/true`, a turn while another process keeps changing the
+folder, a start room named in another letter case, the saves at Q, peak
+memory of long scripted runs (through vorlan_peak, so that the script's own
+memory does not count), the CPU time used while the program waits (a line
+read, a key wait, the pause of a dark room, a tune), and vorlan-map's time
+and peak memory by world size. Prints one line per goal, PASS or FAIL, and
 exits 1 when any goal fails. Sound is off (VORLAN_SOUND=off) throughout.
+Each comparison interleaves its runs, so that both sides see the same
+machine.
 
 --fast measures a smaller set (worlds of 10 and 10,000 rooms, short waits)
 for CI: it prints the same table and always exits 0, since a shared
 machine's noise must not fail a build.
 
-Worlds are built under $TMPDIR (else /tmp) and removed afterwards.
+Worlds are built on /dev/shm when it has room (a disk's fsync would measure
+the disk, not the program), else under $TMPDIR (else /tmp), and removed
+afterwards.
 """
 
 import argparse
 import ctypes
 import json
+import math
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -63,15 +73,18 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
-def make_world(path, rooms):
+def make_world(path, rooms, start=None):
     """A world of that many rooms linked in a ring, with its settings, log
-    and item store, started in its first room."""
+    and item store, started in its first room (or as start spells it)."""
     os.makedirs(path)
     for i in range(rooms):
-        with open(os.path.join(path, room_name(i)), "wb") as f:
-            f.write(room_text(i, rooms))
+        fd = os.open(os.path.join(path, room_name(i)), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+        try:
+            os.write(fd, room_text(i, rooms))
+        finally:
+            os.close(fd)
     files = {
-        "Vorlan.cfg": ["1", room_name(0)],
+        "Vorlan.cfg": ["1", start or room_name(0)],
         "Vorlan.log": ["New Build on %s." % room_name(0)],
         "ITEMLIST": ["Lamp", ""],
     }
@@ -80,6 +93,19 @@ def make_world(path, rooms):
             f.write(crlf(lines))
     settle(path)
     return path
+
+
+def world_folder(rooms):
+    """Where worlds are built: /dev/shm when it has room for them (a page
+    a file), so that a disk's fsync does not stand in for the program's
+    own cost; else $TMPDIR."""
+    try:
+        st = os.statvfs("/dev/shm")
+        if st.f_bavail * st.f_frsize > rooms * 4096 * 2 + (1 << 30):
+            return "/dev/shm"
+    except OSError:
+        pass
+    return None
 
 
 def settle(path):
@@ -263,15 +289,227 @@ def start_up(report, vorlan, baseline, worlds, env, runs):
                     "%.2f" % cpu, "<= 2", cpu <= 2)
 
 
+def timed(argv, cwd, env, stdin=b""):
+    """Wall seconds of a whole run with that input."""
+    t0 = time.perf_counter()
+    subprocess.run(argv, cwd=cwd, env=env, input=stdin, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t0
+
+
+def interleaved(cases, runs):
+    """Median wall seconds of each case, its runs interleaved with the
+    others'. A case is (name, run) where run() returns seconds."""
+    times = {name: [] for name, _ in cases}
+    for _ in range(runs):
+        for name, run in cases:
+            times[name].append(run())
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+class WholeRun:
+    """A run from start to Q with one command, the world's settings put
+    back first, so that every run starts in the same room."""
+
+    def __init__(self, vorlan, world, env, command):
+        self.argv, self.world, self.env = [vorlan], world, env
+        self.script = command + b"\nq\n"
+        with open(os.path.join(world, "Vorlan.cfg"), "rb") as f:
+            self.cfg = f.read()
+
+    def __call__(self):
+        with open(os.path.join(self.world, "Vorlan.cfg"), "wb") as f:
+            f.write(self.cfg)
+        return timed(self.argv, self.world, self.env, self.script)
+
+
+def whole_runs(report, vorlan, starter, worlds, env, runs):
+    """Whole runs by world size against the starter world, and the starter
+    world's run and a start with --version against the least a process
+    costs."""
+    cases = [("starter", WholeRun(vorlan, starter, env, b"e")),
+             ("cat", lambda: timed(["cat", "Vorlan.cfg", "Livingrm"], starter, env)),
+             ("version", lambda: timed([vorlan, "--version"], starter, env)),
+             ("true", lambda: timed(["/bin/true"], starter, env))]
+    for rooms, world in worlds:
+        cases.append((rooms, WholeRun(vorlan, world, env, b"s")))
+    t = interleaved(cases, runs)
+    report.info("whole runs (start, one command, Q), median ms: starter %.2f, %s; "
+                "cat %.2f, --version %.2f, /bin/true %.2f"
+                % (t["starter"] * 1e3,
+                   ", ".join("%s rooms %.2f" % (format(r, ","), t[r] * 1e3) for r, _ in worlds),
+                   t["cat"] * 1e3, t["version"] * 1e3, t["true"] * 1e3))
+    ratio = t["starter"] / t["cat"]
+    report.goal("whole run, starter world / cat Vorlan.cfg Livingrm", "%.2f" % ratio, "<= 2",
+                ratio <= 2)
+    ratio = t["version"] / t["true"]
+    report.goal("vorlan --version / /bin/true", "%.2f" % ratio, "<= 1.5", ratio <= 1.5)
+    for rooms, _ in worlds:
+        ratio = t[rooms] / t["starter"]
+        report.goal("whole run, %s rooms / starter world" % format(rooms, ","), "%.2f" % ratio,
+                    "<= 1.5", ratio <= 1.5)
+
+
+def listings(vorlan, world, env):
+    """How often a whole run lists the folder (strace), or None without
+    strace."""
+    strace = shutil.which("strace")
+    if not strace:
+        return None
+    with tempfile.NamedTemporaryFile() as log:
+        subprocess.run([strace, "-f", "-e", "trace=getdents64", "-o", log.name, vorlan],
+                       cwd=world, env=env, input=b"s\nq\n", stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        lines = open(log.name, errors="replace").read().splitlines()
+    # Where tracing is not allowed (some containers) strace traces nothing.
+    if not any(line.endswith("+++ exited with 0 +++") for line in lines):
+        return None
+    return sum("getdents64(" in line for line in lines)
+
+
+def no_listing(report, vorlan, world, rooms, env):
+    calls = listings(vorlan, world, env)
+    if calls is None:
+        report.info("no strace (or tracing not allowed): the folder listings of a run are not counted")
+        return
+    report.goal("folder listings of a run, %s rooms, exact names" % format(rooms, ","),
+                "%d" % calls, "0", calls == 0)
+
+
+CHANGER = r"""
+import os, sys, time
+made = []
+i = 0
+while True:
+    name = "chg%d" % i
+    os.close(os.open(name, os.O_WRONLY | os.O_CREAT, 0o644))
+    made.append(name)
+    if len(made) > 20:
+        os.unlink(made.pop(0))
+    i += 1
+    time.sleep(0.003)
+"""
+
+
+def changing_folder(report, vorlan, world, rooms, env, turns, rounds):
+    """A turn while another process creates and removes a file every few
+    ms, against a turn in the quiet folder. Turns walk exits in another
+    letter case, so that every one needs the name index."""
+    child = Child([vorlan], world, env)
+    at = child.wait_for(PROMPT)
+    for _ in range(5):  # the index is built on the first
+        child.send(b"n")
+        at = child.wait_for(PROMPT, at)
+
+    def block():
+        nonlocal at
+        times = []
+        for _ in range(turns):
+            t0 = time.perf_counter()
+            child.send(b"n")
+            at = child.wait_for(PROMPT, at)
+            times.append(time.perf_counter() - t0)
+        return times
+
+    # The changer is stopped and let go in turn, so that quiet and busy
+    # blocks see the same machine.
+    quiet, busy = [], []
+    changer = subprocess.Popen([sys.executable, "-c", CHANGER], cwd=world)
+    try:
+        time.sleep(0.1)
+        for _ in range(rounds):
+            changer.send_signal(signal.SIGSTOP)
+            quiet += block()
+            changer.send_signal(signal.SIGCONT)
+            time.sleep(0.02)
+            busy += block()
+    finally:
+        changer.kill()
+        changer.wait()
+        child.kill()
+        for name in os.listdir(world):
+            if name.startswith("chg"):
+                os.unlink(os.path.join(world, name))
+    q, b = statistics.median(quiet), statistics.median(busy)
+    report.info("a turn, %s rooms: quiet folder %.1f us, folder changing %.1f us (median of %d)"
+                % (format(rooms, ","), q * 1e6, b * 1e6, len(quiet)))
+    report.goal("a turn, %s rooms: changing folder / quiet" % format(rooms, ","),
+                "%.2f" % (b / q), "<= 2", b / q <= 2)
+
+
+def start_in_other_case(report, vorlan, exact, other, rooms, env, runs):
+    t = interleaved([("exact", lambda: start_to_prompt(vorlan, exact, env)[0]),
+                     ("other", lambda: start_to_prompt(vorlan, other, env)[0])], runs)
+    report.info("first prompt, %s rooms: start room in its own case %.2f ms, in another %.2f ms "
+                "(%.2fx; the first lookup in another case lists the folder)"
+                % (format(rooms, ","), t["exact"] * 1e3, t["other"] * 1e3, t["other"] / t["exact"]))
+
+
+def q_saves(vorlan, world, env):
+    """Seconds from Q to the end of the run: the run's first writes."""
+    child = Child([vorlan], world, env)
+    child.wait_for(PROMPT)
+    t0 = time.perf_counter()
+    child.send(b"q")
+    child.p.stdin.close()
+    while os.read(child.p.stdout.fileno(), 65536):
+        pass
+    child.p.wait()
+    child.p.stdout.close()
+    return time.perf_counter() - t0
+
+
+def first_write(report, vorlan, starter, world, rooms, env, runs):
+    t = interleaved([("starter", lambda: q_saves(vorlan, starter, env)),
+                     ("big", lambda: q_saves(vorlan, world, env))], runs)
+    report.info("the run's first writes (the saves at Q): starter %.2f ms, %s rooms %.2f ms (%.2fx)"
+                % (t["starter"] * 1e3, format(rooms, ","), t["big"] * 1e3,
+                   t["big"] / t["starter"]))
+
+
+def map_tool(report, peak, vorlan_map, worlds, env):
+    """vorlan-map --check and its DOT output by world size, with the peak
+    memory of each run."""
+    results = {}
+    for rooms, world in worlds:
+        for mode, argv in [("--check", [peak, vorlan_map, "--check", world]),
+                           ("DOT", [peak, vorlan_map, world])]:
+            t0 = time.perf_counter()
+            p = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True)
+            wall = time.perf_counter() - t0
+            try:
+                kib = int(p.stderr.split("peak-rss-kib")[-1])
+            except ValueError:
+                kib = -1
+            results[mode, rooms] = (wall, kib)
+            report.info("vorlan-map %s, %s rooms: %.2f s, peak %.1f MiB (exit %d)"
+                        % (mode, format(rooms, ","), wall, kib / 1024, p.returncode))
+    big = worlds[-1][0]
+    mid = [r for r, _ in worlds if r < big][-1]
+    for mode in ("--check", "DOT"):
+        wall, kib = results[mode, big]
+        report.goal("vorlan-map %s, %s rooms: time" % (mode, format(big, ",")), "%.2f s" % wall,
+                    "< 5 s", wall < 5)
+        report.goal("vorlan-map %s, %s rooms: peak memory" % (mode, format(big, ",")),
+                    "%.0f MiB" % (kib / 1024), "< 300 MiB", 0 < kib < 300 * 1024)
+        growth = wall / results[mode, mid][0]
+        limit = (big / mid) * math.log(big) / math.log(mid) * 1.5  # n log n, with room for noise
+        report.goal("vorlan-map %s: time %s / %s rooms" % (mode, format(big, ","), format(mid, ",")),
+                    "%.1f" % growth, "<= %.0f" % limit, growth <= limit)
+
+
 def memory(report, peak, vorlan, world, rooms, env, short, long):
     small = scripted_run(peak, vorlan, world, env, short)
     large = scripted_run(peak, vorlan, world, env, long)
     report.info("peak resident size: %s turns %d KiB, %s turns %d KiB (%s rooms)"
                 % (format(short, ","), small, format(long, ","), large, format(rooms, ",")))
-    report.goal("memory: peak of %s turns - peak of %s turns" % (format(long, ","), format(short, ",")),
+    report.goal("memory, %s rooms: peak of %s turns - of %s" % (format(rooms, ","), format(long, ","),
+                                                               format(short, ",")),
                 "%d KiB" % (large - small), "<= 1024 KiB", large - small <= 1024)
+    limit = 16 if rooms <= 100000 else 20
     report.goal("memory: peak of the run, %s rooms" % format(rooms, ","),
-                "%.1f MiB" % (large / 1024), "< 16 MiB", large < 16 * 1024)
+                "%.1f MiB" % (large / 1024), "< %d MiB" % limit, large < limit * 1024)
 
 
 def waits(report, vorlan, starter, dark, env, window, scale, tune_scale):
@@ -336,23 +574,43 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit("not built: %s (cmake --build %s)" % (path, build))
 
+    vorlan_map = os.path.join(build, "vorlan-map")
     env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
     env.pop("VORLAN_DEBUG", None)
-    rooms = 10000 if args.fast else 100000
+    fast = args.fast
+    rooms = 10000 if fast else 100000
+    huge = None if fast else 1000000
     report = Report()
     print("%-52s %12s %12s  %s" % ("goal", "measured", "limit", "result"))
-    root = tempfile.mkdtemp(prefix="vorlan-run-")
+    root = tempfile.mkdtemp(prefix="vorlan-run-", dir=world_folder(huge or rooms))
     try:
-        per_turn(report, bench, args.fast)
+        per_turn(report, bench, fast)
         starter = make_starter(vorlan, os.path.join(root, "starter"), env)
+        tiny = make_world(os.path.join(root, "tiny"), 10)
         big = make_world(os.path.join(root, "big"), rooms)
         dark = make_dark(os.path.join(root, "dark"))
         start_up(report, vorlan, baseline,
                  [("starter world", starter, "Livingrm"),
                   ("%s rooms" % format(rooms, ","), big, room_name(0))],
-                 env, 40 if args.fast else 200)
-        memory(report, peak, vorlan, big, rooms, env, 100, 10000 if args.fast else 100000)
-        if args.fast:
+                 env, 40 if fast else 200)
+        sized = [(10, tiny), (rooms, big)]
+        if huge:
+            sized.append((huge, make_world(os.path.join(root, "huge"), huge)))
+        whole_runs(report, vorlan, starter, sized, env, 30 if fast else 100)
+        no_listing(report, vorlan, sized[-1][1], sized[-1][0], env)
+        changing_folder(report, vorlan, big, rooms, env, 50 if fast else 100, 4 if fast else 10)
+        other = make_world(os.path.join(root, "other"), rooms, start=room_name(0).lower())
+        start_in_other_case(report, vorlan, big, other, rooms, env, 10 if fast else 40)
+        shutil.rmtree(other)
+        first_write(report, vorlan, starter, big, rooms, env, 10 if fast else 40)
+        memory(report, peak, vorlan, big, rooms, env, 100, 10000 if fast else 100000)
+        if huge:
+            memory(report, peak, vorlan, sized[-1][1], huge, env, 100, 100000)
+        if os.access(vorlan_map, os.X_OK):
+            map_tool(report, peak, vorlan_map, sized, env)
+        else:
+            report.info("vorlan-map not built: its goals are not measured")
+        if fast:
             waits(report, vorlan, starter, dark, env, 0.5, 0.25, 0.05)
         else:
             waits(report, vorlan, starter, dark, env, 2.0, 1, 1)

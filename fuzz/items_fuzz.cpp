@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "play/state.h"
 #include "reading_rules.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 #include "world/items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,35 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/posix_disk.h"
 #include "play/state.h"
 #include "reading_rules.h"
 #include "shell/driver.h"
-#include "shell/settings.h"
 #include "shell/starter_world.h"
+#include "support/test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Room(std::initializer_list<std::string> lines) {
-  std::string text;
-  std::size_t n = 0;
-  for (const std::string& l : lines) {
-    text += l + "\r\n";
-    ++n;
-  }
-  for (; n < 12; ++n) text += "\r\n";
-  return text;
-}
 
 // The starter world and a few rooms with darkness, tunes, pages, and exits
 // and markers that name things outside the folder or that are no files.
@@ -51,42 +36,37 @@ std::map<std::string, std::string> Fixture() {
   MakeDummy(s);
   std::map<std::string, std::string> files = disk.files;
   files["Itemlist"] = "sword\r\nlamp\r\n\r\n";
-  files["Desk"] = Room({"Desk KEY*../outside @/etc/passwd TOGGLE", "A desk.", "Key # here", "", "",
-                        "..", "/etc/passwd", "a/b", "Attic", "Pipe", "Page", "key READ"});
-  files["Page"] = Room({"Page *Hallclos        @Livingrm", "A page of a book.", "", "", "", "Desk",
-                        "", "", "", "", "", "READ"});
-  files["Hallclos"] = Room({"Hallclos DARK FLUTE BAD", "A closed hall.", "", "", "", "", "", "", "",
-                            "", "Drain", "rock"});
-  files["Drain"] = Room({"Drain LIGHT *Desk", "Water.", "", "", "", "Livingrm"});
+  files["Desk"] = RoomText({"Desk KEY*../outside @/etc/passwd TOGGLE", "A desk.", "Key # here", "",
+                            "", "..", "/etc/passwd", "a/b", "Attic", "Pipe", "Page", "key READ"});
+  files["Page"] = RoomText({"Page *Hallclos        @Livingrm", "A page of a book.", "", "", "",
+                            "Desk", "", "", "", "", "", "READ"});
+  files["Hallclos"] = RoomText({"Hallclos DARK FLUTE BAD", "A closed hall.", "", "", "", "", "", "",
+                                "", "", "Drain", "rock"});
+  files["Drain"] = RoomText({"Drain LIGHT *Desk", "Water.", "", "", "", "Livingrm"});
   // West of LivingRm is "desk".
   return files;
 }
 
+// In memory where possible: every write of the program is synced.
+fs::path FolderBase() {
+  const char* base = std::getenv("TMPDIR");
+  if (!base) base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return base;
+}
+
 struct Folder {
-  fs::path root, dir;
+  TempFolder temp{"fuzz", FolderBase()};
+  const fs::path root = temp.path, dir = root / "world";
   std::map<std::string, std::string> fixture = Fixture();
   std::string outside = "a file beside the world folder\n";
-
-  Folder() {
-    // In memory where possible: every write of the program is synced.
-    const char* base = std::getenv("TMPDIR");
-    if (!base) base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = std::string(base) + "/vorlan-fuzz-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) std::abort();
-    root = buf.data();
-    dir = root / "world";
-  }
-  ~Folder() { fs::remove_all(root); }
 
   void Reset() {
     fs::remove_all(dir);
     fs::create_directories(dir / "Attic");
-    Write(dir / "Attic" / "Inside", Room({"Inside", "In a folder."}));
+    Spit(dir / "Attic" / "Inside", RoomText({"Inside", "In a folder."}));
     ::mkfifo((dir / "Pipe").c_str(), 0644);
-    for (const auto& [name, text] : fixture) Write(dir / name, text);
-    Write(root / "outside", outside);
+    for (const auto& [name, text] : fixture) Spit(dir / name, text);
+    Spit(root / "outside", outside);
     // The program replaces a file by a new one, so a fixture file that still
     // has its inode is unchanged and needs no reading.
     inodes.clear();
@@ -109,17 +89,6 @@ struct Folder {
       ::closedir(d);
     }
     return names;
-  }
-
-  static void Write(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
   }
 
   static bool Special(std::string name) {
@@ -148,7 +117,7 @@ struct Folder {
     std::vector<std::string> beside = Names(root);
     FUZZ_CHECK(beside.size() == 2);
     for (const std::string& n : beside) FUZZ_CHECK(n == "world" || n == "outside");
-    FUZZ_CHECK(Read(root / "outside") == outside);
+    FUZZ_CHECK(Slurp(root / "outside") == outside);
     std::vector<std::string> attic = Names(dir / "Attic");
     FUZZ_CHECK(attic.size() == 1 && attic[0] == "Inside");
     for (const std::string& name : Names(dir)) {
@@ -158,7 +127,7 @@ struct Folder {
         continue;
       auto was = inodes.find(name);
       if (was != inodes.end() && was->second == st.st_ino) continue;
-      std::string text = Read(dir / name);
+      std::string text = Slurp(dir / name);
       auto fixed = fixture.find(name);
       if (fixed != fixture.end() && fixed->second == text) continue;
       if (!TwelveLines(text)) {
@@ -224,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   SettledDisk disk(folder.dir.string());
   State s(con, disk);
-  Settings run;
-  RunVorlan(s, run, kParams[data[0] % kParams.size()]);
+  RunVorlan(s, kParams[data[0] % kParams.size()]);
   folder.Check();
   return 0;
 }

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "play/state.h"
 #include "reading_rules.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 #include "world/room.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GetRoom(s.io, w, "room ");  // found without regard to letter case and trailing spaces
 
   PlainLines want(bytes);
-  for (int n = 1; n <= 12; ++n) FUZZ_CHECK(RoomLine(w, n).str() == want.Next());
+  for (int n = 1; n <= 12; ++n) FUZZ_CHECK(RoomLine(w.record, n).str() == want.Next());
   FUZZ_CHECK(w.Position == "Room");
 
   w.FileName = "Copy";
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ends == 12 && copy.size() >= 2 && copy.compare(copy.size() - 2, 2, "\r\n") == 0);
 
   std::string lines[12];
-  for (int n = 1; n <= 12; ++n) lines[n - 1] = RoomLine(w, n).str();
-  ClearRecord(w);
+  for (int n = 1; n <= 12; ++n) lines[n - 1] = RoomLine(w.record, n).str();
+  w.record = {};
   GetRoom(s.io, w, "Copy");
-  for (int n = 1; n <= 12; ++n) FUZZ_CHECK(RoomLine(w, n).str() == lines[n - 1]);
+  for (int n = 1; n <= 12; ++n) FUZZ_CHECK(RoomLine(w.record, n).str() == lines[n - 1]);
   return 0;
 }

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/run_end.h"
 #include "play/state.h"
 #include "reading_rules.h"
 #include "shell/settings.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 
 namespace {
 
@@ -57,24 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeConsole con;
   MemDisk disk;
   State s(con, disk);
-  Settings run;
   disk.files["Vorlan.cfg"] = bytes;
   try {
-    GetConfig(s, run);
+    GetConfig(s);
   } catch (const RunEnd& end) {
     FUZZ_CHECK(want.bad && end.code == 106 && end.error == "Runtime error 106 at GetConfig.");
     return 0;
   }
   FUZZ_CHECK(!want.bad);
-  FUZZ_CHECK(run.AttemptNo == want.counter);
+  FUZZ_CHECK(s.settings.AttemptNo == want.counter);
   FUZZ_CHECK(s.world.Position.str() == want.position);
 
-  PutConfig(s, run);
+  PutConfig(s);
   FUZZ_CHECK(disk.files.size() == 1);
-  Settings again;
   State t(con, disk);
-  GetConfig(t, again);
-  FUZZ_CHECK(again.AttemptNo ==
+  GetConfig(t);
+  FUZZ_CHECK(t.settings.AttemptNo ==
              static_cast<std::int16_t>(static_cast<std::uint16_t>(want.counter) + 1u));
   FUZZ_CHECK(t.world.Position == s.world.Position);
   return 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +94,7 @@ TEST_F(ProgramTest, DashCPlaysTheWorldInThatFolder) {
   EXPECT_EQ(Names(), std::vector<std::string>{"my world"}) << "nothing beside the folder";
 
   // The joined form, an absolute path, and the switches read as before.
-  Spit(dir / "my world" / "Kitchen", RoomFile({" Kitchen", "A stove in my world."}));
+  Spit(dir / "my world" / "Kitchen", RoomText({" Kitchen", "A stove in my world."}));
   std::string cfg_before = Slurp(dir / "my world" / "Vorlan.cfg");
   ProgramResult moved = Run("q\n", {"-C" + (dir / "my world").string(), "/P", "Kitchen"});
   EXPECT_EQ(moved.code, 0) << moved.err;

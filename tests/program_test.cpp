@@ -1,13 +1,10 @@
 // Runs of the built program in a temporary folder, a script on its input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -99,26 +96,13 @@ TEST_F(ProgramTest, TypedUtf8IsStoredAsCodePage437) {
 
 TEST_F(ProgramTest, OutputNobodyReadsDoesNotLoseTheRun) {
   Run("");  // the starter world
-  Spit(base / "in", "n\nq\n");
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int i = ::open((base / "in").c_str(), O_RDONLY);
-    if (i < 0 || ::dup2(i, 0) < 0 || ::dup2(out[1], 1) < 0 || ::chdir(dir.c_str()) != 0)
-      ::_exit(126);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-    char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
-    ::execv(VORLAN_BINARY, argv);
-    ::_exit(127);
-  }
-  ::close(out[0]);  // the reader is gone before the first screen
-  ::close(out[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.dir = dir;
+  run.input = "n\nq\n";
+  run.output_closed = true;  // the reader is gone before the first screen
+  Result r = RunProgram(run);
+  ASSERT_LT(r.code, 128) << "ended by signal " << r.code - 128;
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\ndiningrm\r\n");
 }

@@ -1,7 +1,7 @@
 // Whole runs of the main sequence over an in-memory folder.
 #include <gtest/gtest.h>
 
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 

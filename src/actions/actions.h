@@ -1,15 +1,15 @@
 // The player's actions, rows of the parser's keyword table.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "world/markers.h"
 
 struct State;
 
-// Marker words of the title line.
+// Marker words of the title line, into Position.
 void Starword(State& s);
 void Atword(State& s);
-std::string Eightafter(std::string_view object, std::string_view text);
 
 void TakeItem(State& s);
 void LookatItem(State& s);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "actions/actions.h"
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -45,10 +45,10 @@ TEST_F(ActionProgramTest, ReadingABookBackAndForth) {
   const std::string eight(8, ' ');
   Spit(dir / "Vorlan.cfg", "1\r\nStudy\r\n");
   Spit(dir / "Study",
-       RoomFile({"Study *page1", "study text", "", "", "", "", "", "", "", "", "", "Lamp"}));
-  Spit(dir / "Page1", RoomFile({"Page1*Page2" + eight + "@Study", "page one text", "", "", "", "",
+       RoomText({"Study *page1", "study text", "", "", "", "", "", "", "", "", "", "Lamp"}));
+  Spit(dir / "Page1", RoomText({"Page1*Page2" + eight + "@Study", "page one text", "", "", "", "",
                                 "", "", "", "", "", "READ"}));
-  Spit(dir / "Page2", RoomFile({"Page2*Gone" + eight + "@Page1", "page two text", "", "", "", "",
+  Spit(dir / "Page2", RoomText({"Page2*Gone" + eight + "@Page1", "page two text", "", "", "", "",
                                 "", "", "", "", "", "READ"}));
   // LOOK to the first page, READ on, READ into a missing page, UNR back,
   // TAKE, which reads on at once in a page, and UNR back twice.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/actions.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ TEST(ActionMarkersTest, StarwordAndAtwordTakeEightCharactersAfterTheFirstMarker)
   for (const Case& c : cases) {
     TestWorld t;
     World& w = t.s.world;
-    w.Line1 = c.line1;
+    w.record.Line1 = c.line1;
     w.Oldposition = "Before";
     Starword(t.s);
     EXPECT_EQ(w.Position.str(), c.star) << c.line1;
     Atword(t.s);
     EXPECT_EQ(w.Position.str(), c.at) << c.line1;
-    EXPECT_EQ(w.Line1.str(), c.line1);
+    EXPECT_EQ(w.record.Line1.str(), c.line1);
     EXPECT_EQ(w.Oldposition.str(), "Before");
     EXPECT_EQ(t.con.transcript, "");
   }

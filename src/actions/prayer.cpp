@@ -1,50 +1,14 @@
 // PRAY sends the player to HEAVEN or HELL by the name prayed to; cursing
 // only earns an answer.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
+#include "play/callbacks.h"
 #include "play/state.h"
+#include "world/named_rooms.h"
 
 #ifndef VORLAN_PRAYER_URL
 #error "the build sets VORLAN_PRAYER_URL, the address PRAY points to"
 #endif
-
-namespace {
-
-enum Test { kBegins, kContains };
-
-struct Addressee {
-  const char* name;
-  Test test;
-  const char* room;
-};
-
-// Every row is tested in this order and the last match wins, so a name
-// from the lower rows outweighs any heavenly one.
-// clang-format off
-constexpr Addressee kAddressees[] = {
-    {"JESUS", kBegins, "HEAVEN"},
-    {"CHRIST", kBegins, "HEAVEN"},
-    {"YAWEH", kBegins, "HEAVEN"},
-    {"JEHOVAH", kBegins, "HEAVEN"},
-    {"ADONAI", kBegins, "HEAVEN"},
-    {"THE LORD", kBegins, "HEAVEN"},
-    {"GOD", kContains, "HEAVEN"},
-    {"HOLY SPIRIT", kContains, "HEAVEN"},
-    {"THE SPIRIT", kBegins, "HEAVEN"},
-    {"MARY", kBegins, "HEAVEN"},
-    {"THE FATHER", kBegins, "HEAVEN"},
-    {"SACRED HEART", kContains, "HEAVEN"},
-    {"THE SAINTS", kBegins, "HEAVEN"},
-    {"DEVIL", kBegins, "HELL"},
-    {"SATAN", kBegins, "HELL"},
-    {"DEMON", kBegins, "HELL"},
-    {"EVIL", kBegins, "HELL"},
-    {"BAAL", kBegins, "HELL"},
-    {"LUCIFER", kBegins, "HELL"},
-};
-// clang-format on
-
-}  // namespace
 
 std::string_view PrayerUrl() {
   return VORLAN_PRAYER_URL;
@@ -62,16 +26,11 @@ void Prayer(State& s) {
   con.Write("To Whom - (be specific!)   ?: ");
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
-  for (const Addressee& row : kAddressees) {
-    bool match =
-        row.test == kBegins ? BeginsWith(p.InputLine, row.name) : Contains(p.InputLine, row.name);
-    if (match) w.Position = row.room;
+  for (const Addressee& row : Addressees()) {
+    if (Matches(p.InputLine, row.name, row.test)) w.Position = row.room;
   }
   s.io.Trace("Prayer");
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("If you like to pray, check out " + std::string(PrayerUrl()));
-    WaitKey(s);
-  }
+  SayIfStayed(s, "If you like to pray, check out " + std::string(PrayerUrl()));
 }
 
 void Curse(State& s) {

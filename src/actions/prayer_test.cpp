@@ -2,7 +2,7 @@
 
 #include "actions/actions.h"
 #include "play/play_loop.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -11,14 +11,6 @@ class ActionPrayerTest : public ::testing::Test {
   void SetUp() override {
     t.Room("Chapel", {"Chapel", "chapel text", "", "", "", "", "Crypt"});
     for (const char* r : {"Crypt", "Heaven", "Hell"}) t.Room(r, {r, std::string(r) + " text"});
-  }
-
-  void Command(const std::string& room, std::vector<std::string> typed) {
-    Enter(t.s, room);
-    t.con.transcript.clear();
-    t.con.keys_read = 0;
-    t.con.input.assign(typed.begin(), typed.end());
-    ParseInput(t.s);
   }
 
   TestWorld t;
@@ -81,13 +73,13 @@ TEST_F(ActionPrayerTest, TheLastMatchingNameDecides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    Command("Chapel", {"pray", c.answer, ""});
+    Command(t, "Chapel", {"pray", c.answer, ""});
     EXPECT_EQ(t.s.world.Position.str(), c.destination ? c.destination : "Chapel");
     EXPECT_EQ(t.s.world.Oldposition.str(), "Chapel");
     EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(c.answer));
     EXPECT_EQ(t.con.transcript, kAsk + (c.destination ? "" : kClosing));
     EXPECT_EQ(t.con.keys_read, c.destination ? 0 : 1);
-    EXPECT_EQ(t.s.world.Line2.str(), "chapel text");  // nothing is loaded yet
+    EXPECT_EQ(t.s.world.record.Line2.str(), "chapel text");  // nothing is loaded yet
   }
 }
 
@@ -104,7 +96,7 @@ TEST_F(ActionPrayerTest, StayingCountsByTheExactName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.position) + " / " + c.answer);
-    Command(c.position, {"pray", c.answer, ""});
+    Command(t, c.position, {"pray", c.answer, ""});
     EXPECT_EQ(t.s.world.Position.str(), c.after);
     EXPECT_EQ(t.con.transcript, kAsk + (c.closing ? kClosing : ""));
     EXPECT_EQ(t.con.keys_read, c.closing ? 1 : 0);
@@ -115,7 +107,7 @@ TEST_F(ActionPrayerTest, TheAddressEndsTheClosingLine) {
   ASSERT_FALSE(PrayerUrl().empty());
   EXPECT_EQ(PrayerUrl().find_first_of("\r\n"), std::string_view::npos);
   t.con.Clear();
-  Command("Chapel", {"pray", "nobody", ""});
+  Command(t, "Chapel", {"pray", "nobody", ""});
   EXPECT_EQ(t.con.Row(2), "NSEWUDHQ ?: pray");
   EXPECT_EQ(t.con.Row(5), "To Whom - (be specific!)   ?: nobody");
   EXPECT_EQ(t.con.Row(6), "If you like to pray, check out " + std::string(PrayerUrl()));
@@ -133,7 +125,7 @@ TEST_F(ActionPrayerTest, CursesAreAnsweredWhereverTheParserLeftThePlayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    Command("Chapel", {c.typed, ""});
+    Command(t, "Chapel", {c.typed, ""});
     EXPECT_EQ(t.s.world.Position.str(), c.position);
     EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(c.typed));
     EXPECT_EQ(t.con.transcript, std::string("\nNSEWUDHQ ?: ") + kCurse);
@@ -141,17 +133,17 @@ TEST_F(ActionPrayerTest, CursesAreAnsweredWhereverTheParserLeftThePlayer) {
     EXPECT_FALSE(t.s.play.Complain);
   }
   // SEECOMMAND, too, begins with S.
-  Command("Chapel", {"seecommand", "", "", "", ""});
+  Command(t, "Chapel", {"seecommand", "", "", "", ""});
   EXPECT_EQ(t.s.world.Position.str(), "Crypt");
 }
 
 TEST_F(ActionPrayerTest, DebugTraces) {
   t.s.io.Debug = true;
-  Command("Chapel", {"pray", "", ""});
+  Command(t, "Chapel", {"pray", "", ""});
   EXPECT_EQ(
       t.con.transcript,
       "ParseInput\n\nNSEWUDHQ ?: Prayer\n\n\nTo Whom - (be specific!)   ?: Prayer\n" + kClosing);
-  Command("Chapel", {"fuc", ""});
+  Command(t, "Chapel", {"fuc", ""});
   EXPECT_EQ(t.con.transcript, std::string("ParseInput\n\nNSEWUDHQ ?: Curse\n") + kCurse);
 }
 
@@ -162,7 +154,7 @@ TEST_F(ActionPrayerTest, TheNextTurnArrivesOrStaysSilently) {
   for (const char* l : {"pray", "jesus", "q"}) t.con.Type(l);
   PlayLoop(t.s);
   EXPECT_EQ(t.s.world.Position.str(), "HEAVEN");
-  EXPECT_EQ(t.s.world.Line2.str(), "Heaven text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "Heaven text");
 
   TestWorld u;
   u.Room("Chapel", {"Chapel", "chapel text"});
@@ -170,7 +162,7 @@ TEST_F(ActionPrayerTest, TheNextTurnArrivesOrStaysSilently) {
   for (const char* l : {"pray", "satan", "q"}) u.con.Type(l);
   PlayLoop(u.s);
   EXPECT_EQ(u.s.world.Position.str(), "Chapel");
-  EXPECT_EQ(u.s.world.Line2.str(), "chapel text");
+  EXPECT_EQ(u.s.world.record.Line2.str(), "chapel text");
   EXPECT_EQ(u.con.transcript.find("You can't"), std::string::npos);
   EXPECT_EQ(u.con.keys_read, 0);
 }

@@ -2,7 +2,8 @@
 // holds "READ". Unlike TAKE and LOOK they load and show the target at once,
 // so a target without a room file is reported.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 
@@ -17,17 +18,14 @@ void TurnPage(State& s, void (*marker)(State&), const char* nothing) {
   s.io.Trace("ReadItem");
   p.InputLine.clear();
   con.NewLine();
-  a.ItemsUpper = UpperCase(w.Line12);
+  a.ItemsUpper = UpperCase(w.record.Line12);
   if (Contains(a.ItemsUpper, "READ")) {
     // Eight characters, never empty: GetRoom is not asked to end the run.
     marker(s);
     GetRoom(s.io, w, w.Position);
     SeeRoom(s);
   }
-  if (w.Position == w.Oldposition) {
-    con.WriteLine(nothing);
-    WaitKey(s);
-  }
+  SayIfStayed(s, nothing);
   if (s.io.Debug) {
     con.WriteLine("Itemlist = " + a.ItemsUpper.str());
     con.WriteLine("Debug1");

@@ -2,7 +2,7 @@
 
 #include "actions/actions.h"
 #include "play/play_loop.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -30,19 +30,11 @@ class ActionReadTest : public ::testing::Test {
            {"Letters @Study", "letters text", "", "", "", "", "", "", "", "Attic", "", "stamps"});
   }
 
-  void Command(const std::string& room, std::vector<std::string> typed) {
-    Enter(t.s, room);
-    t.con.transcript.clear();
-    t.con.keys_read = t.con.lines_read = 0;
-    t.con.input.assign(typed.begin(), typed.end());
-    ParseInput(t.s);
-  }
-
   // What SeeRoom writes for the record as it is now.
   std::string Shown() const {
     const World& w = t.s.world;
-    return "\f\n\n\n\n\n\n\n" + w.Line2.str() + "\n" + w.Line3.str() + "\n" + w.Line4.str() + "\n" +
-           w.Line5.str() + "\n\n\n\n\n";
+    return "\f\n\n\n\n\n\n\n" + w.record.Line2.str() + "\n" + w.record.Line3.str() + "\n" +
+           w.record.Line4.str() + "\n" + w.record.Line5.str() + "\n\n\n\n\n";
   }
 
   bool Shows(const std::string& text) const {
@@ -89,11 +81,11 @@ TEST_F(ActionReadTest, PagesAreTurnedAndShownAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.room) + " / " + c.typed);
     std::string items = UpperCase(t.Lines(c.room)[11]);
-    Command(c.room, {c.typed, ""});
+    Command(t, c.room, {c.typed, ""});
     const World& w = t.s.world;
     EXPECT_EQ(w.Position.str(), c.position);
     EXPECT_EQ(w.Oldposition.str(), c.oldposition);
-    EXPECT_EQ(w.Line2.str(), c.shown);
+    EXPECT_EQ(w.record.Line2.str(), c.shown);
     EXPECT_EQ(t.s.actions.ItemsUpper.str(), items);
     EXPECT_EQ(t.s.play.InputLine.str(), "");
     EXPECT_FALSE(t.s.play.Complain);
@@ -110,19 +102,19 @@ TEST_F(ActionReadTest, DebugOutputFollowsTheMessageAndWaitsForALine) {
            "\nDebug1\nDebug2\nDebug3\nDEBUG After ReadItem ...\nOldposition = " + old +
            "\nPosition = " + now + "\nPress a key to continue...\n";
   };
-  Command("Study", {"read", "k", "dropped"});
+  Command(t, "Study", {"read", "k", "dropped"});
   EXPECT_EQ(t.con.transcript, "ParseInput\n\nNSEWUDHQ ?: ReadItem\n\n" + std::string(kNothing) +
                                   "\n" + tail("LAMP", "Study", "Study"));
   EXPECT_TRUE(t.con.input.empty());
   EXPECT_EQ(t.con.keys_read, 1);
   EXPECT_EQ(t.con.lines_read, 2);
 
-  Command("Study", {"unr", "k", "dropped"});
+  Command(t, "Study", {"unr", "k", "dropped"});
   EXPECT_EQ(t.con.transcript, "ParseInput\n\nNSEWUDHQ ?: ReadItem\n\n" + std::string(kFume) + "\n" +
                                   tail("LAMP", "Attic", "Attic"));
   EXPECT_TRUE(t.con.input.empty());
 
-  Command("Page1", {"read", "dropped"});
+  Command(t, "Page1", {"read", "dropped"});
   std::string shown = Shown();
   EXPECT_EQ(t.con.transcript, "ParseInput\n\nNSEWUDHQ ?: ReadItem\n\nGetRoom\nSeeRoom\n" + shown +
                                   tail("READ", "Page1", "PAGE2   "));
@@ -132,23 +124,23 @@ TEST_F(ActionReadTest, DebugOutputFollowsTheMessageAndWaitsForALine) {
 
 TEST_F(ActionReadTest, TakeOrLookInAPageReadsAtOnce) {
   // TAKE leaves the item list READ behind, and the READ row follows.
-  Command("Page1", {"take", "anything", ""});
+  Command(t, "Page1", {"take", "anything", ""});
   EXPECT_TRUE(Shows("TAKE WHAT ?: \nYou can't take that.\n\n\f"));
   EXPECT_EQ(t.s.world.Position.str(), "PAGE2   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "page two text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "page two text");
   EXPECT_EQ(t.s.play.InputLine.str(), "");
   EXPECT_TRUE(t.con.input.empty());
 
   // TAKE moves to PAGE1*PA, which READ starts from, then reads on.
-  Command("Page1", {"take", "read"});
+  Command(t, "Page1", {"take", "read"});
   EXPECT_EQ(t.s.world.Oldposition.str(), "PAGE1*PA");
   EXPECT_EQ(t.s.world.Position.str(), "PAGE2   ");
   EXPECT_EQ(t.con.keys_read, 0);
 
   // LOOK has already aimed at PAGE2, so READ finds itself not moved.
-  Command("Page1", {"look", "read", ""});
+  Command(t, "Page1", {"look", "read", ""});
   EXPECT_EQ(t.s.world.Position.str(), "PAGE2   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "page two text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "page two text");
   EXPECT_TRUE(Shows(std::string("text\n\n\n\n\n\n\n\n") + kNothing + "\n"));
   EXPECT_TRUE(t.con.input.empty());
 }
@@ -177,7 +169,7 @@ TEST_F(ActionReadTest, UnrOutsideABookGoesUp) {
   for (const char* l : {"unr", "", "q"}) t.con.Type(l);
   PlayLoop(t.s);
   EXPECT_EQ(t.s.world.Position.str(), "Attic");
-  EXPECT_EQ(t.s.world.Line2.str(), "attic text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "attic text");
   EXPECT_TRUE(Shows(std::string(kFume) + "\n"));
   EXPECT_FALSE(Shows("You can't go"));
 }

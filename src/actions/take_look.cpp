@@ -1,7 +1,7 @@
 // TAKE and LOOK: an answer found in the room's item list sends the player
 // to a room named in the title line. Neither loads it; the next turn does.
 #include "actions/actions.h"
-#include "play/play_loop.h"
+#include "actions/stayed.h"
 #include "play/state.h"
 
 void TakeItem(State& s) {
@@ -19,13 +19,10 @@ void TakeItem(State& s) {
   a.TakeWhat = UpperCase(a.TakeWhat);
   // The item list stays in InputLine for the parser's later rows, so a
   // page (item list READ) is read at once.
-  p.InputLine = UpperCase(w.Line12);
-  if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.Line1);
+  p.InputLine = UpperCase(w.record.Line12);
+  if (Contains(p.InputLine, a.TakeWhat)) w.Position = Eightafter(a.TakeWhat, w.record.Line1);
   con.NewLine();
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("You can't take that.");
-    WaitKey(s);
-  }
+  SayIfStayed(s, "You can't take that.");
 }
 
 void LookatItem(State& s) {
@@ -37,15 +34,12 @@ void LookatItem(State& s) {
   s.io.Trace("LookatItem");
   p.InputLine.clear();
   con.NewLine();
-  a.ItemsUpper = UpperCase(w.Line12);
+  a.ItemsUpper = UpperCase(w.record.Line12);
   con.NewLine();
   con.Write("What do you want to look at ?: ");
   // The answer stays in InputLine for the parser's later rows.
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   if (Contains(a.ItemsUpper, p.InputLine)) Starword(s);
-  if (w.Position == w.Oldposition) {
-    con.WriteLine("You don't see anything interesting.");
-    WaitKey(s);
-  }
+  SayIfStayed(s, "You don't see anything interesting.");
 }

@@ -2,7 +2,7 @@
 
 #include "actions/actions.h"
 #include "play/play_loop.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -39,15 +39,6 @@ class ActionTakeLookTest : public ::testing::Test {
     t.Room("Chapel", {"Chapel", "", "", "", "", "", "", "", "", "", "", "Prayer book"});
   }
 
-  // One command typed in a room, with the answers that follow it.
-  void Command(const std::string& room, std::vector<std::string> typed) {
-    Enter(t.s, room);
-    t.con.transcript.clear();
-    t.con.keys_read = 0;
-    t.con.input.assign(typed.begin(), typed.end());
-    ParseInput(t.s);
-  }
-
   TestWorld t;
 };
 
@@ -80,15 +71,15 @@ TEST_F(ActionTakeLookTest, TakeFollowsTheObjectInTheTitleLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.room) + " / " + c.answer);
-    Command(c.room, {"take", c.answer, ""});
+    Command(t, c.room, {"take", c.answer, ""});
     const World& w = t.s.world;
     EXPECT_EQ(w.Position.str(), c.position);
-    EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(w.Line12));
+    EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(w.record.Line12));
     EXPECT_EQ(t.s.actions.TakeWhat.str(), UpperCase(c.answer.substr(0, 80)));
     EXPECT_EQ(t.con.transcript, std::string("\nNSEWUDHQ ?: \n\nTAKE WHAT ?: \n") +
                                     (c.refused ? "You can't take that.\n" : ""));
     EXPECT_EQ(t.con.keys_read, c.refused ? 1 : 0);
-    EXPECT_EQ(t.s.play.Complain, !c.refused && !w.Line12.empty());
+    EXPECT_EQ(t.s.play.Complain, !c.refused && !w.record.Line12.empty());
   }
 }
 
@@ -106,12 +97,12 @@ TEST_F(ActionTakeLookTest, LookFollowsTheStarForAnyListedObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.room) + " / " + c.answer);
-    Command(c.room, {"look", c.answer, ""});
+    Command(t, c.room, {"look", c.answer, ""});
     const World& w = t.s.world;
     EXPECT_EQ(w.Position.str(), c.position);
     EXPECT_EQ(w.Oldposition.str(), c.room);
     EXPECT_EQ(t.s.play.InputLine.str(), UpperCase(c.answer));
-    EXPECT_EQ(t.s.actions.ItemsUpper.str(), UpperCase(w.Line12));
+    EXPECT_EQ(t.s.actions.ItemsUpper.str(), UpperCase(w.record.Line12));
     EXPECT_EQ(t.con.transcript, std::string("\nNSEWUDHQ ?: \n\nWhat do you want to look at ?: ") +
                                     (c.refused ? "You don't see anything interesting.\n" : ""));
     EXPECT_EQ(t.con.keys_read, c.refused ? 1 : 0);
@@ -120,10 +111,10 @@ TEST_F(ActionTakeLookTest, LookFollowsTheStarForAnyListedObject) {
 
 TEST_F(ActionTakeLookTest, DebugTracesComeFirst) {
   t.s.io.Debug = true;
-  Command("Vault", {"take", "sword", ""});
+  Command(t, "Vault", {"take", "sword", ""});
   EXPECT_EQ(t.con.transcript,
             "ParseInput\n\nNSEWUDHQ ?: TakeItem\n\n\nTAKE WHAT ?: \nYou can't take that.\n");
-  Command("Vault", {"look", "sword", ""});
+  Command(t, "Vault", {"look", "sword", ""});
   EXPECT_EQ(t.con.transcript,
             "ParseInput\n\nNSEWUDHQ ?: LookatItem\n\n\nWhat do you want to look at ?: "
             "You don't see anything interesting.\n");
@@ -162,7 +153,7 @@ TEST_F(ActionTakeLookTest, WhatTheyLeaveInTheCommandLineRunsLaterKeywords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.room) + " / " + c.typed[0] + " " + c.typed[1]);
-    Command(c.room, c.typed);
+    Command(t, c.room, c.typed);
     EXPECT_EQ(t.s.world.Position.str(), c.position);
     EXPECT_TRUE(t.con.input.empty());
     std::size_t at = 0;
@@ -171,7 +162,7 @@ TEST_F(ActionTakeLookTest, WhatTheyLeaveInTheCommandLineRunsLaterKeywords) {
       ASSERT_NE(at, std::string::npos) << p << " in " << t.con.transcript;
     }
   }
-  Command("Vault", {"look", "take", ""});
+  Command(t, "Vault", {"look", "take", ""});
   EXPECT_FALSE(Shown(t, "TAKE WHAT"));
 }
 
@@ -205,19 +196,19 @@ TEST_F(ActionTakeLookTest, TargetsAreLoadedOnTheNextTurn) {
   // an empty target brings the can't-go message.
   PlayFrom(t, "Vault", {"look", "lamp"});
   EXPECT_EQ(t.s.world.Position.str(), "STUDY   ");
-  EXPECT_EQ(t.s.world.Line2.str(), "study text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "study text");
   EXPECT_FALSE(Shown(t, "interesting"));
 
   t.con.transcript.clear();
   PlayFrom(t, "Kitchen", {"take", "x"});
   EXPECT_EQ(t.s.world.Position.str(), "KITCHEN");
-  EXPECT_EQ(t.s.world.Line2.str(), "kitchen text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "kitchen text");
   EXPECT_EQ(t.s.play.CantGoCount, 0);
 
   t.con.transcript.clear();
   PlayFrom(t, "Vault", {"take", "gem"});  // EMSTONE names no room
   EXPECT_EQ(t.s.world.Position.str(), "Vault");
-  EXPECT_EQ(t.s.world.Line2.str(), "vault text");
+  EXPECT_EQ(t.s.world.record.Line2.str(), "vault text");
   EXPECT_FALSE(Shown(t, "You can't"));
 
   t.con.transcript.clear();

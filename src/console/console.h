@@ -33,6 +33,12 @@ class Console {
   // Sound a note; returns when it has played.
   virtual void Tone(unsigned hz, unsigned ms) = 0;
   virtual void Sleep(unsigned ms) = 0;
+  // Both may end early for a key: on a terminal, a key typed before or
+  // during a note or a sleep ends it at once and is kept, unread, for the
+  // next ReadLine or ReadKey; until that read, every note and sleep returns
+  // at once, so the rest of a tune or of a dark room's pauses costs no time.
+  // The caller still hands over every note (a WAV file gets each one whole)
+  // and needs to know nothing of it. Piped input never ends a wait early.
   virtual DateTime Now() = 0;
   // The run-time error report, on standard error.
   virtual void ReportError(std::string_view text) = 0;

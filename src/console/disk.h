@@ -17,6 +17,15 @@ class InFile {
   // (error() then tells the system's code).
   virtual int Get() = 0;
   virtual int error() const = 0;
+  // Skips the rest of a line: every byte up to the first CR, LF or 0x1A,
+  // which is taken too and returned; kEnd or kError when the data ends
+  // first. A file may do this faster than byte by byte.
+  virtual int SkipLine() {
+    for (;;) {
+      int c = Get();
+      if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) return c;
+    }
+  }
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
 };
@@ -35,6 +44,8 @@ class Disk {
 
   // Appends the content in place with one write, first cutting the file at
   // a 0x1A byte within its last 128 bytes; creates the file when missing.
+  // A file that another run holds locked is waited for a few seconds, then
+  // given up with EWOULDBLOCK.
   virtual int Append(const std::string& name, std::string_view content) = 0;
 
   // True when an entry of that exact name exists (of any kind).
@@ -50,6 +61,18 @@ class Disk {
   std::vector<std::string> List();
   // A stamp that changes when the names in the folder change.
   virtual std::uint64_t Stamp() = 0;
+
+  // Starts following the changes of the folder's names (once started, it
+  // goes on). False when this disk cannot follow them.
+  virtual bool Watch() { return false; }
+  // Calls each with every name added or removed since Watch or the last
+  // call, in the order of the changes, leaving out the names List leaves
+  // out. False when changes were lost (too many at once, the watch ended):
+  // only a new listing tells the folder then.
+  virtual bool Changes(const std::function<void(std::string_view name, bool added)>& each) {
+    (void)each;
+    return false;
+  }
 };
 
 // Error code of a full disk, as the program reports it.

@@ -11,9 +11,13 @@ struct Io {
   Console& con;
   Disk& disk;
   bool Debug = false;
+  // The procedure that named itself last (a literal), for a run-time error
+  // that has no place of its own.
+  std::string_view procedure = "Vorlan";
 
   // With /Debug, a procedure first names itself on a line of its own.
-  void Trace(std::string_view procedure) {
-    if (Debug) con.WriteLine(procedure);
+  void Trace(std::string_view name) {
+    procedure = name;
+    if (Debug) con.WriteLine(name);
   }
 };

@@ -3,15 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "console/folder_watch.h"
 #include "console/signals.h"
 
 namespace {
@@ -21,37 +26,116 @@ int ErrorCode(int err) {
   return err ? err : EIO;
 }
 
+// A descriptor that is closed however its scope is left, a signal that
+// ends the run included.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now: 0, or the error the close reported. Linux has let go of the
+  // descriptor even when the close was interrupted.
+  int Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
 class FdFile : public InFile {
  public:
-  explicit FdFile(int fd) : fd_(fd) {}
+  FdFile(int fd, bool sparse) : fd_(fd), sparse_(sparse) {}
   ~FdFile() override { ::close(fd_); }
+  FdFile(const FdFile&) = delete;
+  FdFile& operator=(const FdFile&) = delete;
+
   int Get() override {
-    if (at_ == len_) {
-      if (error_) return kError;
-      if (ended_) return kEnd;
-      ssize_t n;
-      do {
-        n = ::read(fd_, buf_, sizeof buf_);
-      } while (n < 0 && errno == EINTR);
-      if (n < 0) {
-        error_ = errno;
-        return kError;
-      }
-      if (n == 0) {
-        ended_ = true;
-        return kEnd;
-      }
-      at_ = 0;
-      len_ = static_cast<std::size_t>(n);
-    }
+    if (at_ == len_ && !Fill()) return error_ ? kError : kEnd;
     return static_cast<unsigned char>(buf_[at_++]);
+  }
+
+  // A line goes on past what is kept of it for as long as the file goes
+  // on: it is passed over in large blocks, and the holes of a sparse file
+  // (NUL bytes, which end no line) without reading them at all.
+  int SkipLine() override {
+    for (;;) {
+      if (const char* end = LineEnd(buf_ + at_, len_ - at_)) {
+        at_ = static_cast<std::size_t>(end - buf_) + 1;
+        return static_cast<unsigned char>(*end);
+      }
+      at_ = len_;
+      if (!big_) {
+        big_ = std::make_unique_for_overwrite<char[]>(kBigBlock);
+        buf_ = big_.get();
+        size_ = kBigBlock;
+      }
+      if (sparse_ && !ended_ && !error_) {
+        off_t data = ::lseek(fd_, offset_, SEEK_DATA);
+        if (data >= 0)
+          offset_ = data;
+        else if (errno == ENXIO)
+          ended_ = true;  // nothing but a hole up to the end
+      }
+      if (!Fill()) return error_ ? kError : kEnd;
+    }
   }
   int error() const override { return error_; }
 
  private:
+  static constexpr std::size_t kBigBlock = std::size_t{1} << 18;
+
+  // The first CR, LF or 0x1A of the bytes, or null.
+  static const char* LineEnd(const char* from, std::size_t n) {
+    const char* end = nullptr;
+    for (char c : {'\r', '\n', '\x1A'}) {
+      if (const void* at = std::memchr(from, c, n)) {
+        end = static_cast<const char*>(at);
+        n = static_cast<std::size_t>(end - from);
+      }
+    }
+    return end;
+  }
+
+  // The next block; false at the physical end or on an error. A signal
+  // that ends the run ends it here, however long the file.
+  bool Fill() {
+    if (error_ || ended_) return false;
+    CheckSignals();
+    ssize_t n;
+    while ((n = ::read(fd_, buf_, size_)) < 0 && errno == EINTR) CheckSignals();
+    if (n < 0) {
+      error_ = errno;
+      return false;
+    }
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    at_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    offset_ += n;
+    return true;
+  }
+
   int fd_;
-  char buf_[4096];
+  bool sparse_;
+  char small_[4096];
+  std::unique_ptr<char[]> big_;  // only once a line runs past a block
+  char* buf_ = small_;
+  std::size_t size_ = sizeof small_;
   std::size_t at_ = 0, len_ = 0;
+  off_t offset_ = 0;  // of the byte after the block
   bool ended_ = false;
   int error_ = 0;
 };
@@ -68,7 +152,59 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-constexpr const char* kTempMark = ".vorlan-tmp-";
+// A temporary file is named ".NAME.vorlan-tmp-PID-XXXXXXXXXXXXXXXX": the
+// writer's process and 16 random hexadecimal digits. Only a name of exactly
+// that form is taken for one; the editor refuses room names with the mark.
+constexpr std::string_view kTempMark = ".vorlan-tmp-";
+constexpr std::size_t kRandomDigits = 16;
+constexpr std::size_t kMostLeftovers = 256;
+
+std::string RandomDigits() {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    // Too early in the boot for the pool: a name that is only hard to guess
+    // still cannot be taken over, as it is created exclusively.
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    bits ^= static_cast<std::uint64_t>(t.tv_nsec) * 0x9E3779B97F4A7C15u ^
+            static_cast<std::uint64_t>(t.tv_sec) << 32 ^ reinterpret_cast<std::uintptr_t>(&t);
+  }
+  char digits[kRandomDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+  return digits;
+}
+
+std::string TempName(const std::string& name) {
+  std::string suffix = std::string(kTempMark) + std::to_string(::getpid()) + "-" + RandomDigits();
+  // A long name is cut so that the temporary one still fits the folder.
+  std::size_t room = NAME_MAX - 1 - suffix.size();
+  return "." + name.substr(0, room) + suffix;
+}
+
+// The process that made a temporary file of that name; 0 when the name is
+// not one.
+pid_t TempOwner(std::string_view name) {
+  std::size_t mark = name.rfind(kTempMark);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
+  std::string_view rest = name.substr(mark + kTempMark.size());
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
+      rest.size() - dash - 1 != kRandomDigits)
+    return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1))
+    if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f')) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// True when the process is gone: what it left can be nobody's write.
+bool Gone(pid_t pid) {
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 // Test hook: VORLAN_SLOW_WRITES=ms holds every write that long in its middle,
 // so that a test can kill the program while a file is being written.
@@ -82,10 +218,47 @@ void HoldWrite() {
   Wait(static_cast<double>(ms), held);
 }
 
+// A temporary file of a run is nobody's room; a room whose name merely
+// holds the mark is listed like any other.
+bool Listed(std::string_view n) {
+  return n != "." && n != ".." && TempOwner(n) == 0;
+}
+
 std::uint64_t FolderStamp(const struct stat& st) {
   return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
          static_cast<std::uint64_t>(st.st_mtim.tv_nsec) +
          (static_cast<std::uint64_t>(st.st_ino) << 40);
+}
+
+// The temporary file could not be linked in by its descriptor here: the
+// write is made again through a named temporary file.
+constexpr int kCannotLink = -1;
+
+constexpr double kLockWaitMs = 5000;  // for a log that another run holds
+constexpr double kLockPollMs = 20;
+
+double NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Takes the file's lock: 0, EWOULDBLOCK when another holds it past the
+// wait, EINTR when a signal asks the run to end: the wait gives up then,
+// and the run's other saves still go on before it ends. A file system
+// without locks is written unlocked.
+int Lock(int fd) {
+  const double until = NowMs() + kLockWaitMs;
+  WaitFor saving;
+  saving.signals = false;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return 0;
+    if (NowMs() >= until) return EWOULDBLOCK;
+    Wait(kLockPollMs, saving);
+    if (InterruptedRead()) return EINTR;
+  }
 }
 
 }  // namespace
@@ -101,7 +274,9 @@ bool IsPlainName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-PosixDisk::PosixDisk(std::string dir) : dir_(std::move(dir)) {}
+PosixDisk::PosixDisk(std::string dir, bool unnamed_temp_files)
+    : dir_(std::move(dir)), unnamed_temp_files_(unnamed_temp_files) {}
+PosixDisk::~PosixDisk() = default;
 
 std::string PosixDisk::Path(const std::string& name) const {
   return dir_ + "/" + name;
@@ -121,7 +296,61 @@ std::unique_ptr<InFile> PosixDisk::OpenRead(const std::string& name) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<FdFile>(fd);
+  bool sparse = st.st_blocks * 512 < st.st_size;
+  return std::make_unique<FdFile>(fd, sparse);
+}
+
+void PosixDisk::RemoveLeftovers() {
+  for (const std::string& name : leftovers_) {
+    struct stat st;
+    if (::lstat(Path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && Gone(TempOwner(name)))
+      ::unlink(Path(name).c_str());
+  }
+  leftovers_.clear();
+}
+
+// The temporary file is made so that no name that exists can be taken for
+// it: a name planted ahead (a link to a file outside, a FIFO) is never
+// opened. Where the file system allows, it is an unnamed file, linked in
+// under a fresh name only once it is whole and synced, so that a run killed
+// while writing leaves nothing behind and no folder needs sweeping; else it
+// is created exclusively under a name nobody can guess.
+int PosixDisk::OpenTemp(const std::string& name, std::string& temp) {
+  temp.clear();
+  if (unnamed_temp_files_) {
+    int fd;
+    while ((fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)) < 0 &&
+           errno == EINTR) {}
+    if (fd >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -errno;
+    unnamed_temp_files_ = false;
+  }
+  for (int tries = 0; tries < 64; ++tries) {
+    temp = Path(TempName(name));
+    int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST && errno != EINTR) break;
+  }
+  int err = errno;
+  temp.clear();
+  return -err;
+}
+
+int PosixDisk::LinkTemp(int fd, const std::string& name, std::string& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int tries = 0; tries < 64; ++tries) {
+    temp = Path(TempName(name));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST || errno == EINTR) continue;
+    // Without /proc, the descriptor itself, where the system lets it.
+    if (::linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST || errno == EINTR) continue;
+    break;
+  }
+  int err = errno;
+  temp.clear();
+  return err == ENOSPC || err == EDQUOT || err == EMLINK ? err : kCannotLink;
 }
 
 int PosixDisk::Replace(const std::string& name, std::string_view content) {
@@ -131,39 +360,38 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
   bool existed = ::lstat(path.c_str(), &old) == 0;
   if (existed && S_ISDIR(old.st_mode)) return EISDIR;
   if (existed && S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) != 0) return ErrorCode(errno);
+  RemoveLeftovers();
 
-  // Leftovers of runs killed while writing: swept once per run, so that a
-  // write in a folder of a hundred thousand rooms does not list them all.
-  const std::string prefix = "." + name + kTempMark;
-  if (!swept_) {
-    swept_ = true;
-    if (DIR* d = ::opendir(dir_.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        const char* mark = std::strstr(e->d_name, kTempMark);
-        if (e->d_name[0] != '.' || !mark) continue;
-        pid_t owner = static_cast<pid_t>(std::atol(mark + std::strlen(kTempMark)));
-        if (owner != ::getpid() && (owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH)))
-          ::unlinkat(::dirfd(d), e->d_name, 0);
-      }
-      ::closedir(d);
-    }
-  }
-
-  const std::string temp = Path(prefix + std::to_string(::getpid()));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorCode(errno);
+  std::string temp;  // the temporary file's name, once it has one
   int err = 0;
-  const std::size_t half = content.size() / 2;
-  if (!WriteAll(fd, content.substr(0, half))) err = errno;
-  HoldWrite();
-  if (!err && !WriteAll(fd, content.substr(half))) err = errno;
-  if (!err && existed && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  HoldWrite();
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  for (;;) {
+    Fd fd(OpenTemp(name, temp));
+    if (fd.get() < 0) return ErrorCode(-fd.get());
+    const bool unnamed = temp.empty();
+    const std::size_t half = content.size() / 2;
+    if (!WriteAll(fd.get(), content.substr(0, half))) err = errno;
+    HoldWrite();
+    if (!err && !WriteAll(fd.get(), content.substr(half))) err = errno;
+    if (!err && existed && S_ISREG(old.st_mode)) ::fchmod(fd.get(), old.st_mode & 07777);
+    while (!err && ::fsync(fd.get()) != 0) {
+      if (errno != EINTR) err = errno;
+    }
+    HoldWrite();
+    if (!err && unnamed) err = LinkTemp(fd.get(), name, temp);
+    if (err == kCannotLink) {
+      unnamed_temp_files_ = false;
+      err = 0;
+      continue;
+    }
+    int closed = fd.Close();
+    if (!err) err = closed;
+    break;
+  }
+  while (!err && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (errno != EINTR) err = errno;
+  }
   if (err) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     return ErrorCode(err);
   }
   // The new name lasts once the folder is on disk too.
@@ -177,43 +405,45 @@ int PosixDisk::Replace(const std::string& name, std::string_view content) {
 
 int PosixDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  int fd = ::open(Path(name).c_str(),
-                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return ErrorCode(errno);
+  RemoveLeftovers();
+  Fd fd;
+  int opened;
+  while (
+      (opened = ::open(Path(name).c_str(),
+                       O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                       0666)) < 0 &&
+      errno == EINTR) {}
+  if (opened < 0) return ErrorCode(errno);
+  fd.reset(opened);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return EACCES;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return EACCES;
   // Two runs in one folder append one after the other, never into each
-  // other's cut at a Ctrl-Z.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return ErrorCode(e);
-  }
+  // other's cut at a Ctrl-Z; a run that holds the lock for long does not
+  // hold this one's end with it.
+  if (int err = Lock(fd.get())) return err;
+  if (::fstat(fd.get(), &st) != 0) return ErrorCode(errno);
   int err = 0;
   off_t tail = st.st_size > 128 ? st.st_size - 128 : 0;
   char last[128];
-  ssize_t n = ::pread(fd, last, sizeof last, tail);
+  ssize_t n = ::pread(fd.get(), last, sizeof last, tail);
   if (n > 0) {
     if (const void* z = std::memchr(last, 0x1A, static_cast<std::size_t>(n))) {
       off_t cut = tail + (static_cast<const char*>(z) - last);
-      if (::ftruncate(fd, cut) != 0) err = errno;
+      if (::ftruncate(fd.get(), cut) != 0) err = errno;
     }
   }
   HoldWrite();
   // One write per entry, so entries of two runs never interleave; an entry
   // that did not fit is taken back whole, so none is ever left half.
   struct stat before;
-  if (!err && ::fstat(fd, &before) != 0) err = errno;
-  if (!err && !WriteAll(fd, content)) {
+  if (!err && ::fstat(fd.get(), &before) != 0) err = errno;
+  if (!err && !WriteAll(fd.get(), content)) {
     err = errno;
-    int ignored = ::ftruncate(fd, before.st_size);
+    int ignored = ::ftruncate(fd.get(), before.st_size);
     (void)ignored;
   }
-  if (::close(fd) != 0 && !err) err = errno;
+  int closed = fd.Close();
+  if (!err) err = closed;
   return err ? ErrorCode(err) : 0;
 }
 
@@ -236,7 +466,14 @@ std::uint64_t PosixDisk::List(const std::function<void(std::string_view name)>& 
   if (DIR* d = ::opendir(dir_.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string_view n = e->d_name;
-      if (n == "." || n == ".." || n.find(kTempMark) != std::string_view::npos) continue;
+      if (n == "." || n == "..") continue;
+      // A temporary file is nobody's room. One whose writer is gone is a
+      // killed run's leftover, removed at the next write: no folder is ever
+      // listed just to find them.
+      if (pid_t owner = TempOwner(n)) {
+        if (leftovers_.size() < kMostLeftovers && Gone(owner)) leftovers_.emplace_back(n);
+        continue;
+      }
       each(n);
     }
     ::closedir(d);
@@ -248,4 +485,16 @@ std::uint64_t PosixDisk::Stamp() {
   struct stat st;
   if (::stat(dir_.c_str(), &st) != 0) return 0;
   return FolderStamp(st);
+}
+
+bool PosixDisk::Watch() {
+  if (!watch_ || !watch_->ok()) watch_ = std::make_unique<FolderWatch>(dir_);
+  return watch_->ok();
+}
+
+bool PosixDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
+  if (!watch_) return false;
+  return watch_->Changes([&](std::string_view n, bool added) {
+    if (Listed(n)) each(n, added);
+  });
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "console/disk.h"
+
+class FolderWatch;
 
 // The world folder on a POSIX file system.
 class PosixDisk : public Disk {
  public:
-  explicit PosixDisk(std::string dir = ".");
+  // unnamed_temp_files false: writes make their temporary files under a
+  // name, as on file systems that cannot make unnamed ones (for tests).
+  explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
+  ~PosixDisk() override;
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
@@ -15,9 +22,22 @@ class PosixDisk : public Disk {
   using Disk::List;
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   std::uint64_t Stamp() override;
+  bool Watch() override;
+  bool Changes(const std::function<void(std::string_view name, bool added)>& each) override;
 
  private:
   std::string Path(const std::string& name) const;
+  // A descriptor of a new temporary file for the name, or minus the error;
+  // temp is its path, or empty while it has none.
+  int OpenTemp(const std::string& name, std::string& temp);
+  // Gives the unnamed file a fresh temporary name (temp): 0, an error, or
+  // kCannotLink where this system cannot link it in.
+  int LinkTemp(int fd, const std::string& name, std::string& temp);
+  void RemoveLeftovers();
   std::string dir_;
-  bool swept_ = false;  // stale temporary files removed
+  bool unnamed_temp_files_;
+  // Temporary files of killed runs that the last listing came across,
+  // removed by the next write.
+  std::vector<std::string> leftovers_;
+  std::unique_ptr<FolderWatch> watch_;
 };

@@ -2,8 +2,8 @@
 
 #include "console/signals.h"
 
-void WaitRealTime(double ms) {
-  Wait(ms);
+bool WaitRealTime(double ms) {
+  return Wait(ms);
 }
 
 namespace {
@@ -27,22 +27,23 @@ std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait) {
   return std::make_unique<Silence>(std::move(wait));
 }
 
-std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale) {
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
+                                         const SoundWait& wait, const SoundOpeners& open) {
   std::unique_ptr<SoundDevice> device;
   if (choice.substr(0, 4) == "wav:") {
     std::string path(choice.substr(4));
-    if (!path.empty()) device = OpenWav(path);
+    if (!path.empty()) device = OpenWav(path, wait);
   } else if (choice == "off" || !(scale > 0)) {
     // nothing to hear
   } else if (choice == "speaker") {
-    device = OpenSpeaker();
+    device = open.speaker(wait);
   } else if (choice == "alsa") {
-    device = OpenAlsa();
+    device = open.alsa(wait);
   } else {
-    device = OpenSpeaker();
-    if (!device) device = OpenAlsa();
+    device = open.speaker(wait);
+    if (!device) device = open.alsa(wait);
   }
-  return device ? std::move(device) : OpenSilence();
+  return device ? std::move(device) : OpenSilence(wait);
 }
 
 Sound::Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait)
@@ -50,7 +51,7 @@ Sound::Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait)
   if (!device_) device_ = OpenSilence(wait_);
 }
 
-void Sound::Tone(unsigned hz, unsigned ms) {
+void Sound::Tone(unsigned hz, unsigned ms, bool hold) {
   // A device that fails is not tried again; the tune goes on as silence.
-  if (!device_->Play(hz, ms, ms * scale_)) device_ = OpenSilence(wait_);
+  if (!device_->Play(hz, ms, hold ? ms * scale_ : 0)) device_ = OpenSilence(wait_);
 }

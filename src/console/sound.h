@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-// Waits that many real milliseconds. A signal that ends the run cuts the
-// wait short and throws RunEnd.
-using SoundWait = std::function<void(double ms)>;
-void WaitRealTime(double ms);
+// Waits that many real milliseconds: true when the time has passed, false
+// when a key typed on the terminal cut it short (the note stops there). A
+// signal that ends the run cuts the wait short and throws RunEnd.
+using SoundWait = std::function<bool(double ms)>;
+bool WaitRealTime(double ms);
 
 class SoundDevice {
  public:
@@ -47,19 +48,31 @@ std::unique_ptr<SoundDevice> OpenAlsa(const std::string& pcm_name = "default",
 inline constexpr unsigned kWavRate = 22050;
 std::unique_ptr<SoundDevice> OpenWav(const std::string& path, SoundWait wait = WaitRealTime);
 
+// How ChooseSound opens the speaker and the sound card; each gives null
+// when its device is not there.
+struct SoundOpeners {
+  using Opener = std::function<std::unique_ptr<SoundDevice>(const SoundWait& wait)>;
+  Opener speaker = [](const SoundWait& wait) { return OpenSpeaker(wait); };
+  Opener alsa = [](const SoundWait& wait) { return OpenAlsa("default", "", wait); };
+};
+
 // The device that a VORLAN_SOUND value names: "speaker", "alsa", "wav:PATH",
 // "off", or "auto" (also for an empty or unknown value): the speaker when
 // it may be used, else ALSA when a device opens, else silence. A device
 // that is not there gives silence. With a wait scale of 0 no note is heard
 // at all, so only a WAV file is opened then.
-std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale);
+std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
+                                         const SoundWait& wait = WaitRealTime,
+                                         const SoundOpeners& open = {});
 
 // What the terminal plays its notes on: the chosen device until it fails,
 // silence from then on.
 class Sound {
  public:
   Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait = WaitRealTime);
-  void Tone(unsigned hz, unsigned ms);
+  // Without hold, the note takes no time: a WAV file still gets it whole,
+  // a speaker or a sound card plays nothing.
+  void Tone(unsigned hz, unsigned ms, bool hold = true);
   std::string_view Kind() const { return device_->Kind(); }
 
  private:

@@ -16,26 +16,11 @@
 #include <vector>
 
 #include "console/run_end.h"
+#include "support/test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own for each test, removed afterwards.
-struct TempFolder {
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorlan-sound-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-  fs::path path;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -46,7 +31,7 @@ std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
 // The samples of a WAV file as this program writes it, after checking that
 // its header describes the file exactly.
 std::vector<int> WavSamples(const std::string& path) {
-  std::string b = ReadFile(path);
+  std::string b = Slurp(path);
   EXPECT_GE(b.size(), 44u);
   if (b.size() < 44) return {};
   EXPECT_EQ(b.substr(0, 4), "RIFF");
@@ -82,12 +67,15 @@ double Frequency(const std::vector<int>& s, std::size_t from, std::size_t to, un
 struct Waits {
   std::vector<double> ms;
   SoundWait Recorder() {
-    return [this](double w) { ms.push_back(w); };
+    return [this](double w) {
+      ms.push_back(w);
+      return true;
+    };
   }
 };
 
 TEST(SoundWavTest, EveryNoteFullLengthAtItsFrequencyWhateverTheWait) {
-  TempFolder dir;
+  TempFolder dir("sound");
   Waits waits;
   auto wav = OpenWav(dir / "out.wav", waits.Recorder());
   ASSERT_NE(wav, nullptr);
@@ -117,11 +105,11 @@ TEST(SoundWavTest, EveryNoteFullLengthAtItsFrequencyWhateverTheWait) {
 }
 
 TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
-  TempFolder dir;
+  TempFolder dir("sound");
   fs::create_directory(dir / "taken.wav");
   EXPECT_EQ(OpenWav(dir / "taken.wav"), nullptr);
-  EXPECT_EQ(ChooseSound("wav:" + (dir / "taken.wav"), 1)->Kind(), "off");
-  EXPECT_EQ(ChooseSound("wav:" + (dir / "missing/x.wav"), 1)->Kind(), "off");
+  EXPECT_EQ(ChooseSound("wav:" + (dir / "taken.wav").string(), 1)->Kind(), "off");
+  EXPECT_EQ(ChooseSound("wav:" + (dir / "missing/x.wav").string(), 1)->Kind(), "off");
 }
 
 // In a child, so that the file size limit binds nothing else: the first note
@@ -129,7 +117,7 @@ TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
 // second was reported as played, 4 a wait went missing, 8 the third note
 // still reached the file.
 TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilentWaits) {
-  TempFolder dir;
+  TempFolder dir("sound");
   std::string path = dir / "out.wav";
   std::size_t first = static_cast<std::size_t>(kWavRate) * 1000 / 1000;
   pid_t child = ::fork();
@@ -192,7 +180,7 @@ TEST(SoundTest, ScalesTheWaitAndDropsAFailedDevice) {
 
 // The tone values written to a speaker's input device, in order.
 std::vector<int> SpeakerTones(const std::string& path) {
-  std::string b = ReadFile(path);
+  std::string b = Slurp(path);
   std::vector<int> tones;
   for (std::size_t at = 0; at + sizeof(input_event) <= b.size(); at += sizeof(input_event)) {
     input_event ev{};
@@ -218,7 +206,7 @@ TEST(SoundSpeakerTest, TheToneIsSwitchedOffWhateverEndsTheNote) {
       {"a rest", 0, 500, false, {}},
   };
   for (const Case& c : cases) {
-    TempFolder dir;
+    TempFolder dir("sound");
     std::string path = dir / "speaker";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
@@ -226,6 +214,7 @@ TEST(SoundSpeakerTest, TheToneIsSwitchedOffWhateverEndsTheNote) {
     auto speaker = SpeakerOnInputDevice(fd, [&](double ms) {
       waits.push_back(ms);
       if (c.signal) throw RunEnd::Exit(130);
+      return true;
     });
     EXPECT_EQ(speaker->Kind(), "speaker");
     if (c.signal) {
@@ -248,28 +237,34 @@ TEST(SoundSpeakerTest, ARefusedToneStillWaitsAndReportsTheFailure) {
   ::close(fds[0]);  // writing to a pipe nobody reads fails
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<double> waits;
-  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) { waits.push_back(ms); });
+  auto speaker = SpeakerOnInputDevice(fds[1], [&](double ms) {
+    waits.push_back(ms);
+    return true;
+  });
   EXPECT_FALSE(speaker->Play(330, 4000, 4000));
   EXPECT_EQ(waits, std::vector<double>{4000});
 }
 
 TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
   if (!AlsaBuiltIn()) GTEST_SKIP() << "built without ALSA";
-  TempFolder dir;
+  TempFolder dir("sound");
   std::string raw = dir / "out.raw";
   // A device that takes samples as fast as they come and keeps them in a file.
   std::string config =
       "pcm.capture { type file slave.pcm { type null } file \"" + raw + "\" format raw }";
   std::vector<double> waits;
   {
-    auto alsa = OpenAlsa("capture", config, [&](double ms) { waits.push_back(ms); });
+    auto alsa = OpenAlsa("capture", config, [&](double ms) {
+      waits.push_back(ms);
+      return true;
+    });
     ASSERT_NE(alsa, nullptr);
     EXPECT_EQ(alsa->Kind(), "alsa");
     EXPECT_TRUE(alsa->Play(196, 4000, 1000));
     EXPECT_TRUE(alsa->Play(392, 4000, 0)) << "a wait scaled to nothing plays nothing";
     EXPECT_TRUE(alsa->Play(330, 2000, 500));
   }
-  std::string b = ReadFile(raw);
+  std::string b = Slurp(raw);
   std::vector<int> s;
   for (std::size_t at = 0; at + 1 < b.size(); at += 2)
     s.push_back(static_cast<std::int16_t>(Le(b, at, 2)));
@@ -285,20 +280,35 @@ TEST(SoundAlsaTest, SquareWaveOfTheScaledLengthThroughTheDevice) {
   EXPECT_NEAR(Frequency(s, rate, s.size(), rate), 330, 330 * 0.01);
 }
 
+// A note cut short by a key that is waiting: no time passes, but a WAV file
+// still gets the note whole, so the file is the same whatever was typed.
+TEST(SoundTest, ANoteWithoutHoldTakesNoTimeButTheWavFileGetsItWhole) {
+  TempFolder dir;
+  std::string path = dir / "out.wav";
+  Waits waits;
+  Sound sound(OpenWav(path, waits.Recorder()), 1.0, waits.Recorder());
+  sound.Tone(440, 1000, false);
+  sound.Tone(440, 1000);
+  EXPECT_EQ(waits.ms, (std::vector<double>{0, 1000}));
+  std::string b = Slurp(path);
+  EXPECT_EQ(b.size(), 44u + 2 * kWavRate);
+  EXPECT_EQ(sound.Kind(), "wav");
+}
+
 TEST(SoundAlsaTest, NoDeviceNoAlsa) {
   EXPECT_EQ(OpenAlsa("no-such-device-here"), nullptr);
 }
 
 TEST(SoundTest, ChoosingTheDevice) {
-  TempFolder dir;
+  TempFolder dir("sound");
   struct Case {
     std::string choice;
     double scale;
     const char* kind;
   } cases[] = {
       {"off", 1, "off"},
-      {"wav:" + (dir / "a.wav"), 0, "wav"},  // the file is written even when nothing waits
-      {"wav:" + (dir / "b.wav"), 1, "wav"},
+      {"wav:" + (dir / "a.wav").string(), 0, "wav"},  // the file is written even when nothing waits
+      {"wav:" + (dir / "b.wav").string(), 1, "wav"},
       {"wav:", 1, "off"},
       // With nothing to wait, nothing is sounded and no device is opened.
       {"auto", 0, "off"},
@@ -309,8 +319,60 @@ TEST(SoundTest, ChoosingTheDevice) {
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseSound(c.choice, c.scale)->Kind(), c.kind) << c.choice;
   EXPECT_TRUE(fs::exists(dir / "a.wav"));
-  // Whatever this machine has, a choice always gives a device.
-  for (const char* choice : {"auto", "speaker", "alsa"}) EXPECT_NE(ChooseSound(choice, 1), nullptr);
+}
+
+// A device that only has a kind.
+class Named : public SoundDevice {
+ public:
+  explicit Named(std::string_view kind) : kind_(kind) {}
+  bool Play(unsigned, unsigned, double) override { return true; }
+  std::string_view Kind() const override { return kind_; }
+
+ private:
+  std::string_view kind_;
+};
+
+TEST(SoundTest, ChoosingFallsBackToWhatIsThere) {
+  // Stand-ins for a speaker and a sound card, each there or not; "tried"
+  // lists the devices asked to open, S the speaker and A the sound card.
+  struct Case {
+    const char* choice;
+    double scale;
+    bool speaker, alsa;
+    const char* kind;
+    const char* tried;
+  } cases[] = {
+      {"auto", 1, true, true, "speaker", "S"},
+      {"auto", 1, false, true, "alsa", "SA"},
+      {"auto", 1, false, false, "off", "SA"},
+      {"", 1, false, true, "alsa", "SA"},
+      {"no such device", 1, true, false, "speaker", "S"},
+      {"speaker", 1, true, true, "speaker", "S"},
+      {"speaker", 1, false, true, "off", "S"},  // no other device instead
+      {"alsa", 1, true, true, "alsa", "A"},
+      {"alsa", 1, true, false, "off", "A"},
+      {"off", 1, true, true, "off", ""},
+      // With nothing to hear, nothing is opened.
+      {"auto", 0, true, true, "off", ""},
+      {"speaker", 0, true, true, "off", ""},
+      {"alsa", 0, true, true, "off", ""},
+  };
+  for (const Case& c : cases) {
+    std::string tried;
+    SoundOpeners open;
+    open.speaker = [&](const SoundWait&) -> std::unique_ptr<SoundDevice> {
+      tried += 'S';
+      return c.speaker ? std::make_unique<Named>("speaker") : nullptr;
+    };
+    open.alsa = [&](const SoundWait&) -> std::unique_ptr<SoundDevice> {
+      tried += 'A';
+      return c.alsa ? std::make_unique<Named>("alsa") : nullptr;
+    };
+    std::unique_ptr<SoundDevice> device = ChooseSound(c.choice, c.scale, WaitRealTime, open);
+    ASSERT_NE(device, nullptr) << c.choice;
+    EXPECT_EQ(device->Kind(), c.kind) << c.choice << " at scale " << c.scale;
+    EXPECT_EQ(tried, c.tried) << c.choice << " at scale " << c.scale;
+  }
 }
 
 }  // namespace

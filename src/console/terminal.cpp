@@ -1,66 +1,97 @@
 #include "console/terminal.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "console/cp437.h"
 #include "console/line_editor.h"
-#include "console/run_end.h"
-#include "console/signals.h"
 #include "console/sound.h"
 
 namespace {
 
 constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their start
 
+// A terminal that takes no cursor codes says so with TERM=dumb or no TERM.
+bool UnderstandsCodes() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
 }  // namespace
 
-Terminal::Terminal() : in_tty_(::isatty(STDIN_FILENO)), out_tty_(::isatty(STDOUT_FILENO)) {
+Terminal::Terminal()
+    : in_tty_(::isatty(STDIN_FILENO)),
+      out_tty_(::isatty(STDOUT_FILENO)),
+      codes_(out_tty_ && UnderstandsCodes()),
+      keys_(false) {
   InstallSignals();
-  // A WAV file is there from the start, notes or not; a speaker or a sound
-  // card is opened only when the first note plays, so a run without a tune
-  // never touches one.
+  keys_ = in_tty_ && TerminalModesSaved();
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
-  if (sound_choice_.rfind("wav:", 0) == 0) OpenSound();
+}
+
+// A WAV file is there from the start of a run, notes or not; a speaker or a
+// sound card is opened only when the first note plays, so a run without a
+// tune never touches one.
+void Terminal::OpenSoundFile() {
+  if (!sound_ && sound_choice_.rfind("wav:", 0) == 0) OpenSound();
 }
 
 void Terminal::OpenSound() {
-  sound_ = std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale()), WaitScale());
+  SoundWait wait = [this](double ms) { return Hold(ms); };
+  sound_ =
+      std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale(), wait);
 }
 
 Terminal::~Terminal() {
+  // The shell's prompt that follows starts on a line of its own.
+  if (out_tty_ && column_ != 1) NewLine();
   Flush();
   RestoreTerminal();
 }
 
-void Terminal::Flush() {
-  std::string_view data = out_;
+void Terminal::WriteOut(std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // output gone: nothing more to show
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void Terminal::Flush() {
+  WriteOut(out_);
   out_.clear();
   prompt_from_ = 0;
+  PromptStarts();
+}
+
+void Terminal::PromptStarts() {
+  prompt_col_ = screen_.col();
+  prompt_row_ = screen_.row();
 }
 
 void Terminal::Clear() {
-  out_ += out_tty_ ? "\x1b[2J\x1b[H" : "\f";
+  out_ += codes_ ? "\x1b[2J\x1b[H" : "\f";
   prompt_from_ = out_.size();
   column_ = 1;
+  if (codes_) screen_.Clear();
+  PromptStarts();
 }
 
 void Terminal::GotoXY(int col, int row) {
-  if (out_tty_) out_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  if (codes_) {
+    out_ += CursorTo(col, row);
+    screen_.Goto(col, row);
+  }
   prompt_from_ = out_.size();
   column_ = col;
+  PromptStarts();
 }
 
 void Terminal::Write(std::string_view text) {
@@ -69,10 +100,12 @@ void Terminal::Write(std::string_view text) {
     if (c == '\t') {
       do {
         out_ += ' ';
+        if (codes_) screen_.Put(' ');
         ++column_;
       } while ((column_ - 1) % 8 != 0);
     } else {
       AppendGlyph(out_, c);
+      if (codes_) screen_.Put(ch);
       ++column_;
     }
     if (column_ > 80) column_ -= 80;
@@ -84,23 +117,62 @@ void Terminal::NewLine() {
   out_ += '\n';
   prompt_from_ = out_.size();
   column_ = 1;
+  if (codes_) screen_.NewLine();
+  PromptStarts();
+}
+
+// What the terminal showed of a typed line as it was typed, and the Enter.
+void Terminal::Echoed(std::string_view line) {
+  if (!codes_ || !in_tty_) return;
+  for (char c : line) screen_.Put(c);
+  screen_.NewLine();
+  PromptStarts();
+}
+
+void Terminal::Repaint() {
+  if (!codes_) return;
+  Flush();
+  WriteOut(screen_.Paint());
+}
+
+// The line editor draws its prompt and the half-typed line itself, from
+// where the prompt started.
+void Terminal::RepaintForEditor() {
+  if (codes_) WriteOut(screen_.Paint(prompt_col_, prompt_row_));
 }
 
 int Terminal::NextByte(bool wait) {
   if (in_at_ == in_.size()) {
+    auto Interrupted = [this] {
+      CheckSignals();
+      if (TakeRepaint()) Repaint();
+    };
     if (!wait) {
       pollfd p{STDIN_FILENO, POLLIN, 0};
       int ready;
-      while ((ready = ::poll(&p, 1, 30)) < 0 && errno == EINTR) CheckSignals();
+      while ((ready = ::poll(&p, 1, 30)) < 0 && errno == EINTR) Interrupted();
       if (ready <= 0) return -2;
     }
-    CheckSignals();  // a signal that came while the program was busy
+    Interrupted();  // a signal that came while the program was busy
     char buf[512];
     ssize_t n;
     for (;;) {
       n = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (n >= 0 || errno != EINTR) break;
-      CheckSignals();
+      if (n >= 0) break;
+      int err = errno;
+      if (err == EAGAIN || err == EWOULDBLOCK) {
+        // Standard input set non-blocking by whoever opened it: nothing
+        // typed yet is not the end of input.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, -1) >= 0) continue;
+        err = errno;
+      }
+      if (err == EINTR) {
+        Interrupted();
+        continue;
+      }
+      if (!input_failure_) input_failure_ = RunEnd::Runtime(err, reading_);
+      break;
     }
     CheckSignals();
     if (n <= 0) return -1;
@@ -129,28 +201,37 @@ std::string Terminal::NextLine() {
 }
 
 std::string Terminal::ReadLine() {
-  if (in_tty_ && out_tty_ && in_at_ == in_.size() && LineEditorAvailable()) {
+  reading_ = "ReadLine";
+  if (in_tty_ && codes_ && in_at_ == in_.size() && LineEditorAvailable()) {
     // The text written since the last line end is the editor's prompt, so
     // that it redraws the line whole.
     std::string prompt = out_.substr(prompt_from_);
     out_.resize(prompt_from_);
-    Flush();
+    WriteOut(out_);
+    out_.clear();
+    prompt_from_ = 0;
     CheckSignals();
-    std::optional<std::string> typed = EditLine(prompt);
+    std::optional<std::string> typed = EditLine(prompt, [this] { RepaintForEditor(); });
     CheckSignals();
-    column_ = 1;
     if (!typed) throw EndOfInput{};
+    column_ = 1;
     if (typed->size() > kLongestLine) typed->resize(kLongestLine);
-    return Utf8ToCp437(*typed);
+    std::string line = Utf8ToCp437(*typed);
+    Echoed(line);
+    return line;
   }
-  std::string line = NextLine();
+  std::string line = Utf8ToCp437(NextLine());
   column_ = 1;
-  return Utf8ToCp437(line);
+  Echoed(line);
+  return line;
 }
 
 char Terminal::ReadKey() {
-  if (!in_tty_ || !TerminalModesSaved()) {
+  reading_ = "ReadKey";
+  if (!keys_) {
     std::string line = Utf8ToCp437(NextLine());
+    column_ = 1;
+    Echoed(line);
     return line.empty() ? '\r' : line[0];
   }
   Flush();
@@ -184,15 +265,38 @@ char Terminal::ReadKey() {
   return static_cast<char>(c);
 }
 
+bool Terminal::InputWaiting() {
+  if (in_at_ < in_.size()) return true;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+bool Terminal::Hold(double ms) {
+  WaitFor what;
+  what.repaint = [this] { Repaint(); };
+  if (keys_) {
+    if (InputWaiting()) return false;
+    what.input = true;
+  }
+  return Wait(ms, what);
+}
+
+// On a terminal, notes and pauses run in key mode: a key typed meanwhile
+// is not echoed into the screen, ends the wait at once, and is left for the
+// next read; the notes and pauses after it do not wait.
 void Terminal::Tone(unsigned hz, unsigned ms) {
   Flush();  // the screen is complete before the note holds the program
   if (!sound_) OpenSound();
-  sound_->Tone(hz, ms);
+  std::optional<KeyMode> mode;
+  if (keys_) mode.emplace();
+  sound_->Tone(hz, ms, !keys_ || !InputWaiting());
 }
 
 void Terminal::Sleep(unsigned ms) {
   Flush();
-  Wait(ms * WaitScale());
+  std::optional<KeyMode> mode;
+  if (keys_) mode.emplace();
+  Hold(ms * WaitScale());
 }
 
 DateTime Terminal::Now() {

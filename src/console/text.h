@@ -12,8 +12,8 @@ class Text {
   static constexpr std::size_t kCapacity = Cap;
 
   Text() = default;
-  Text(std::string_view s) : s_(s.substr(0, Cap)) {}  // NOLINT: implicit by design
-  Text(const char* s) : Text(std::string_view(s)) {}  // NOLINT
+  Text(std::string_view s) : s_(s.substr(0, Cap)) {}         // NOLINT: implicit by design
+  Text(const char* s) : Text(std::string_view(s)) {}         // NOLINT
   Text(const std::string& s) : Text(std::string_view(s)) {}  // NOLINT
   template <std::size_t Other>
   Text(const Text<Other>& o) : Text(o.view()) {}  // NOLINT
@@ -66,6 +66,12 @@ inline bool BeginsWith(std::string_view whole, std::string_view part) {
 }
 inline bool Contains(std::string_view whole, std::string_view part) {
   return TextPos(part, whole) > 0;
+}
+
+// How the rows of a keyword table find their word in a line.
+enum class Match { kBegins, kContains };
+inline bool Matches(std::string_view line, std::string_view word, Match how) {
+  return how == Match::kBegins ? BeginsWith(line, word) : Contains(line, word);
 }
 
 // Decimal text of a number, "-" for negatives, no padding.

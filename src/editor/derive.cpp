@@ -14,7 +14,7 @@ void Justlike(State& s) {
   GetRoom(s.io, w, w.Position);
   ZeeOut(s);
   AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
-  w.Line1 = w.FileName.str() + "$" + w.Line1.str();
+  w.record.Line1 = w.FileName.str() + "$" + w.record.Line1.str();
   MakeAddFile(s.io, w);
 }
 
@@ -28,11 +28,11 @@ void NextRoom(State& s) {
   std::string memo = Ask(s, "Memo:", Style::kSameLine);
   e.Memo = "Nextroom " + w.Position.str() + " " + memo;
   AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
-  w.Line1 = w.FileName;
+  w.record.Line1 = w.FileName;
   if (w.FileName.empty()) {
     // The copy goes to the console, and there is no file to read back.
     MakeAddFile(s.io, w);
-    GetRoom(s.io, w, w.Line1);
+    GetRoom(s.io, w, w.record.Line1);
   }
   // The copy is written just before the room of the dialogue, once that is
   // approved, so a run cut short inside the dialogue leaves no file. The

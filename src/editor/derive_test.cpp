@@ -120,7 +120,8 @@ TEST_F(DeriveTest, InputEndingInsideNextroomWritesNoFile) {
 }
 
 TEST_F(DeriveTest, DebugTracesOfNextroom) {
-  Command(t, "Hall", Join({"NEXTROOM", "", "Tower2"}, Gallery("Gallery")), true);
+  t.s.io.Debug = true;
+  Command(t, "Hall", Join({"NEXTROOM", "", "Tower2"}, Gallery("Gallery")));
   std::vector<std::string> traces;
   std::string line;
   for (char c : t.con.transcript) {

@@ -48,14 +48,14 @@ void AskFileName(State& s, std::string_view prompt, Style style, int numbered) {
 void AskRoom(State& s, std::string_view file_prompt, std::string_view first_line_prompt,
              int numbered) {
   World& w = s.world;
-  w.Line1 = Ask(s, "Full Name of Room", Style::kLineEnd);
+  w.record.Line1 = Ask(s, "Full Name of Room", Style::kLineEnd);
   AskFileName(s, file_prompt, Style::kSameLine, numbered);
-  w.Line2 = Ask(s, first_line_prompt, Style::kLineEnd);
-  w.Line3 = Ask(s, "Describe (2 of 4)", Style::kLineEnd);
-  w.Line4 = Ask(s, "Describe (3 of 4)", Style::kLineEnd);
-  w.Line5 = Ask(s, "Describe (4 of 4)", Style::kLineEnd);
+  w.record.Line2 = Ask(s, first_line_prompt, Style::kLineEnd);
+  w.record.Line3 = Ask(s, "Describe (2 of 4)", Style::kLineEnd);
+  w.record.Line4 = Ask(s, "Describe (3 of 4)", Style::kLineEnd);
+  w.record.Line5 = Ask(s, "Describe (4 of 4)", Style::kLineEnd);
   constexpr const char* kExits[] = {"North to..", "South to..", "East to..",
                                     "West to..",  "Up to..",    "Down to.."};
-  for (int n = 6; n <= 11; ++n) RoomLine(w, n) = Ask(s, kExits[n - 6], Style::kSameLine);
-  w.Line12 = Ask(s, "Room Holds :", Style::kLineEnd);
+  for (int n = 6; n <= 11; ++n) RoomLine(w.record, n) = Ask(s, kExits[n - 6], Style::kSameLine);
+  w.record.Line12 = Ask(s, "Room Holds :", Style::kLineEnd);
 }

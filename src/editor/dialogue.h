@@ -2,12 +2,12 @@
 // rule, and the thirteen questions that build a room record.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/text.h"
+#include "world/world.h"
 
 struct State;
 
@@ -38,7 +38,7 @@ std::string KeptNameMessage(std::string_view name);
 // the dialogue that follows it is approved.
 struct HeldRoom {
   Text20 FileName;
-  std::array<Text80, 12> lines;
+  RoomRecord record;
 };
 
 HeldRoom Hold(const State& s);

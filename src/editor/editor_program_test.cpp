@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -102,13 +102,13 @@ TEST_F(EditorProgramTest, AnAuthorBuildsAWorldWithABookAtThePromptAndPlaysIt) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"DiningRm", "Hall", "Heaven", "Hell", "ITEMLIST",
                                                "Kitchen", "Library", "Livingrm", "Page1", "Page2",
                                                "Vorlan.cfg", "Vorlan.log"}));
-  EXPECT_EQ(File("Livingrm"), RoomFile({"Porch", "A wooden porch.", "", "", "", "Hall", "", "", "",
+  EXPECT_EQ(File("Livingrm"), RoomText({"Porch", "A wooden porch.", "", "", "", "Hall", "", "", "",
                                         "", "", "a mat"}));
   EXPECT_EQ(File("Hall"),
-            RoomFile({"Hall", "A long hall.", "", "", "", "", "LivingRm", "", "Library"}));
-  EXPECT_EQ(File("Page1"), RoomFile({"Page1*Page2        @Library", "Once upon a time", "", "", "",
+            RoomText({"Hall", "A long hall.", "", "", "", "", "LivingRm", "", "Library"}));
+  EXPECT_EQ(File("Page1"), RoomText({"Page1*Page2        @Library", "Once upon a time", "", "", "",
                                      "", "LivingRm", "", "Library", "", "", "READ"}));
-  EXPECT_EQ(File("Page2"), RoomFile({"Page2*Library        @Page1", "The end.", "", "", "", "", "",
+  EXPECT_EQ(File("Page2"), RoomText({"Page2*Library        @Page1", "The end.", "", "", "", "", "",
                                      "Hall", "Page1", "", "", "READ"}));
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\nPage1\r\n");
 
@@ -127,7 +127,7 @@ TEST_F(EditorProgramTest, AnAuthorBuildsAWorldWithABookAtThePromptAndPlaysIt) {
 }
 
 TEST_F(EditorProgramTest, ADirectoryInTheRoomFilesPlaceEndsTheRunWithCode4) {
-  const std::string hall = RoomFile({"Hall", "A long hall.", "", "", "", "Study"});
+  const std::string hall = RoomText({"Hall", "A long hall.", "", "", "", "Study"});
   Spit(dir / "Vorlan.cfg", "4\r\nHall\r\n");
   Spit(dir / "Hall", hall);
   fs::create_directory(dir / "Study");
@@ -143,7 +143,7 @@ TEST_F(EditorProgramTest, ADirectoryInTheRoomFilesPlaceEndsTheRunWithCode4) {
 }
 
 TEST_F(EditorProgramTest, AnEditThatDoesNotFitLeavesTheOldFileWhole) {
-  const std::string hall = RoomFile({"Hall", "A long hall."});
+  const std::string hall = RoomText({"Hall", "A long hall."});
   Spit(dir / "Vorlan.cfg", "4\r\nHall\r\n");
   Spit(dir / "Hall", hall);
   Result r = Run(Script({"LINEITEM", "k", "2", std::string(80, 'w'), "q"}), {}, 64);
@@ -156,7 +156,7 @@ TEST_F(EditorProgramTest, AnEditThatDoesNotFitLeavesTheOldFileWhole) {
 
 TEST_F(EditorProgramTest, MakefiveRefusesAFullBaseNameThenLinksFiveRooms) {
   Spit(dir / "Vorlan.cfg", "1\r\nHall\r\n");
-  Spit(dir / "Hall", RoomFile({"Hall", "A long hall."}));
+  Spit(dir / "Hall", RoomText({"Hall", "A long hall."}));
   const std::string full(20, 'L');
   std::vector<std::string> base_room = {"Tunnel", "", "A tunnel.", "", "", "", "",
                                         "",       "", "",          "", "", ""};
@@ -173,15 +173,15 @@ TEST_F(EditorProgramTest, MakefiveRefusesAFullBaseNameThenLinksFiveRooms) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Hall", "ITEMLIST", "Tunnel1", "Tunnel2", "Tunnel3",
                                                "Tunnel4", "Tunnel5", "Vorlan.cfg", "Vorlan.log"}));
   EXPECT_EQ(File("Tunnel1"),
-            RoomFile({"Tunnel1", "A tunnel. Link #1", "", "", "", "Hall", "Tunnel2"}));
+            RoomText({"Tunnel1", "A tunnel. Link #1", "", "", "", "Hall", "Tunnel2"}));
   EXPECT_EQ(File("Tunnel5"),
-            RoomFile({"Tunnel5", "A tunnel. Link #5", "", "", "", "Tunnel4", "Tunnel5"}));
+            RoomText({"Tunnel5", "A tunnel. Link #5", "", "", "", "Tunnel4", "Tunnel5"}));
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\nHall\r\n");
 }
 
 TEST_F(EditorProgramTest, NextroomWithoutANorthExitEndsTheRunAsQuit) {
   Spit(dir / "Vorlan.cfg", "4\r\nShed\r\n");
-  Spit(dir / "Shed", RoomFile({"Shed", "A shed."}));
+  Spit(dir / "Shed", RoomText({"Shed", "A shed."}));
   Result r = Run(Script({"NEXTROOM", "memo", "Copy", "q"}));
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.find("Memo:"), std::string::npos);

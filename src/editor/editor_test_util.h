@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "console/run_end.h"
+#include "play/parser.h"
 #include "play/play_loop.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace editor_test {
-
-// Twelve lines, each ended by CR LF, as a room file holds them.
-inline std::string RoomText(std::vector<std::string> lines) {
-  lines.resize(12);
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  return text;
-}
 
 // The Hall: every line set, exits to rooms that exist.
 inline const std::vector<std::string> kHall = {"Hall {DARK}",
@@ -41,16 +34,6 @@ inline void SmallWorld(TestWorld& t) {
          {"Cellar DARK", "A damp cellar.", "", "", "", "Hall", "", "", "", "", "", "a barrel"});
   t.Room("Library", {"Library", "Books everywhere.", "", "", "", "", "", "Hall"});
   t.Room("Shed", {"Shed", "A shed with no way north."});
-}
-
-// One command typed at the play prompt in a room, then the answers that
-// follow it; the parser runs it as the play loop would.
-inline void Command(TestWorld& t, const std::string& room, std::vector<std::string> typed,
-                    bool debug = false) {
-  Enter(t.s, room);
-  t.s.io.Debug = debug;
-  for (std::string& l : typed) t.con.Type(std::move(l));
-  ParseInput(t.s);
 }
 
 // The script typed in the Hall and cut short after each of its lines in

@@ -2,8 +2,7 @@
 
 #include "editor/dialogue.h"
 #include "editor/editor.h"
-#include "play/dark_room.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/room.h"
 
@@ -30,15 +29,15 @@ void Makefive(State& s) {
   con.WriteLine("Press a key to continue...");
   WaitKey(s);
   e.BaseName = w.FileName;
-  e.MakeFiveLine2 = w.Line2;
+  e.MakeFiveLine2 = w.record.Line2;
   const std::string base = e.BaseName.str();
   for (int n = 1; n <= 5; ++n) {
     const std::string digit = std::to_string(n);
     w.FileName = base + digit;
-    w.Line1 = base + digit;
-    w.Line2 = e.MakeFiveLine2.str() + " Link #" + digit;
-    w.Line6 = n == 1 ? w.Oldposition.str() : base + std::to_string(n - 1);
-    w.Line7 = base + std::to_string(n == 5 ? 5 : n + 1);
+    w.record.Line1 = base + digit;
+    w.record.Line2 = e.MakeFiveLine2.str() + " Link #" + digit;
+    w.record.Line6 = n == 1 ? w.Oldposition.str() : base + std::to_string(n - 1);
+    w.record.Line7 = base + std::to_string(n == 5 ? 5 : n + 1);
     MakeAddFile(s.io, w);
   }
   con.WriteLine("Five files linked...");

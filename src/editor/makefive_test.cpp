@@ -184,9 +184,9 @@ TEST_F(MakefiveTest, TheChainWalksBothWaysAndEndsInPlace) {
 }
 
 TEST_F(MakefiveTest, DebugTraces) {
+  t.s.io.Debug = true;
   Command(t, "Hall",
-          Join({"MAKEFIVE"}, Join(Base("Cave"), Join({"n"}, Join(Base("Cave"), {"y", "k"})))),
-          true);
+          Join({"MAKEFIVE"}, Join(Base("Cave"), Join({"n"}, Join(Base("Cave"), {"y", "k"})))));
   EXPECT_EQ(Count(t.con.transcript, "\fShowRoom\nCave\n"), 2);
   EXPECT_EQ(Count(t.con.transcript, "MakeAddFile\n"), 5);
 }

@@ -4,17 +4,14 @@
 #include "world/room.h"
 
 HeldRoom Hold(const State& s) {
-  HeldRoom held;
-  held.FileName = s.world.FileName;
-  for (int n = 1; n <= 12; ++n) held.lines[n - 1] = RoomLine(s.world, n);
-  return held;
+  return {s.world.FileName, s.world.record};
 }
 
 namespace {
 
 void Put(State& s, const HeldRoom& room) {
   s.world.FileName = room.FileName;
-  for (int n = 1; n <= 12; ++n) RoomLine(s.world, n) = room.lines[n - 1];
+  s.world.record = room.record;
 }
 
 }  // namespace
@@ -49,17 +46,17 @@ void Writebook(State& s) {
   e.Accepted = false;
   s.play.Complain = false;
   do {
-    con.WriteLine("Book = " + w.Line1.str());
+    con.WriteLine("Book = " + w.record.Line1.str());
     AskFileName(s, "This page will be Filed As (8 Char)", Style::kLineEnd);
-    w.Line1 = w.FileName;
-    w.Line2 = Ask(s, "Describe Page Line 1 (1 of 4)", Style::kLineEnd);
-    w.Line3 = Ask(s, "Describe Page Line 2 (2 of 4)", Style::kLineEnd);
-    w.Line4 = Ask(s, "Describe Page Line 3 (3 of 4)", Style::kLineEnd);
-    w.Line5 = Ask(s, "Describe Page Line 4 (4 of 4)", Style::kLineEnd);
+    w.record.Line1 = w.FileName;
+    w.record.Line2 = Ask(s, "Describe Page Line 1 (1 of 4)", Style::kLineEnd);
+    w.record.Line3 = Ask(s, "Describe Page Line 2 (2 of 4)", Style::kLineEnd);
+    w.record.Line4 = Ask(s, "Describe Page Line 3 (3 of 4)", Style::kLineEnd);
+    w.record.Line5 = Ask(s, "Describe Page Line 4 (4 of 4)", Style::kLineEnd);
     e.ReadTo = Ask(s, "READ TO..", Style::kSameLine);
     // The eight spaces keep a short READ target clear of the "@" part.
-    w.Line1 = w.Line1.str() + "*" + e.ReadTo.str() + "        @" + w.Position.str();
-    w.Line12 = "READ";
+    w.record.Line1 = w.record.Line1.str() + "*" + e.ReadTo.str() + "        @" + w.Position.str();
+    w.record.Line12 = "READ";
     ShowRoom(s);
     e.Accepted = Approve(s, "Is Page OK ?");
   } while (!e.Accepted);
@@ -71,11 +68,11 @@ void ShowRoom(State& s) {
   const World& w = s.world;
   con.Clear();
   s.io.Trace("ShowRoom");
-  con.WriteLine(w.Line1);
+  con.WriteLine(w.record.Line1);
   con.NewLine();
-  for (int n = 2; n <= 5; ++n) con.WriteLine(RoomLine(w, n));
+  for (int n = 2; n <= 5; ++n) con.WriteLine(RoomLine(w.record, n));
   con.NewLine();
-  for (int n = 6; n <= 12; ++n) con.WriteLine(RoomLine(w, n));
+  for (int n = 6; n <= 12; ++n) con.WriteLine(RoomLine(w.record, n));
   con.NewLine();
   con.WriteLine("To be saved as : " + w.FileName.str());
   con.NewLine();

@@ -131,7 +131,8 @@ TEST_F(RoomDialogueTest, AnEmptyFileNameSendsTheRoomToTheScreenAndCreatesNoFile)
 }
 
 TEST_F(RoomDialogueTest, DebugTracesShowRoomOnEveryPassAndOneWrite) {
-  Command(t, "Hall", Typed({{"MODIFY"}, StudyAnswers(), {"n"}, StudyAnswers(), {"y"}}), true);
+  t.s.io.Debug = true;
+  Command(t, "Hall", Typed({{"MODIFY"}, StudyAnswers(), {"n"}, StudyAnswers(), {"y"}}));
   EXPECT_EQ(Count(t.con.transcript, "\fShowRoom\nStudy {LIGHT}\n"), 2);
   EXPECT_EQ(Count(t.con.transcript, "MakeAddFile\n"), 1);
   EXPECT_NE(t.con.transcript.rfind("Is Room OK ?\nMakeAddFile\n"), std::string::npos);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 #include "world/own_files.h"
 #include "world/room.h"
@@ -17,7 +17,7 @@ void ZeeOut(State& s) {
                                      "5 ",     "6 N=  ",  "7 S=  ",  "8 E=  ",
                                      "9 W=  ", "10 U=  ", "11 D=  ", "12 Itemlist "};
   con.NewLine();
-  for (int n = 1; n <= 12; ++n) con.WriteLine(kLabels[n - 1] + RoomLine(w, n).str());
+  for (int n = 1; n <= 12; ++n) con.WriteLine(kLabels[n - 1] + RoomLine(w.record, n).str());
   con.WriteLine("Modifying Position = " + w.Position.str());
   con.WriteLine("Look: if Item in Line12, goto Starword Line1");
   con.WriteLine("Take: if Item in Line12, goto Eightafter(Object,Line1)");
@@ -42,7 +42,7 @@ void LineItem(State& s) {
   con.WriteLine(e.Memo);
   con.WriteLine(w.Position);
   if (e.LineNo >= 1 && e.LineNo <= 12) {
-    Text80& line = RoomLine(w, e.LineNo);
+    Text80& line = RoomLine(w.record, e.LineNo);
     con.WriteLine(line);
     line = con.ReadLine();
   }

@@ -58,7 +58,8 @@ TEST_F(ZeeOutTest, EmptyLinesShowBareLabelsAndLongLinesAreNotCut) {
 }
 
 TEST_F(ZeeOutTest, DebugShowsTheViewTwiceEachWithItsTrace) {
-  Command(t, "Hall", {"ZEEOUT", "a", "b"}, true);
+  t.s.io.Debug = true;
+  Command(t, "Hall", {"ZEEOUT", "a", "b"});
   std::string want =
       std::string("ParseInput\n\nNSEWUDHQ ?: ") + "ZeeOut\n" + kHallView + "ZeeOut\n" + kHallView;
   EXPECT_EQ(t.con.transcript, want);
@@ -66,7 +67,8 @@ TEST_F(ZeeOutTest, DebugShowsTheViewTwiceEachWithItsTrace) {
   // Any command beginning with Z shows it once in debug mode.
   TestWorld u;
   SmallWorld(u);
-  Command(u, "Hall", {"ZAP", "a"}, true);
+  u.s.io.Debug = true;
+  Command(u, "Hall", {"ZAP", "a"});
   EXPECT_EQ(Count(u.con.transcript, "Modifying Position = Hall"), 1);
 }
 
@@ -118,7 +120,7 @@ TEST_F(ZeeOutTest, LineItemShowsTheViewFirstAndTheAnswerStaysOnThePromptLine) {
   std::string out = t.con.transcript;
   EXPECT_LT(out.find("Line1 Dark, Light Toggle\n"), out.find("Line to Modify: "));
   EXPECT_NE(t.con.Screen().find("Line to Modify: 9\n"), std::string::npos);
-  EXPECT_EQ(t.s.world.Line9, "Study");
+  EXPECT_EQ(t.s.world.record.Line9, "Study");
   EXPECT_EQ(t.s.editor.LineNo, 9);
 }
 

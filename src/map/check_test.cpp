@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "map/map_test_helpers.h"
-#include "test_world.h"
+#include "support/test.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
@@ -39,11 +39,22 @@ TEST(CheckTest, StarterWorld) {
             "Pages whose READ or UNR target is missing:\n"
             "  DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
             "is not a page, so READ finds nothing to read there)\n"
+            "  Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
+            "\"*\")\n"
+            "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
+            "\"*\")\n"
+            "\n"
+            "TAKE targets that name no room:\n"
+            "  Heaven: TAKE JESUS leads to \" HEAVEN \", which names no room (JESUS is not in "
+            "the title line in capitals, so TAKE takes the line's first eight characters)\n"
+            "  Livingrm: TAKE COMPUTER leads to \" FIRST R\", which names no room (COMPUTER is "
+            "not in the title line in capitals, so TAKE takes the line's first eight "
+            "characters)\n"
             "\n"
             "Bent exits:\n"
             "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
             "\n"
-            "7 findings.\n");
+            "11 findings.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -147,13 +158,19 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {"P1", "", "", "", "", ""})},
         {"P1", ExitsRoom("P1 *p2        @A", {"", "A"}, "READ")},
         {"P2", ExitsRoom("P2 *Gone        @p1", {}, "Bread")}},
-       {"P2: READ leads to \"GONE    \", which names no room"}},
+       {"P2: READ leads to \"GONE    \", which names no room",
+        "P2: TAKE BREAD leads to \"P2 *GONE\", which names no room (BREAD is not in the title "
+        "line in capitals, so TAKE takes the line's first eight characters)"}},
       {"a page without the markers",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {"P", "", "", "", "", ""})},
         {"P", ExitsRoom("Page of A", {"", "A"}, "read me")}},
        {"P: READ leads to \"PAGE OF \", which names no room (its title line has no \"*\")",
-        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")"}},
+        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")",
+        "P: TAKE ME leads to \"PAGE OF \", which names no room (ME is not in the title line in "
+        "capitals, so TAKE takes the line's first eight characters)",
+        "P: TAKE READ leads to \"PAGE OF \", which names no room (READ is not in the title line "
+        "in capitals, so TAKE takes the line's first eight characters)"}},
       {"markers where no command follows them",
        {{"Vorlan.cfg", start},
         // LOOK goes to the vase, as the room has an Itemlist; nothing
@@ -164,6 +181,8 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"Urn", ExitsRoom("Urn", {})}},
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
+        "A: TAKE VASE leads to \"A *VASE \", which names no room (VASE is not in the title line "
+        "in capitals, so TAKE takes the line's first eight characters)",
         "Urn: nothing leads here"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
@@ -185,8 +204,110 @@ TEST(CheckTest, ReportOfACleanWorld) {
 }
 
 TEST(CheckTest, ReportShowsRoomTextsAsTheTerminalDoes) {
-  std::vector<Finding> findings = {{FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\""}};
+  std::vector<Finding> findings = {
+      {FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\"", "Caf\x82", 6}};
   EXPECT_EQ(
       CheckReport(findings),
       "Exits to missing rooms:\n  Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 finding.\n");
+}
+
+TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
+  const std::string start = "1\r\nA\r\n";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"blank page targets: READ finds nothing, UNR without an up exit ends the run",
+       {{"Vorlan.cfg", start},
+        {"A", ExitsRoom("A", {"P", "", "Q"})},
+        // TAKE READ reads the page at once; where that opens nothing the
+        // player stays where TAKE sent them.
+        {"P", ExitsRoom("P *        @", {"", "A"}, "READ")},
+        {"Q", ExitsRoom("Q *A       @", {"", "", "", "A", "C"}, "READ")},
+        {"C", ExitsRoom("C", {"", "", "", "", "", "Q"})}},
+       {"P: TAKE READ leads to \"P *     \", which names no room (READ is not in the title line "
+        "in capitals, so TAKE takes the line's first eight characters)",
+        "P: READ has no page to turn to, nothing follows the \"*\" of the title line; READ "
+        "finds nothing to read",
+        "P: UNR has no page to turn to, nothing follows the \"@\" of the title line; with no "
+        "up exit the run ends there",
+        "Q: UNR has no page to turn to, nothing follows the \"@\" of the title line; UNR goes "
+        "up instead"}},
+      {"the program's own names as exits and markers",
+       {{"Vorlan.cfg", start},
+        {"A", ExitsRoom("A *ITEMLIST", {"vorlan.CFG", "Vorlan.log  ", "x.vorlan-tmp-1"})}},
+       {"A: south leads to \"Vorlan.log  \", which names no room",
+        "A: east leads to \"x.vorlan-tmp-1\", which names no room",
+        "A: the \"*\" marker points to \"ITEMLIST\", which names no room (A is not a page, so "
+        "READ finds nothing to read there)",
+        "A: the \"*\" marker names \"ITEMLIST\", a name the program keeps for its own files; "
+        "the editor refuses it",
+        "A: north leads to \"vorlan.CFG\", a name the program keeps for its own files; the "
+        "editor refuses it",
+        "A: south leads to \"Vorlan.log  \", a name the program keeps for its own files; the "
+        "editor refuses it",
+        "A: east leads to \"x.vorlan-tmp-1\", a name the program keeps for its own files; the "
+        "editor refuses it",
+        // The exit finds the settings file, and the player would walk into it.
+        "A: north leads to Vorlan.cfg, but no exit of Vorlan.cfg leads back",
+        "Vorlan.cfg: 2 lines, not 12"}},
+      {"markers that hide each other, DARK with LIGHT",
+       {{"Vorlan.cfg", start},
+        {"A", ExitsRoom("A DARK LIGHT KEY*B", {"B"}, "key")},
+        {"B", ExitsRoom("B *C @C", {"", "A"}, "c")},
+        {"EY*B", ExitsRoom("EY*B", {})}},
+       {"B: LOOK leads to \"C @C    \", which names no room",
+        "B: the \"@\" marker points to \"C       \", which names no room (B is not a page, so "
+        "READ finds nothing to read there)",
+        "B: TAKE C leads to \" @C\", which names no room",
+        "A: TAKE KEY leads to \"EY*B\", which holds another marker of the title line",
+        "A: the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
+        "B: LOOK leads to \"C @C    \", which holds another marker of the title line",
+        "B: TAKE C leads to \" @C\", which holds another marker of the title line"}},
+  };
+  for (const Case& c : cases) {
+    ReadOnlyDisk disk;
+    disk.files = c.files;
+    EXPECT_EQ(Texts(Check(disk)), c.findings) << c.what;
+  }
+}
+
+TEST(CheckTest, StrictAlsoGivesTheNotes) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
+  disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
+  disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
+  disk.files["Lost"] = ExitsRoom("Lost", {});
+  const std::vector<std::string> errors = {"Lost: nothing leads here"};
+  EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
+  std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
+  std::vector<std::string> want = errors;
+  want.insert(want.end(), {"B: the north exit is blank, so NEXTROOM here ends the run",
+                           "A: north names \"b  \", found only as B"});
+  EXPECT_EQ(Texts(strict), want);
+  EXPECT_FALSE(IsNote(strict[0].kind));
+  EXPECT_TRUE(IsNote(strict[1].kind));
+  EXPECT_EQ(strict[1].room, "B");
+  EXPECT_EQ(strict[2].line, 6);
+  EXPECT_NE(CheckReport(strict).find("Notes: exits that find their room only in another "
+                                     "spelling:\n  A: north names \"b  \", found only as B\n"),
+            std::string::npos);
+}
+
+TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
+  // The same world listed in two orders gives the same report.
+  std::map<std::string, std::string> files = {
+      {"Vorlan.cfg", "1\r\nA\r\n"},  {"A", ExitsRoom("A", {"Z", "Y", "X"})},
+      {"Zed", ExitsRoom("Zed", {})}, {"Yew", ExitsRoom("Yew *Q", {}, "q")},
+      {"Bee", ExitsRoom("Bee", {})},
+  };
+  ReadOnlyDisk forward, backward;
+  forward.files = files;
+  backward.files = files;
+  backward.reverse_listing = true;
+  std::string a = CheckReport(Check(forward)), b = CheckReport(Check(backward));
+  EXPECT_EQ(a, b);
+  EXPECT_LT(a.find("Bee: nothing"), a.find("Yew: nothing"));
+  EXPECT_LT(a.find("A: north"), a.find("A: south"));
 }

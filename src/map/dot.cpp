@@ -1,6 +1,9 @@
 #include "map/dot.h"
 
+#include <algorithm>
 #include <map>
+#include <sstream>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/text.h"
@@ -19,10 +22,11 @@ std::string Quote(std::string_view cp437) {
   return out + "\"";
 }
 
-std::string Label(std::initializer_list<std::string_view> lines) {
+template <typename Lines>
+std::string Label(const Lines& lines) {
   std::string out = "\"";
   bool first = true;
-  for (std::string_view line : lines) {
+  for (const auto& line : lines) {
     std::string quoted = Quote(line);
     if (!first) out += "\\n";
     first = false;
@@ -34,8 +38,8 @@ std::string Label(std::initializer_list<std::string_view> lines) {
 // Names that open no room, one node per name as the lookup sees it. A
 // node id with "/" cannot be a room file's name.
 std::string MissingKey(const std::string& name) {
-  Text20 file_name = name;
-  return "missing/" + UpperCase(TrimName(file_name));
+  Text20 file_name = name;  // GetRoom keeps the first 20 characters
+  return "missing/" + NameKey(file_name);
 }
 
 std::string EdgeLabel(const Link& link) {
@@ -47,7 +51,9 @@ std::string EdgeLabel(const Link& link) {
     case LinkKind::kUnread:
       return "UNR";
     case LinkKind::kLook:
-      return "LOOK";
+      return link.via.empty() ? "LOOK" : "LOOK " + link.via;
+    case LinkKind::kTake:
+      return "TAKE " + link.via;
     case LinkKind::kMarker:
       break;
   }
@@ -56,22 +62,22 @@ std::string EdgeLabel(const Link& link) {
 
 }  // namespace
 
-std::string MapDot(const WorldMap& map) {
-  std::string out =
-      "digraph world {\n"
-      "  graph [fontname=\"Helvetica\", fontsize=11];\n"
-      "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
-      "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+void WriteDot(const WorldMap& map, std::ostream& out) {
+  out << "digraph world {\n"
+         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
+         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
+         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   std::map<std::string, std::string> missing;  // key, the name first seen
   for (auto& [file, room] : map.rooms) {
     std::string named;
     for (auto& by : room.named_by) named += (named.empty() ? "(" : ", ") + by;
     if (!named.empty()) named += ")";
-    out += "  " + Quote(file) + " [label=" +
-           (named.empty() ? Label({file, room.lines[1]}) : Label({file, room.lines[1], named}));
-    if (file == map.start.room) out += ", peripheries=2";
-    if (!room.reached) out += ", style=filled, fillcolor=lightgrey";
-    out += "];\n";
+    out << "  " + Quote(file) + " [label=" +
+               (named.empty() ? Label(std::vector<std::string_view>{file, room.lines[1]})
+                              : Label(std::vector<std::string_view>{file, room.lines[1], named}));
+    if (file == map.start.room) out << ", peripheries=2";
+    if (!room.reached) out << ", style=filled, fillcolor=lightgrey";
+    out << "];\n";
     for (const Link& link : room.links)
       if (link.target.empty()) missing.try_emplace(MissingKey(link.name), link.name);
   }
@@ -82,32 +88,55 @@ std::string MapDot(const WorldMap& map) {
   }
 
   if (!missing.empty()) {
-    out +=
-        "  subgraph cluster_missing {\n"
-        "    label=\"no such room\"; color=red; fontcolor=red;\n";
+    out << "  subgraph cluster_missing {\n"
+           "    label=\"no such room\"; color=red; fontcolor=red;\n";
     for (auto& [key, name] : missing) {
       std::string shown(TrimName(name));
       if (shown.empty()) shown = "(blank)";
-      out += "    " + Quote(key) +
-             " [label=" + (key == lost_start ? Label({shown, "(start)"}) : Quote(shown)) +
-             ", color=red, fontcolor=red];\n";
+      out << "    " + Quote(key) + " [label=" +
+                 (key == lost_start ? Label(std::vector<std::string_view>{shown, "(start)"})
+                                    : Quote(shown)) +
+                 ", color=red, fontcolor=red];\n";
     }
-    out += "  }\n";
+    out << "  }\n";
   }
 
   for (auto& [file, room] : map.rooms) {
+    // The commands that lead from a room to the same room in the same way
+    // share one edge, their names one under the other.
+    struct Edge {
+      std::string to;
+      const char* style;
+      bool lost;
+      std::vector<std::string> labels;
+    };
+    std::vector<Edge> edges;
     for (const Link& link : room.links) {
       bool lost = link.target.empty();
-      out += "  " + Quote(file) + " -> " + Quote(lost ? MissingKey(link.name) : link.target) +
-             " [label=" + Quote(EdgeLabel(link));
-      if (link.kind == LinkKind::kMarker)
-        out += ", style=dotted";
-      else if (link.kind != LinkKind::kExit)
-        out += ", style=dashed";
-      if (lost) out += ", color=red, fontcolor=red";
-      out += "];\n";
+      std::string to = lost ? MissingKey(link.name) : std::string(link.target);
+      const char* style = link.kind == LinkKind::kExit     ? nullptr
+                          : link.kind == LinkKind::kMarker ? "dotted"
+                                                           : "dashed";
+      auto same = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) {
+        return style && e.style == style && e.to == to;
+      });
+      if (same != edges.end())
+        same->labels.push_back(EdgeLabel(link));
+      else
+        edges.push_back({to, style, lost, {EdgeLabel(link)}});
+    }
+    for (const Edge& edge : edges) {
+      out << "  " + Quote(file) + " -> " + Quote(edge.to) + " [label=" + Label(edge.labels);
+      if (edge.style) out << std::string(", style=") + edge.style;
+      if (edge.lost) out << ", color=red, fontcolor=red";
+      out << "];\n";
     }
   }
-  out += "}\n";
-  return out;
+  out << "}\n";
+}
+
+std::string MapDot(const WorldMap& map) {
+  std::ostringstream out;
+  WriteDot(map, out);
+  return out.str();
 }

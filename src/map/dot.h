@@ -1,6 +1,7 @@
 // The map as a Graphviz graph.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "map/world_map.h"
@@ -10,3 +11,5 @@
 // READ, UNR and LOOK, dotted ones for markers no command follows, and the
 // names that open no room drawn apart in red.
 std::string MapDot(const WorldMap& map);
+// The same, written as it is made.
+void WriteDot(const WorldMap& map, std::ostream& out);

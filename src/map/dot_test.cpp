@@ -10,7 +10,7 @@
 
 #include "map/map_test_helpers.h"
 #include "map/render.h"
-#include "test_world.h"
+#include "support/test.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
@@ -92,9 +92,14 @@ TEST(DotTest, StarterWorldNodesAndEdges) {
   Graph g = Parse(dot);
   std::set<std::string> ids;
   for (auto& [id, attrs] : g.nodes) ids.insert(id);
+  // TAKE builds its room from the title line: "Computer" and "Jesus" are
+  // not in theirs in capitals, so TAKE takes the line's first eight
+  // characters; Kitchen's food leads back into the kitchen. LOOK, with no
+  // "*" in the title line, takes the same eight characters.
   EXPECT_EQ(ids, (std::set<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
-                                        "missing/BIBLE", "missing/BOTLAND", "missing/DESK",
-                                        "missing/FRONHALL", "missing/PATIO", "missing/UPLAND"}));
+                                        "missing/ FIRST R", "missing/ HEAVEN", "missing/BIBLE",
+                                        "missing/BOTLAND", "missing/DESK", "missing/FRONHALL",
+                                        "missing/PATIO", "missing/UPLAND"}));
   using E = std::tuple<std::string, std::string, std::string>;
   EXPECT_EQ(g.edges, (std::set<E>{
                          {"Livingrm", "DiningRm", "N"},
@@ -110,6 +115,9 @@ TEST(DotTest, StarterWorldNodesAndEdges) {
                          {"Kitchen", "Livingrm", "S"},
                          {"Kitchen", "missing/UPLAND", "E"},
                          {"Kitchen", "DiningRm", "W"},
+                         {"Livingrm", "missing/ FIRST R", "LOOK\\nTAKE COMPUTER"},
+                         {"Heaven", "missing/ HEAVEN", "LOOK\\nTAKE JESUS"},
+                         {"Kitchen", "Kitchen", "LOOK\\nTAKE FOOD"},
                      }));
   EXPECT_EQ(g.nodes.at("Livingrm"),
             "\"Livingrm\\nYou are in a large Room with short brown carpeting\\n(start, GO "
@@ -138,12 +146,17 @@ TEST(DotTest, PagesUnreachedRoomsAndALostStart) {
   std::string dot = MapDot(map);
   Graph g = Parse(dot);
   using E = std::tuple<std::string, std::string, std::string>;
+  // The commands that lead the same way share an edge: LOOK answered READ
+  // or UNR turns the page too, and the Itemlist "READ" makes TAKE read it;
+  // TAKE BREAD takes the first eight characters of a title line without it.
   EXPECT_EQ(g.edges, (std::set<E>{{"Hall", "Book", "N"},
-                                  {"Book", "Page2", "READ"},
-                                  {"Book", "Hall", "UNR"},
-                                  {"Page2", "Hall", "READ"},
-                                  {"Page2", "missing/PAGE2 *H", "UNR"}}));
-  EXPECT_NE(g.edge_attrs.at(E{"Book", "Page2", "READ"}).find("style=dashed"), std::string::npos);
+                                  {"Book", "Page2", "READ\\nLOOK READ\\nTAKE READ"},
+                                  {"Book", "Hall", "UNR\\nLOOK UNR"},
+                                  {"Page2", "Hall", "READ\\nLOOK READ"},
+                                  {"Page2", "missing/PAGE2 *H", "UNR\\nLOOK UNR\\nTAKE BREAD"}}));
+  EXPECT_NE(
+      g.edge_attrs.at(E{"Book", "Page2", "READ\\nLOOK READ\\nTAKE READ"}).find("style=dashed"),
+      std::string::npos);
   EXPECT_EQ(g.edge_attrs.at(E{"Hall", "Book", "N"}), "");
   EXPECT_NE(g.nodes.at("Hall").find("style=filled, fillcolor=lightgrey"), std::string::npos);
   EXPECT_EQ(g.nodes.at("missing/ATTIC"), "\"Attic\\n(start)\", color=red, fontcolor=red");

@@ -12,12 +12,16 @@
 #include "map/dot.h"
 #include "map/render.h"
 #include "map/world_map.h"
+#include "vorlan_version.h"
 
 namespace {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool check = false;
+  bool strict = false;
+  bool json = false;
   std::optional<std::string> svg;
   std::string dir = ".";
 };
@@ -31,8 +35,16 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
       options_end = true;
     } else if (!options_end && (arg == "--help" || arg == "-h")) {
       options.help = true;
+    } else if (!options_end && arg == "--version") {
+      options.version = true;
     } else if (!options_end && arg == "--check") {
       options.check = true;
+    } else if (!options_end && arg == "--strict") {
+      options.strict = true;
+    } else if (!options_end && (arg == "--format=json" || arg == "--format=text")) {
+      options.json = arg == "--format=json";
+    } else if (!options_end && arg.rfind("--format", 0) == 0) {
+      return "--format takes json or text, as in --format=json";
     } else if (!options_end && arg == "--svg") {
       if (i + 1 == args.size()) return "--svg needs the name of the file to write";
       options.svg = args[++i];
@@ -49,6 +61,8 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   }
   if (options.svg && options.svg->empty()) return "--svg needs the name of the file to write";
   if (options.svg && options.check) return "--check and --svg cannot be used together";
+  if (options.strict && !options.check) return "--strict goes with --check";
+  if (options.json && !options.check) return "--format=json goes with --check";
   return {};
 }
 
@@ -63,15 +77,19 @@ bool InsideWorld(const std::string& file, const std::string& dir) {
 }  // namespace
 
 std::string MapUsage() {
-  return "Usage: vorlan-map [--check | --svg FILE] [DIR]\n"
+  return "Usage: vorlan-map [--check [--strict] [--format=json] | --svg FILE] [DIR]\n"
          "Shows the Vorlan world in DIR (default: the current folder) as a map, starting\n"
          "from the room of Vorlan.cfg and the rooms the program names itself, along every\n"
-         "exit and every page's READ and UNR link.\n"
+         "exit and every link that TAKE, LOOK, READ and UNR follow.\n"
          "\n"
-         "  (no option)  write the map as a Graphviz DOT graph to standard output\n"
-         "  --svg FILE   render the map into FILE through Graphviz's dot program\n"
-         "  --check      list what is wrong with the world instead, one finding a line\n"
-         "  --help       show this text\n"
+         "  (no option)    write the map as a Graphviz DOT graph to standard output\n"
+         "  --svg FILE     render the map into FILE through Graphviz's dot program\n"
+         "  --check        list what is wrong with the world instead, one finding a line,\n"
+         "                 grouped and sorted\n"
+         "  --strict       with --check: also the notes (what works but may surprise)\n"
+         "  --format=json  with --check: the findings as one JSON object\n"
+         "  -h, --help     show this help and stop\n"
+         "  --version      show the version and stop\n"
          "\n"
          "The world folder is only read, never written.\n"
          "Exit codes: 0 no findings or the map was written, 1 --check found something,\n"
@@ -82,11 +100,15 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const std::string& dot_program) {
   Options options;
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
-    err << "vorlan-map: " << wrong << "\nTry vorlan-map --help.\n";
+    // As vorlan words it: the message, the usage line, where to read more.
+    std::string usage = MapUsage();
+    err << "vorlan-map: " << wrong << "\n"
+        << usage.substr(0, usage.find('\n') + 1)
+        << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
   }
-  if (options.help) {
-    out << MapUsage();
+  if (options.help || options.version) {
+    out << (options.help ? MapUsage() : std::string("vorlan-map " VORLAN_VERSION "\n"));
     out.flush();
     return out ? kMapClean : kMapNotWritten;
   }
@@ -108,19 +130,19 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   WorldMap map = ReadWorldMap(disk);
 
   if (options.check) {
-    std::vector<Finding> findings = CheckWorld(map);
-    out << CheckReport(findings);
+    ReportWriter writer(out, options.json);
+    CheckWorld(map, {.strict = options.strict}, [&](const Finding& f) { writer.Add(f); });
+    writer.End();
     out.flush();
     if (!out) {
       err << "vorlan-map: the report could not be written\n";
       return kMapNotWritten;
     }
-    return findings.empty() ? kMapClean : kMapFindings;
+    return writer.count() == 0 ? kMapClean : kMapFindings;
   }
 
-  std::string dot = MapDot(map);
   if (!options.svg) {
-    out << dot;
+    WriteDot(map, out);
     out.flush();
     if (!out) {
       err << "vorlan-map: the map could not be written\n";
@@ -128,7 +150,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     return kMapClean;
   }
-  Rendered rendered = RenderDot(dot, "svg", *options.svg, dot_program);
+  Rendered rendered = RenderDot(MapDot(map), "svg", *options.svg, dot_program);
   switch (rendered.result) {
     case RenderResult::kDone:
       out << "vorlan-map: wrote " << *options.svg << "\n";

@@ -2,18 +2,14 @@
 // program.
 #include "map/map_cli.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 
-#include "console/fake_console.h"
 #include "console/posix_disk.h"
 #include "map/map_test_helpers.h"
-#include "play/state.h"
-#include "shell/starter_world.h"
+#include "support/test.h"
+#include "vorlan_version.h"
 
 using maptest::ExitsRoom;
 using maptest::TempFolder;
@@ -36,39 +32,19 @@ Outcome Map(std::vector<std::string> args, const std::string& dot = "dot") {
 }
 
 void WriteStarter(const TempFolder& folder) {
-  FakeConsole con;
-  PosixDisk disk(folder.path.string());
-  State s(con, disk);
-  MakeDummy(s);
+  TestWorld t;
+  t.Starter();
+  for (auto& [name, content] : t.disk.files) folder.Write(name, content);
 }
 
-// The built program, in the folder, with its output caught in files.
-Outcome RunProgram(const path& dir, std::vector<std::string> args) {
-  path out = dir.parent_path() / (dir.filename().string() + ".out");
-  path err = dir.parent_path() / (dir.filename().string() + ".err");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-        e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-    std::vector<char*> argv{const_cast<char*>(VORLAN_MAP_BINARY)};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(VORLAN_MAP_BINARY, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome o;
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  o.out = maptest::Slurp(out);
-  o.err = maptest::Slurp(err);
-  maptest::fs::remove(out);
-  maptest::fs::remove(err);
-  return o;
+// The built program, in the folder.
+Outcome RunMapProgram(const path& dir, std::vector<std::string> args) {
+  ProgramRun run;
+  run.binary = VORLAN_MAP_BINARY;
+  run.args = std::move(args);
+  run.dir = dir;
+  ProgramResult r = RunProgram(run);
+  return {r.code, r.out, r.err};
 }
 
 }  // namespace
@@ -76,8 +52,19 @@ Outcome RunProgram(const path& dir, std::vector<std::string> args) {
 TEST(MapCliTest, HelpAndUsageErrors) {
   Outcome help = Map({"--help"});
   EXPECT_EQ(help.code, kMapClean);
-  EXPECT_EQ(help.out, MapUsage());
-  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check | --svg FILE] [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check [--strict] [--format=json] | --svg FILE] "
+                           "[DIR]\n",
+                           0),
+            0u);
+  // Every option the parser takes is in the help, and the help ends with
+  // the exit codes.
+  for (const char* option : {"--svg FILE", "--check", "--strict", "--format=json", "-h, --help",
+                             "--version", "never written", "Exit codes: 0"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  Outcome version = Map({"--version"});
+  EXPECT_EQ(version.code, kMapClean);
+  EXPECT_EQ(version.out, "vorlan-map " VORLAN_VERSION "\n");
+  EXPECT_EQ(version.err, "");
   EXPECT_EQ(Map({"-h", "/nonexistent"}).code, kMapClean);
 
   TempFolder world("w");
@@ -92,13 +79,20 @@ TEST(MapCliTest, HelpAndUsageErrors) {
       {{"--svg"}, "--svg needs the name of the file to write"},
       {{"--svg=", dir}, "--svg needs the name of the file to write"},
       {{"--check", "--svg", "/tmp/x.svg", dir}, "cannot be used together"},
+      {{"--strict", dir}, "--strict goes with --check"},
+      {{"--format=json", dir}, "--format=json goes with --check"},
+      {{"--check", "--format=xml", dir}, "--format takes json or text"},
+      {{"--check", "--format", "json", dir}, "--format takes json or text"},
   };
   for (const Case& c : cases) {
     Outcome o = Map(c.args);
     EXPECT_EQ(o.code, kMapUsage) << c.says;
     EXPECT_EQ(o.out, "") << c.says;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("Try vorlan-map --help."), std::string::npos) << o.err;
+    // Worded as vorlan words its usage errors.
+    EXPECT_NE(o.err.find("\nUsage: vorlan-map [--check"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\nTry 'vorlan-map --help' for more information.\n"), std::string::npos)
+        << o.err;
   }
 }
 
@@ -130,7 +124,7 @@ TEST(MapCliTest, CheckExitCodes) {
   EXPECT_EQ(found.code, kMapFindings);
   EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
             std::string::npos);
-  EXPECT_NE(found.out.find("\n7 findings.\n"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\n11 findings.\n"), std::string::npos) << found.out;
 }
 
 TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
@@ -139,7 +133,7 @@ TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
   WriteStarter(world);
   world.Write("Hall", ExitsRoom("Hall", {"Livingrm"}));
   std::filesystem::remove(world.path / "Vorlan.cfg");  // vorlan would build the starter world
-  auto before = world.Snapshot();
+  auto before = maptest::Snapshot(world);
   const std::string dir = world.path.string();
   Outcome dot = Map({dir});
   EXPECT_EQ(dot.code, kMapClean);
@@ -152,7 +146,7 @@ TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
   Outcome inside = Map({"--svg", (world.path / "map.svg").string(), dir});
   EXPECT_EQ(inside.code, kMapUsage);
   EXPECT_NE(inside.err.find("would be written into the world folder"), std::string::npos);
-  EXPECT_EQ(world.Snapshot(), before);
+  EXPECT_EQ(maptest::Snapshot(world), before);
 }
 
 TEST(MapCliTest, SvgThroughDot) {
@@ -186,13 +180,13 @@ TEST(MapCliTest, SvgThroughDot) {
 TEST(MapCliTest, TheBuiltProgramMapsTheCurrentFolder) {
   TempFolder world("w");
   WriteStarter(world);
-  auto before = world.Snapshot();
-  Outcome check = RunProgram(world.path, {"--check"});
+  auto before = maptest::Snapshot(world);
+  Outcome check = RunMapProgram(world.path, {"--check"});
   EXPECT_EQ(check.code, kMapFindings) << check.err;
   EXPECT_EQ(check.out, Map({"--check", world.path.string()}).out);
-  Outcome dot = RunProgram(world.path, {});
+  Outcome dot = RunMapProgram(world.path, {});
   EXPECT_EQ(dot.code, kMapClean) << dot.err;
   EXPECT_EQ(dot.out, Map({world.path.string()}).out);
-  EXPECT_EQ(RunProgram(world.path, {"--nope"}).code, kMapUsage);
-  EXPECT_EQ(world.Snapshot(), before);
+  EXPECT_EQ(RunMapProgram(world.path, {"--nope"}).code, kMapUsage);
+  EXPECT_EQ(maptest::Snapshot(world), before);
 }

@@ -2,30 +2,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/mem_disk.h"
 #include "map/check.h"
 #include "map/world_map.h"
+#include "support/mem_disk.h"
+#include "support/test.h"
 
 namespace maptest {
 
 namespace fs = std::filesystem;
 
-// Twelve lines (missing ones empty), each ended by CR LF.
-inline std::string RoomText(std::vector<std::string> lines) {
-  lines.resize(12);
-  std::string text;
-  for (auto& l : lines) text += l + "\r\n";
-  return text;
-}
+using ::RoomText;
 
 // A room with exits only: {north, south, east, west, up, down}.
 inline std::string ExitsRoom(const std::string& title, std::vector<std::string> exits,
@@ -48,6 +40,16 @@ class ReadOnlyDisk : public MemDisk {
     ADD_FAILURE() << "appended to " << name;
     return 5;
   }
+  // The folder listed last name first, as a file system may list it.
+  bool reverse_listing = false;
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    if (!reverse_listing) return MemDisk::List(each);
+    std::vector<std::string> names;
+    std::uint64_t stamp = MemDisk::List([&](std::string_view n) { names.emplace_back(n); });
+    for (auto it = names.rbegin(); it != names.rend(); ++it) each(*it);
+    return stamp;
+  }
 };
 
 inline std::vector<std::string> Texts(const std::vector<Finding>& findings) {
@@ -63,48 +65,20 @@ inline std::vector<std::string> TextsOf(const std::vector<Finding>& findings, Fi
   return out;
 }
 
-inline std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+using ::Slurp;
+using ::Spit;
+
+using ::TempFolder;
+
+// Every entry of the folder with its content, to tell that nothing was changed.
+inline std::map<std::string, std::string> Snapshot(const TempFolder& folder) {
+  std::map<std::string, std::string> all;
+  for (auto& e : fs::directory_iterator(folder.path)) {
+    std::string name = e.path().filename();
+    all[name] = e.is_regular_file() ? Slurp(e.path()) : std::string("<not a file>");
+    all[name] += "@" + std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+  }
+  return all;
 }
-
-inline void Spit(const fs::path& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary);
-  f << data;
-}
-
-// A fresh folder under the temporary directory, removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& tag) {
-    path = fs::temp_directory_path() /
-           ("vorlan-map-" + std::to_string(::getpid()) + "-" + tag + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code e;
-    fs::remove_all(path, e);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  void Write(const std::string& name, const std::string& data) const { Spit(path / name, data); }
-  // Every entry with its content, to tell that nothing was changed.
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> all;
-    for (auto& e : fs::directory_iterator(path)) {
-      std::string name = e.path().filename();
-      all[name] = e.is_regular_file() ? Slurp(e.path()) : std::string("<not a file>");
-      all[name] += "@" + std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
-    }
-    return all;
-  }
-
-  fs::path path;
-};
 
 }  // namespace maptest

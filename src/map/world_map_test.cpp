@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "map/map_test_helpers.h"
-#include "test_world.h"
+#include "support/test.h"
+#include "world/named_rooms.h"
+#include "world/names.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
@@ -58,12 +62,16 @@ TEST(WorldMapTest, LinesAreCountedAsTheReaderSeesThem) {
 TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   ReadOnlyDisk disk;
   std::string eighty(80, 'a'), wide(95, 'b');
-  disk.files["Room"] = RoomText({"Title", eighty, wide}) + std::string(200, 'c') + "\r\n";
+  disk.files["Room"] =
+      RoomText({"Title", eighty, wide, "", "", wide}) + std::string(200, 'c') + "\r\n";
   WorldMap map = ReadWorldMap(disk);
   const MapRoom& room = map.rooms.at("Room");
-  EXPECT_EQ(room.long_lines, (std::vector<std::pair<int, std::size_t>>{{3, 95}, {13, 200}}));
+  EXPECT_EQ(room.long_lines,
+            (std::vector<std::pair<int, std::size_t>>{{3, 95}, {6, 95}, {13, 200}}));
   EXPECT_EQ(room.lines[1], eighty);
-  EXPECT_EQ(room.lines[2], wide.substr(0, 80));
+  EXPECT_EQ(room.lines[5], wide.substr(0, 80));
+  EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
+  EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
 }
 
@@ -208,4 +216,89 @@ TEST(WorldMapTest, StarterWorldIsReadWithoutWritingAnything) {
   }
   EXPECT_EQ(map.start.room, "Livingrm");
   EXPECT_EQ(disk.files, t.disk.files);
+}
+
+TEST(WorldMapTest, TakeAndLookLeadWhereTheGameSendsThePlayer) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  // TAKE K: the eight characters after the object's first letter in the
+  // title line, "SHED1"; TAKE VASE: "Vase" is not in capitals, so the
+  // line's first eight characters.
+  disk.files["Hall"] = ExitsRoom("Hall KShed1", {"Garden"}, "vase k");
+  disk.files["Shed1"] = ExitsRoom("Shed1", {"", "Hall"});
+  disk.files["Garden"] = ExitsRoom("Garden *Pond", {"", "Hall"}, "pond");
+  disk.files["Pond"] = ExitsRoom("Pond", {});
+  // A page whose Itemlist begins with READ: TAKE turns the page at once.
+  disk.files["Book"] = ExitsRoom("Book *Page2", {}, "READ me");
+  disk.files["Page2"] = ExitsRoom("Page2 @Book", {}, "read");
+  WorldMap map = ReadWorldMap(disk);
+
+  struct Want {
+    const char* room;
+    LinkKind kind;
+    const char* via;
+    const char* name;
+    const char* target;
+  } wants[] = {
+      {"Hall", LinkKind::kTake, "K", "SHED1", "Shed1"},
+      {"Hall", LinkKind::kTake, "VASE", "HALL KSH", ""},
+      {"Garden", LinkKind::kLook, "", "POND    ", "Pond"},
+      {"Book", LinkKind::kTake, "ME", "PAGE2   ", "Page2"},
+      {"Book", LinkKind::kTake, "READ", "PAGE2   ", "Page2"},
+      {"Book", LinkKind::kLook, "READ", "PAGE2   ", "Page2"},
+      {"Page2", LinkKind::kLook, "UNR", "BOOK    ", "Book"},
+  };
+  for (const Want& w : wants) {
+    bool found = false;
+    for (const Link& l : map.rooms.at(w.room).links)
+      found = found || (l.kind == w.kind && l.via == w.via && l.name == w.name &&
+                        l.target == w.target && l.Followed());
+    EXPECT_TRUE(found) << w.room << " " << w.via << " " << w.name;
+  }
+  // Reached only by TAKE and by LOOK; the book by nothing.
+  EXPECT_TRUE(map.rooms.at("Shed1").reached);
+  EXPECT_TRUE(map.rooms.at("Pond").reached);
+  EXPECT_FALSE(map.rooms.at("Book").reached);
+  // An empty Itemlist offers nothing to take.
+  for (const Link& l : map.rooms.at("Shed1").links) EXPECT_NE(l.kind, LinkKind::kTake);
+}
+
+TEST(WorldMapTest, TheRoomsTheProgramNamesComeFromTheGamesTable) {
+  // Every room of the table is reached and says by what, whatever its case.
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nStart\r\n";
+  disk.files["Start"] = ExitsRoom("Start", {});
+  for (const NamedRoom& room : NamedRooms())
+    disk.files[NameKey(room.name)] = ExitsRoom(std::string(room.name), {});
+  WorldMap map = ReadWorldMap(disk);
+  for (const NamedRoom& room : NamedRooms()) {
+    const MapRoom& found = map.rooms.at(NameKey(room.name));
+    EXPECT_TRUE(found.reached) << room.name;
+    EXPECT_NE(std::find(found.named_by.begin(), found.named_by.end(), room.by),
+              found.named_by.end())
+        << room.name;
+  }
+  EXPECT_EQ(map.rooms.at("HELL").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
+}
+
+TEST(WorldMapTest, ObjectsAreTheItemlistsWordsAndLookNeedsNoStar) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  // "lamp," names the object LAMP, which TAKE finds in the title line; the
+  // A of LAMP is found too.
+  disk.files["Hall"] = ExitsRoom("Hall LAMPShed", {}, "a lamp, a rope");
+  disk.files["Ampshed"] = ExitsRoom("Ampshed", {});
+  disk.files["Hall lam"] = ExitsRoom("Hall lam", {});
+  WorldMap map = ReadWorldMap(disk);
+  std::vector<std::pair<std::string, std::string>> takes, looks;
+  for (const Link& l : map.rooms.at("Hall").links) {
+    if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name);
+    if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
+  }
+  EXPECT_EQ(takes, (std::vector<std::pair<std::string, std::string>>{
+                       {"A", "MPSHED"}, {"LAMP", "AMPSHED"}, {"ROPE", "HALL LAM"}}));
+  // LOOK at anything the Itemlist holds, without a "*": the first eight.
+  EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
+  EXPECT_TRUE(map.rooms.at("Ampshed").reached);
+  EXPECT_TRUE(map.rooms.at("Hall lam").reached);
 }

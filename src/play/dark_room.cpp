@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "play/callbacks.h"
 #include "play/state.h"
 
 namespace {
@@ -26,7 +27,8 @@ void EndSegment(State& s) {
 void DarkRoom(State& s) {
   Console& con = s.io.con;
   const World& w = s.world;
-  Text255 joined = w.Line2.str() + " " + w.Line3.str() + " " + w.Line4.str() + " " + w.Line5.str();
+  Text255 joined = w.record.Line2.str() + " " + w.record.Line3.str() + " " + w.record.Line4.str() +
+                   " " + w.record.Line5.str();
   std::string text = joined.str();
   if (text.size() < Text255::kCapacity) text += '#';
   const std::size_t n = text.size();

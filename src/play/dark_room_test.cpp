@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
+#include "play/callbacks.h"
 #include "play/play_loop.h"
 #include "play/state.h"
+#include "support/test.h"
 
 namespace {
 
@@ -52,14 +52,11 @@ struct DarkWorld {
 
   void Describe(const std::vector<std::string>& lines) {
     World& w = s.world;
-    Text80* d[] = {&w.Line2, &w.Line3, &w.Line4, &w.Line5};
+    Text80* d[] = {&w.record.Line2, &w.record.Line3, &w.record.Line4, &w.record.Line5};
     for (std::size_t i = 0; i < 4; ++i) *d[i] = i < lines.size() ? lines[i] : "";
   }
   void Room(const std::string& name, std::vector<std::string> lines) {
-    lines.resize(12);
-    std::string text;
-    for (auto& l : lines) text += l + "\r\n";
-    disk.files[name] = text;
+    disk.files[name] = RoomText(std::move(lines));
   }
 };
 
@@ -215,6 +212,40 @@ TEST(DarkRoomTest, DarknessFromTurnToTurn) {
     std::string turns;
     for (int row : d.con.prompt_rows) turns += row == 17 ? 'L' : row == 21 ? 'D' : '?';
     EXPECT_EQ(turns, c.turns) << c.what;
+  }
+}
+
+// A key pressed during the pauses: every word is still shown, in the same
+// order and place, but the pauses after the key take no time; the key is
+// then the typed command, and the next dark turn pauses again.
+TEST(DarkRoomTest, AKeyEndsThePausesAndTheWordsFollowAtOnce) {
+  struct Case {
+    const char* what;
+    unsigned key_after_ms;
+  } cases[] = {
+      {"a key before the first pause", 0},
+      {"a key halfway through a pause", 1000 + 200},
+  };
+  for (const Case& c : cases) {
+    DarkWorld calm, hurried;
+    for (DarkWorld* d : {&calm, &hurried}) {
+      d->Room("Cave", {" Cave DARK", "drip drop", "", "", "", "", "", "Pit"});
+      d->Room("Pit", {" Pit LIGHT", "deeper", "", "", "", "", "", "", "Cave"});
+      d->s.world.Position = "Cave";
+      for (const char* line : {"E", "W", "Q"}) d->con.Type(line);
+    }
+    hurried.con.key_after_ms = c.key_after_ms;
+    PlayLoop(calm.s);
+    PlayLoop(hurried.s);
+    EXPECT_EQ(hurried.con.transcript, calm.con.transcript) << c.what;
+    EXPECT_EQ(hurried.con.shown, calm.con.shown) << c.what;
+    EXPECT_EQ(hurried.con.prompt_rows, calm.con.prompt_rows) << c.what;
+    // Two dark turns of five pauses: the first cut short at the key, the
+    // second (after the key was read) whole.
+    unsigned pause = calm.con.sleeps.at(0), turn = 5 * pause;
+    EXPECT_EQ(calm.con.waited_ms, 2 * turn) << c.what;
+    EXPECT_EQ(hurried.con.waited_ms, c.key_after_ms + turn) << c.what;
+    EXPECT_EQ(hurried.s.world.Position.str(), "Cave") << c.what;
   }
 }
 

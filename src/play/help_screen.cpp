@@ -1,6 +1,6 @@
 #include "play/help_screen.h"
 
-#include "play/play_loop.h"
+#include "play/callbacks.h"
 #include "play/state.h"
 
 // A fixed text of the help box: its "6.3" is part of the screen users know

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "play/play_loop.h"
-#include "test_world.h"
-#include "world/room.h"
+#include "support/test.h"
 
 namespace {
 
@@ -101,11 +99,7 @@ TEST(HelpScreenTest, ReachedThroughTheParser) {
     TestWorld t;
     t.Room("Here", {" Here", "here", "", "", "", "", "South"});
     t.Room("South", {" South", "south"});
-    t.s.world.Position = "Here";
-    t.s.world.Oldposition = "Here";
-    GetRoom(t.s.io, t.s.world, "Here");
-    t.con.input = {c.typed, "k"};
-    ParseInput(t.s);
+    Command(t, "Here", {c.typed, "k"});
     bool shown = t.con.transcript.find("ZEEOUT displays") != std::string::npos;
     EXPECT_EQ(shown, c.shown) << c.typed;
     EXPECT_EQ(t.s.world.Position.str(), c.position) << c.typed;

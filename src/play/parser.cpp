@@ -1,47 +1,64 @@
+#include "play/parser.h"
+
 #include "actions/actions.h"
 #include "editor/editor.h"
+#include "play/callbacks.h"
 #include "play/dark_room.h"
 #include "play/help_screen.h"
-#include "play/play_loop.h"
 #include "play/state.h"
+#include "world/named_rooms.h"
 #include "world/room.h"
 
 namespace {
 
-enum Test { kBegins, kContains };
+using enum Match;
 
 struct Keyword {
   const char* word;
-  Test test;
+  Match test;
   void (*action)(State&);
 };
 
 // XYZZY and GO HOME: a room fixed in the parser, loaded and shown at once.
-void GoTo(State& s, const char* room) {
+void GoTo(State& s, std::string_view room) {
   World& w = s.world;
-  if (!(w.Position == "Drain")) w.Position = room;
+  if (!(w.Position == kDrainRoom)) w.Position = room;
   GetRoom(s.io, w, w.Position);
   SeeRoom(s);
 }
 
-// Every row is tested in this order, whatever matched before; later rows
-// overwrite what earlier ones set.
+// The keyword table, tested against the typed line upper-cased:
+//
+// - Every row is tested, in this order, whatever matched before; later rows
+//   overwrite what earlier ones set, and a command runs with Position as
+//   the rows above it left it.
+// - A row matches when the line begins with its word: NORTH goes north,
+//   EXIT east, HELLO shows the help, and words that share their first
+//   letters overlap (NEXTROOM runs after the N and NE rows). Only TOGGLE
+//   counts anywhere in the line.
+// - TAKE, LOOK, READ, UNR and PRAY replace the line while they run; the rows
+//   after them test the text they left.
+// - After the turn, the play loop gives the can't-go message only when the
+//   line (as the commands left it) holds no "H" anywhere, so a line with an
+//   H in it never brings the message and does not raise the count.
+// - XYZZY and GO HOME go nowhere when Position is "Drain", spelt exactly
+//   so: they load and show the Drain again.
 constexpr Keyword kKeywords[] = {
-    {"N", kBegins, [](State& s) { s.world.Position = s.world.Line6; }},
-    {"S", kBegins, [](State& s) { s.world.Position = s.world.Line7; }},
-    {"E", kBegins, [](State& s) { s.world.Position = s.world.Line8; }},
-    {"W", kBegins, [](State& s) { s.world.Position = s.world.Line9; }},
-    {"U", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
-    {"D", kBegins, [](State& s) { s.world.Position = s.world.Line11; }},
-    {"NW", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
-    {"NE", kBegins, [](State& s) { s.world.Position = s.world.Line6; }},
-    {"SW", kBegins, [](State& s) { s.world.Position = s.world.Line10; }},
-    {"SE", kBegins, [](State& s) { s.world.Position = s.world.Line7; }},
+    {"N", kBegins, [](State& s) { s.world.Position = s.world.record.Line6; }},
+    {"S", kBegins, [](State& s) { s.world.Position = s.world.record.Line7; }},
+    {"E", kBegins, [](State& s) { s.world.Position = s.world.record.Line8; }},
+    {"W", kBegins, [](State& s) { s.world.Position = s.world.record.Line9; }},
+    {"U", kBegins, [](State& s) { s.world.Position = s.world.record.Line10; }},
+    {"D", kBegins, [](State& s) { s.world.Position = s.world.record.Line11; }},
+    {"NW", kBegins, [](State& s) { s.world.Position = s.world.record.Line10; }},
+    {"NE", kBegins, [](State& s) { s.world.Position = s.world.record.Line6; }},
+    {"SW", kBegins, [](State& s) { s.world.Position = s.world.record.Line10; }},
+    {"SE", kBegins, [](State& s) { s.world.Position = s.world.record.Line7; }},
     {"FUC", kBegins, Curse},
-    {"DAMN", kBegins, [](State& s) { s.world.Position = "Hell"; }},
+    {"DAMN", kBegins, [](State& s) { s.world.Position = kDamnRoom; }},
     {"SHI", kBegins, Curse},
     {"Q", kBegins, [](State& s) { s.play.Quit = true; }},
-    {"?", kBegins, [](State& s) { s.io.con.WriteLine(s.world.Line1); }},
+    {"?", kBegins, [](State& s) { s.io.con.WriteLine(s.world.record.Line1); }},
     {"ZEEOUT", kBegins, ZeeOut},
     {"MODIFY", kBegins, ModifyRoom},
     {"MAKEFIVE", kBegins, Makefive},
@@ -51,8 +68,8 @@ constexpr Keyword kKeywords[] = {
     {"SEECOMMAND", kBegins, SeeCOMMAND},
     {"H", kBegins, SeeCOMMAND},
     {"TOGGLE", kContains, ToggleLights},
-    {"XYZZY", kBegins, [](State& s) { GoTo(s, "Hallclos"); }},
-    {"GO HOME", kBegins, [](State& s) { GoTo(s, "Livingrm"); }},
+    {"XYZZY", kBegins, [](State& s) { GoTo(s, kXyzzyRoom); }},
+    {"GO HOME", kBegins, [](State& s) { GoTo(s, kHomeRoom); }},
     {"LINEITEM", kBegins, LineItem},
     {"TAKE", kBegins, TakeItem},
     {"LOOK", kBegins, LookatItem},
@@ -76,9 +93,7 @@ void ParseInput(State& s) {
   p.InputLine = con.ReadLine();
   p.InputLine = UpperCase(p.InputLine);
   for (const Keyword& row : kKeywords) {
-    bool match = row.test == kBegins ? BeginsWith(p.InputLine, row.word)
-                                     : Contains(p.InputLine, row.word);
-    if (match) row.action(s);
+    if (Matches(p.InputLine, row.word, row.test)) row.action(s);
   }
   if (w.Position.empty()) w.Position = w.Oldposition;
   if (BeginsWith(p.InputLine, "Z") && s.io.Debug) ZeeOut(s);

@@ -1,9 +1,9 @@
 #include "play/play_loop.h"
 
-#include <array>
-
 #include "console/run_end.h"
+#include "play/callbacks.h"
 #include "play/dark_room.h"
+#include "play/parser.h"
 #include "play/state.h"
 #include "play/tunes.h"
 #include "world/room.h"
@@ -27,19 +27,16 @@ const char* const kCantGoOther = " You can't go that way...";
 // Where the player stood when the turn began, so that a run cut short (the
 // end of input, a room without a name to load) ends as Q would have there.
 struct TurnStart {
-  std::array<Text80, 12> record;
+  RoomRecord record;
   Text80 position;
 };
 
-TurnStart Remember(World& w) {
-  TurnStart t;
-  for (int n = 1; n <= 12; ++n) t.record[n - 1] = RoomLine(w, n);
-  t.position = w.Position;
-  return t;
+TurnStart Remember(const World& w) {
+  return {w.record, w.Position};
 }
 
 void Restore(World& w, const TurnStart& t) {
-  for (int n = 1; n <= 12; ++n) RoomLine(w, n) = t.record[n - 1];
+  w.record = t.record;
   w.Position = t.position;
 }
 
@@ -60,16 +57,16 @@ void PlayLoop(State& s) {
       p.Quit = true;
       return;
     }
-    if (Contains(w.Line1, "DARK")) p.Dark = true;
-    if (Contains(w.Line1, "LIGHT")) p.Dark = false;
-    if (Contains(w.Line1, "TOGGLE")) p.Dark = !p.Dark;
+    if (Contains(w.record.Line1, "DARK")) p.Dark = true;
+    if (Contains(w.record.Line1, "LIGHT")) p.Dark = false;
+    if (Contains(w.record.Line1, "TOGGLE")) p.Dark = !p.Dark;
     if (!p.Dark)
       SeeRoom(s);
     else
       DarkRoom(s);
     if (!(w.Position == w.Oldposition)) {
-      if (Contains(w.Line1, "FLUTE")) PlayFlute(s);
-      if (Contains(w.Line1, "BAD")) PlayBad(s);
+      if (Contains(w.record.Line1, "FLUTE")) PlayFlute(s);
+      if (Contains(w.record.Line1, "BAD")) PlayBad(s);
     }
     start = Remember(w);
     try {
@@ -111,6 +108,7 @@ void SeeRoom(State& s) {
   s.io.Trace("SeeRoom");
   con.Clear();
   for (int i = 0; i < 7; ++i) con.NewLine();
-  for (const Text80* line : {&w.Line2, &w.Line3, &w.Line4, &w.Line5}) con.WriteLine(*line);
+  for (const Text80* line : {&w.record.Line2, &w.record.Line3, &w.record.Line4, &w.record.Line5})
+    con.WriteLine(*line);
   for (int i = 0; i < 4; ++i) con.NewLine();
 }

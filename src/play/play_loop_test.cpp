@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "play/parser.h"
+#include "support/test.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ class PlayLoopTest : public ::testing::Test {
 
   // One command typed in a room; the position it leaves.
   std::string Command(const std::string& room, const std::string& typed) {
-    Enter(t.s, room);
-    t.con.input = {typed, "", "", ""};
-    ParseInput(t.s);
+    ::Command(t, room, {typed, "", "", ""});
     return t.s.world.Position.str();
   }
 
@@ -186,7 +185,7 @@ TEST_F(PlayLoopTest, EndOfInputEndsTheTurnAsQuit) {
   Play("Hub", {"n"});  // then the input ends at North's prompt
   EXPECT_TRUE(t.s.play.Quit);
   EXPECT_EQ(t.s.world.Position, "North");
-  EXPECT_EQ(t.s.world.Line1, "North title");
+  EXPECT_EQ(t.s.world.record.Line1, "North title");
 }
 
 TEST_F(PlayLoopTest, EndOfInputAtACantGoKeyKeepsTheTurnsRoom) {

@@ -1,4 +1,10 @@
 // All program-wide state, gathered in one place and passed by reference.
+//
+// This is the one header that gathers every folder's struct: each folder
+// keeps its program-wide variables in a data-only header of its own
+// (console/io.h, world/world.h, actions/actions_state.h,
+// editor/editor_state.h, shell/shell_state.h) and Play lives here. It holds
+// data only, so including it lets no folder call into another.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +12,7 @@
 #include "actions/actions_state.h"
 #include "console/io.h"
 #include "editor/editor_state.h"
+#include "shell/shell_state.h"
 #include "world/world.h"
 
 struct Play {
@@ -24,4 +31,5 @@ struct State {
   Play play;
   Actions actions;
   Editor editor;
+  Settings settings;
 };

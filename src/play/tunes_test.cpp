@@ -1,12 +1,9 @@
 #include "play/tunes.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/sound.h"
 #include "play/play_loop.h"
 #include "play/state.h"
+#include "support/test.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +46,7 @@ struct World3 {
   State s{con, disk};
 
   void Room(const std::string& name, std::vector<std::string> lines) {
-    lines.resize(12);
-    std::string text;
-    for (auto& l : lines) text += l + "\r\n";
-    disk.files[name] = text;
+    disk.files[name] = RoomText(std::move(lines));
   }
   void Play(const std::string& start, std::vector<std::string> typed) {
     s.world.Position = start;
@@ -119,6 +112,23 @@ TEST(TunesTest, TunesPlayOnArrival) {
     w.Room("Heaven", {" Heaven {FLUTE}", "Clouds"});
     w.Play(c.start, c.typed);
     EXPECT_EQ(w.con.tones, c.notes) << c.what;
+  }
+}
+
+// A key pressed during a tune ends the waiting, not the tune: every note is
+// still handed to the console (a WAV file gets each one whole), the rest
+// take no time, and the key is the command then read. The next arrival
+// plays at full length again.
+TEST(TunesTest, AKeyEndsTheWaitingButEveryNoteIsStillPlayed) {
+  for (unsigned key_after_ms : {0u, 5000u, 42999u}) {
+    World3 w;
+    w.Room("Both", {" {BAD} {FLUTE}", "Music plays", "", "", "", "Quiet"});
+    w.Room("Quiet", {" Quiet", "Silence", "", "", "", "", "Both"});
+    w.con.key_after_ms = key_after_ms;
+    w.Play("Both", {"N", "S", "Q"});
+    EXPECT_EQ(w.con.tones, Join({kFlute, kBad, kFlute, kBad})) << key_after_ms;
+    EXPECT_EQ(w.con.waited_ms, key_after_ms + 84000) << key_after_ms;
+    EXPECT_EQ(w.s.world.Position.str(), "Both") << key_after_ms;
   }
 }
 
@@ -197,49 +207,39 @@ void ExpectNotes(const std::vector<Heard>& heard, const Notes& expected, const c
   }
 }
 
-struct Folder {
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "vorlan-tunes-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Folder() { fs::remove_all(path); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name, std::ios::binary) << text;
-  }
-  fs::path path;
-};
-
-// Runs the program in the folder with typed lines on standard input; the exit code.
-int RunProgram(const Folder& dir, const std::string& args, const std::string& typed) {
-  dir.Write("typed", typed);
-  std::string command = "cd '" + dir.path.string() + "' && VORLAN_WAIT_SCALE=0 VORLAN_SOUND='wav:" +
-                        (dir.path / "heard.wav").string() + "' '" + VORLAN_BINARY + "' " + args +
-                        " <typed >shown 2>errors";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the program in the folder with typed lines on standard input, its
+// notes written to heard.wav there; the exit code.
+int RunVorlanIn(const TempFolder& dir, std::vector<std::string> args, const std::string& typed) {
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.args = std::move(args);
+  run.dir = dir.path;
+  run.input = typed;
+  run.env = {{"VORLAN_SOUND", "wav:" + (dir / "heard.wav").string()}};
+  return RunProgram(run).code;
 }
 
 TEST(TunesProgramTest, ARoomWithBothMarkersPlaysFluteThenBadOnceOnArrival) {
-  Folder dir;
+  TempFolder dir("tunes");
   dir.Write("Vorlan.cfg", "1\r\nBoth\r\n");
-  dir.Write("Both", " BAD FLUTE\r\nMusic plays\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
-  ASSERT_EQ(RunProgram(dir, "", "\n\nQ\n"), 0);
-  ExpectNotes(NotesInWav((dir.path / "heard.wav").string()), Join({kFlute, kBad}), "both tunes");
+  dir.Write("Both", RoomText({" BAD FLUTE", "Music plays"}));
+  ASSERT_EQ(RunVorlanIn(dir, {}, "\n\nQ\n"), 0);
+  ExpectNotes(NotesInWav((dir / "heard.wav").string()), Join({kFlute, kBad}), "both tunes");
 }
 
 TEST(TunesProgramTest, TheHelpBoxEndsWithTheFlute) {
-  Folder dir;
-  ASSERT_EQ(RunProgram(dir, "/?", ""), 0);
-  ExpectNotes(NotesInWav((dir.path / "heard.wav").string()), kFlute, "/?");
+  TempFolder dir("tunes");
+  ASSERT_EQ(RunVorlanIn(dir, {"/?"}, ""), 0);
+  ExpectNotes(NotesInWav((dir / "heard.wav").string()), kFlute, "/?");
 }
 
 TEST(TunesProgramTest, NoTuneNoNotes) {
-  Folder dir;
+  TempFolder dir("tunes");
   dir.Write("Vorlan.cfg", "1\r\nPlain\r\n");
   dir.Write("Plain", " Plain\r\nNothing here\r\n");
-  ASSERT_EQ(RunProgram(dir, "", "Q\n"), 0);
-  EXPECT_TRUE(NotesInWav((dir.path / "heard.wav").string()).empty());
-  EXPECT_EQ(fs::file_size(dir.path / "heard.wav"), 44u);
+  ASSERT_EQ(RunVorlanIn(dir, {}, "Q\n"), 0);
+  EXPECT_TRUE(NotesInWav((dir / "heard.wav").string()).empty());
+  EXPECT_EQ(fs::file_size(dir / "heard.wav"), 44u);
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ std::vector<std::string> SplitParams(int argc, char** argv) {
   return words;
 }
 
-void CheckParams(State& s, Settings& run, const std::vector<std::string>& params) {
+void CheckParams(State& s, const std::vector<std::string>& params) {
   std::string first = params.empty() ? "" : params[0];
   if (first == "/?") {
-    run.UsageWanted = true;
+    s.settings.UsageWanted = true;
     throw RunEnd::Usage();
   }
   if (first == "/START" || first == "/Start") {
-    run.UsageWanted = true;
+    s.settings.UsageWanted = true;
     MakeDummy(s);
     throw RunEnd::Usage();
   }
@@ -50,9 +50,9 @@ void CheckParams(State& s, Settings& run, const std::vector<std::string>& params
   joined = UpperCase(joined);
   if (Contains(joined, "/DEBUG")) s.io.Debug = true;
   if (int at = TextPos("/P", joined)) {
-    GetConfig(s, run);
+    GetConfig(s);
     s.world.Position = SubText(joined, at + 2, 8);
-    PutConfig(s, run);
+    PutConfig(s);
   }
 }
 
@@ -82,10 +82,10 @@ const char* const kHelpBox[] = {
 
 }  // namespace
 
-void ShowUsage(State& s, Settings& run) {
+void ShowUsage(State& s) {
   Console& con = s.io.con;
   s.io.Trace("ShowUsage");
-  if (!run.UsageWanted) return;
+  if (!s.settings.UsageWanted) return;
   con.WriteLine(FrameTop());
   for (const char* text : kHelpBox) con.WriteLine(FrameLine(text));
   con.WriteLine(FrameBottom());

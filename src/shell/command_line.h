@@ -4,7 +4,6 @@
 #include <vector>
 
 struct State;
-struct Settings;
 
 // The words of a command line, split at blanks and control characters.
 std::vector<std::string> SplitParams(int argc, char** argv);
@@ -12,7 +11,7 @@ std::vector<std::string> SplitParams(int argc, char** argv);
 void AppendWords(const char* arg, std::vector<std::string>& words);
 
 // The switches "/?", "/START" or "/Start", "/Debug" and "/P" room.
-void CheckParams(State& s, Settings& run, const std::vector<std::string>& params);
+void CheckParams(State& s, const std::vector<std::string>& params);
 
 // The help box, then its tune, then the end of the run.
-void ShowUsage(State& s, Settings& run);
+void ShowUsage(State& s);

@@ -8,7 +8,8 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
-#include "test_world.h"
+#include "shell/settings.h"
+#include "support/test.h"
 
 namespace {
 
@@ -125,19 +126,19 @@ TEST(CommandLineTest, TheSwitches) {
     World(t);
     bool ended = false;
     try {
-      CheckParams(t.s, t.run, c.params);
+      CheckParams(t.s, c.params);
     } catch (const RunEnd& end) {
       ended = true;
       EXPECT_TRUE(end.via_usage) << Joined(c.params);
       EXPECT_EQ(end.code, 0);
     }
     EXPECT_EQ(ended, c.ends) << Joined(c.params);
-    EXPECT_EQ(t.run.UsageWanted, c.ends) << Joined(c.params);
+    EXPECT_EQ(t.s.settings.UsageWanted, c.ends) << Joined(c.params);
     EXPECT_EQ(t.s.io.Debug, c.debug) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.s.world.Position.str(), c.position) << Joined(c.params);
     // The starter world's rooms that were missing.
-    bool starter = t.disk.files.count("Heaven") > 0;
+    bool starter = t.disk.files.contains("Heaven");
     EXPECT_EQ(starter, c.ends && c.params[0] != "/?") << Joined(c.params);
     EXPECT_EQ(t.con.tones, Notes{}) << "the tune comes with the help box, later";
   }
@@ -147,7 +148,7 @@ TEST(CommandLineTest, NoParametersTouchNothing) {
   TestWorld t;
   World(t);
   auto before = t.disk.files;
-  CheckParams(t.s, t.run, {});
+  CheckParams(t.s, {});
   EXPECT_EQ(t.disk.files, before);
   EXPECT_EQ(t.con.transcript, "");
 }
@@ -165,7 +166,7 @@ TEST(CommandLineTest, TracesOfTheSettingsUnderDebug) {
   for (const Case& c : cases) {
     TestWorld t;
     World(t);
-    CheckParams(t.s, t.run, c.params);
+    CheckParams(t.s, c.params);
     EXPECT_EQ(t.con.transcript, c.transcript) << Joined(c.params);
   }
 }
@@ -212,7 +213,7 @@ TEST(CommandLineTest, WholeRuns) {
     EXPECT_EQ(t.Run(c.params), 0) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.cfg) << Joined(c.params);
     EXPECT_EQ(t.disk.files.at("Vorlan.log") != "old\r\n", c.log) << Joined(c.params);
-    EXPECT_EQ(t.disk.files.count("ITEMLIST") > 0, c.log) << Joined(c.params);
+    EXPECT_EQ(t.disk.files.contains("ITEMLIST"), c.log) << Joined(c.params);
     if (!c.first_room_text.empty()) {
       EXPECT_NE(t.con.transcript.find(c.first_room_text), std::string::npos) << Joined(c.params);
     }
@@ -256,12 +257,12 @@ TEST(CommandLineTest, HelpBoxThenFluteAndNothingElse) {
 TEST(CommandLineTest, ShowUsageWithoutTheHelpBox) {
   TestWorld t;
   t.s.io.Debug = true;
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript, "ShowUsage\n");
   EXPECT_TRUE(t.con.tones.empty());
-  t.run.UsageWanted = true;
+  t.s.settings.UsageWanted = true;
   t.con.transcript.clear();
-  ShowUsage(t.s, t.run);
+  ShowUsage(t.s);
   EXPECT_EQ(t.con.transcript.substr(0, 10), "ShowUsage\n");
   EXPECT_EQ(Lines(t.con.transcript).size(), 22u);
   EXPECT_EQ(t.con.tones, kFlute);
@@ -287,6 +288,7 @@ TEST(CommandLineTest, SplitAtBlanksAndControlCharacters) {
   for (const Case& c : cases) {
     std::vector<std::string> storage = c.argv;
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (auto& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
     EXPECT_EQ(SplitParams(static_cast<int>(storage.size()), argv.data()), c.words)

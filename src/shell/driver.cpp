@@ -1,6 +1,7 @@
 #include "shell/driver.h"
 
 #include "console/run_end.h"
+#include "console/signals.h"
 #include "play/play_loop.h"
 #include "play/state.h"
 #include "shell/command_line.h"
@@ -10,31 +11,34 @@
 
 namespace {
 
-int MainSequence(State& s, Settings& run, const std::vector<std::string>& params) {
+int MainSequence(State& s, const std::vector<std::string>& params) {
   s.io.Debug = false;
-  Initialize(s, run);
-  CheckParams(s, run, params);
+  Initialize(s);
+  CheckParams(s, params);
   CheckallFiles(s);
-  GetConfig(s, run);
+  GetConfig(s);
   GetItems(s.io, s.world);
   PlayLoop(s);
-  PutConfig(s, run);
-  int log_error = MakeLogFile(s, run);
+  PutConfig(s);
+  int log_error = MakeLogFile(s);
   int items_error = PutItems(s.io, s.world);
+  // A signal that came during the saves let them finish; the caller still
+  // learns that the run was signalled.
+  CheckSignals();
   return log_error ? log_error : items_error;
 }
 
 }  // namespace
 
-int RunVorlan(State& s, Settings& run, const std::vector<std::string>& params) {
+int RunVorlan(State& s, const std::vector<std::string>& params) {
   try {
     int code = 0;
     try {
-      code = MainSequence(s, run, params);
+      code = MainSequence(s, params);
     } catch (const RunEnd& end) {
       if (!end.via_usage) throw;
     }
-    ShowUsage(s, run);
+    ShowUsage(s);
     return code;
   } catch (const RunEnd& end) {
     if (!end.error.empty()) s.io.con.ReportError(end.error);

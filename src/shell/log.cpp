@@ -16,12 +16,12 @@ void CheckForFiles(State& s, int which) {
   if (name) OpenWorldFile(s.io.disk, s.world.names, name);  // opened and closed again
 }
 
-int MakeLogFile(State& s, Settings& run) {
+int MakeLogFile(State& s) {
   s.io.Trace("MakeLogFile");
   World& w = s.world;
-  std::string entry =
-      CrLfLines({run.TitleLine, "Vorlan Attempt Number " + NumberText(run.AttemptNo), w.Line1,
-                 w.Line2, w.Line3, w.Line4, w.Line5, ""});
+  std::string entry = CrLfLines(
+      {s.settings.TitleLine, "Vorlan Attempt Number " + NumberText(s.settings.AttemptNo),
+       w.record.Line1, w.record.Line2, w.record.Line3, w.record.Line4, w.record.Line5, ""});
   int err = AppendWorldFile(s.io.disk, w.names, "Vorlan.log", entry);
   if (err) s.io.con.WriteLine("WARNING!!! Error in Opening File Vorlan.log");
   return err;

@@ -1,10 +1,9 @@
 #pragma once
 
 struct State;
-struct Settings;
 
 void CheckallFiles(State& s);
 void CheckForFiles(State& s, int which);
 // Appends the run's entry to "Vorlan.log". Returns 0, or the error code
 // after showing the warning (the run then goes on to save the item store).
-int MakeLogFile(State& s, Settings& run);
+int MakeLogFile(State& s);

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "shell/settings.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
 void SetUpEntry(TestWorld& t) {
-  t.run.TitleLine = "Vorlan v. 6.3 Friday, 3/5/1999   Time : 1:07:09 p.m.";
-  t.run.AttemptNo = 3;
-  t.s.world.Line1 = " Hell {BAD}";
-  t.s.world.Line2 = "two";
-  t.s.world.Line5 = " five ";
+  t.s.settings.TitleLine = "Vorlan v. 6.3 Friday, 3/5/1999   Time : 1:07:09 p.m.";
+  t.s.settings.AttemptNo = 3;
+  t.s.world.record.Line1 = " Hell {BAD}";
+  t.s.world.record.Line2 = "two";
+  t.s.world.record.Line5 = " five ";
 }
 
 const char* const kEntry =
@@ -37,7 +37,7 @@ TEST(LogTest, EntryIsAppended) {
     TestWorld t;
     if (!c.before.empty()) t.disk.files["Vorlan.log"] = c.before;
     SetUpEntry(t);
-    EXPECT_EQ(MakeLogFile(t.s, t.run), 0);
+    EXPECT_EQ(MakeLogFile(t.s), 0);
     EXPECT_EQ(t.disk.files.at("Vorlan.log"), c.after) << c.name;
   }
 }
@@ -46,7 +46,7 @@ TEST(LogTest, FailedLogWarnsAndReportsTheError) {
   TestWorld t;
   t.disk.directories["Vorlan.log"] = true;
   SetUpEntry(t);
-  EXPECT_EQ(MakeLogFile(t.s, t.run), EISDIR);
+  EXPECT_EQ(MakeLogFile(t.s), EISDIR);
   EXPECT_EQ(t.con.transcript, "WARNING!!! Error in Opening File Vorlan.log\n");
 }
 

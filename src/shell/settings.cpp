@@ -7,7 +7,7 @@
 #include "world/names.h"
 #include "world/text_file.h"
 
-void Initialize(State& s, Settings& run) {
+void Initialize(State& s) {
   World& w = s.world;
   s.editor.Memo.clear();
   s.io.Debug = false;
@@ -15,20 +15,21 @@ void Initialize(State& s, Settings& run) {
   s.play.Complain = false;
   // A fixed text, like the help box's: its "6.3" stays when the release
   // version (project() in CMakeLists.txt) moves on.
-  run.TitleLine = "Vorlan v. 6.3 " + DateString(s.io.con.Now());
-  run.AttemptNo = 0;
+  s.settings.TitleLine =
+      "Vorlan v. 6.3 " + DateString(s.settings.FixedNow ? *s.settings.FixedNow : s.io.con.Now());
+  s.settings.AttemptNo = 0;
   s.play.CantGoCount = 0;
-  ClearRecord(w);
+  w.record = {};
   w.Position.clear();
   w.Oldposition.clear();
   w.FileName.clear();
   s.play.LastKey = ' ';
-  s.io.con.WriteLine(run.TitleLine);
+  s.io.con.WriteLine(s.settings.TitleLine);
   for (auto& item : w.Items) item.clear();
-  run.UsageWanted = false;
+  s.settings.UsageWanted = false;
 }
 
-void GetConfig(State& s, Settings& run) {
+void GetConfig(State& s) {
   s.io.Trace("GetConfig");
   auto file = OpenWorldFile(s.io.disk, s.world.names, "Vorlan.cfg");
   if (!file) {
@@ -42,13 +43,13 @@ void GetConfig(State& s, Settings& run) {
     throw RunEnd::Exit(0);
   }
   TextReader reader(*file, "GetConfig");
-  run.AttemptNo = reader.ReadNumberLine();
+  s.settings.AttemptNo = reader.ReadNumberLine();
   s.world.Position = reader.ReadLastLine(80);
 }
 
-void PutConfig(State& s, Settings& run) {
+void PutConfig(State& s) {
   s.io.Trace("PutConfig");
-  auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(run.AttemptNo) + 1u);
+  auto next = static_cast<std::int16_t>(static_cast<std::uint16_t>(s.settings.AttemptNo) + 1u);
   std::string text = CrLfLines({NumberText(next), s.world.Position});
   if (int err = ReplaceWorldFile(s.io.disk, s.world.names, "Vorlan.cfg", text))
     throw RunEnd::Runtime(err, "PutConfig");

@@ -1,24 +1,13 @@
-// The run's settings: the run counter and start position of "Vorlan.cfg",
-// the help-box switch and the title line stamped at start.
+// Start-up defaults and the settings file "Vorlan.cfg".
 #pragma once
-
-#include <cstdint>
-
-#include "console/text.h"
 
 struct State;
 
-struct Settings {
-  std::int16_t AttemptNo = 0;
-  bool UsageWanted = false;
-  Text80 TitleLine;
-};
-
-void Initialize(State& s, Settings& run);
+void Initialize(State& s);
 // The exit code of a run whose settings file is there but does not open.
 constexpr int kSettingsUnreadable = 5;
 
 // Reads the counter and start position; without a settings file it builds
 // the starter world and ends the run.
-void GetConfig(State& s, Settings& run);
-void PutConfig(State& s, Settings& run);
+void GetConfig(State& s);
+void PutConfig(State& s);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 TEST(SettingsTest, ReadsCounterAndPositionAndWritesThemBackRaised) {
   struct Case {
@@ -24,12 +24,12 @@ TEST(SettingsTest, ReadsCounterAndPositionAndWritesThemBackRaised) {
   for (const Case& c : cases) {
     TestWorld t;
     t.disk.files["Vorlan.cfg"] = c.file;
-    GetConfig(t.s, t.run);
-    EXPECT_EQ(t.run.AttemptNo, c.counter) << c.file;
+    GetConfig(t.s);
+    EXPECT_EQ(t.s.settings.AttemptNo, c.counter) << c.file;
     EXPECT_EQ(t.s.world.Position, c.position) << c.file;
-    PutConfig(t.s, t.run);
+    PutConfig(t.s);
     EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), c.written) << c.file;
-    EXPECT_EQ(t.run.AttemptNo, c.counter) << "writing changes nothing in memory";
+    EXPECT_EQ(t.s.settings.AttemptNo, c.counter) << "writing changes nothing in memory";
   }
 }
 
@@ -46,9 +46,9 @@ TEST(SettingsTest, NotANumberStopsWithError106AndWritesNothing) {
 TEST(SettingsTest, SettingsFileFoundInAnyLetterCase) {
   TestWorld t;
   t.disk.files["VORLAN.CFG"] = "4\r\nHall\r\n";
-  GetConfig(t.s, t.run);
-  EXPECT_EQ(t.run.AttemptNo, 4);
-  PutConfig(t.s, t.run);
+  GetConfig(t.s);
+  EXPECT_EQ(t.s.settings.AttemptNo, 4);
+  PutConfig(t.s);
   EXPECT_EQ(t.disk.files.count("Vorlan.cfg"), 0u);  // the spelling on disk is kept
   EXPECT_EQ(t.disk.files.at("VORLAN.CFG"), "5\r\nHall\r\n");
 }
@@ -57,7 +57,7 @@ TEST(SettingsTest, FailedSettingsWriteIsARuntimeError) {
   TestWorld t;
   t.disk.fail_writes_with = kDiskFull;
   try {
-    PutConfig(t.s, t.run);
+    PutConfig(t.s);
     FAIL();
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.code, 101);

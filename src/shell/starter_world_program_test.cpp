@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "program_run.h"
+#include "support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,7 @@ TEST_F(StarterWorldProgramTest, ASettingsFileThatIsNoRegularFileStopsTheRunBefor
   };
   for (const Case& c : cases) {
     PlayedWorld();
-    c.make(base, dir);
+    c.make(base.path, dir);
     auto before = Snapshot(dir);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"/P", "Kitchen"}}) {

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/run_end.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 #include "play/state.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 

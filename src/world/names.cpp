@@ -48,52 +48,144 @@ std::string_view TrimName(std::string_view name) {
   return name;
 }
 
+std::string NameKey(std::string_view name) {
+  return UpperCase(TrimName(name));
+}
+
+namespace {
+
+// Blocks of names: big enough that there are few, small enough that the
+// last one's unused room does not matter. A name's place holds its block
+// and its offset there; a name is at most a few hundred bytes.
+constexpr std::uint32_t kBlockBits = 16;
+constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+
+// A name the index can hold: no NUL byte (which no file name holds) and
+// far shorter than a block (a file system allows 255 bytes).
+bool Storable(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && name.size() + 2 <= kBlockSize;
+}
+
+// A key's first 8 bytes as one number: most comparisons in a sort of many
+// names are settled by it alone.
+std::uint64_t KeyPrefix(const char* name) {
+  std::string_view key = TrimName(name);
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
+  return prefix;
+}
+
+}  // namespace
+
 const char* NameIndex::NameAt(std::uint32_t at) const {
-  return names_.c_str() + at;
+  return blocks_[at >> kBlockBits].get() + (at & (kBlockSize - 1));
+}
+
+std::uint32_t NameIndex::Store(std::string_view name) {
+  // An empty name (which no file has) ends a block that has no room for
+  // the next one.
+  if (blocks_.empty() || block_used_ + name.size() + 2 > kBlockSize) {
+    if (!blocks_.empty()) blocks_.back()[block_used_] = '\0';
+    blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+    block_used_ = 0;
+  }
+  auto at = static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | block_used_);
+  char* to = blocks_.back().get() + block_used_;
+  std::memcpy(to, name.data(), name.size());
+  to[name.size()] = '\0';
+  block_used_ += static_cast<std::uint32_t>(name.size() + 1);
+  live_bytes_ += name.size() + 1;
+  return at;
 }
 
 bool NameIndex::Current(Disk& disk) {
-  return valid_ && stamp_ != 0 && disk.Stamp() == stamp_;
+  if (!valid_) return false;
+  if (watching_) {
+    bool kept = disk.Changes([&](std::string_view n, bool added) {
+      if (added)
+        Add(n);
+      else
+        Remove(n);
+    });
+    // Names taken away leave their bytes behind; once they outweigh the
+    // rest, a new listing packs the index again.
+    if (kept && dead_bytes_ <= live_bytes_ + kBlockSize) return true;
+    valid_ = false;
+    return false;
+  }
+  return stamp_ != 0 && disk.Stamp() == stamp_;
 }
 
 void NameIndex::Refresh(Disk& disk) {
-  names_.clear();
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  block_used_ = 0;
+  dead_bytes_ = live_bytes_ = 0;
   sorted_.clear();
   sorted_.shrink_to_fit();
+  // A folder listed once already is one that changes while the program
+  // runs: from the second listing on its changes are followed instead. The
+  // watch comes before the listing, so that no change falls between them.
+  if (listed_) watching_ = disk.Watch();
+  listed_ = true;
   std::size_t count = 0;
   stamp_ = disk.List([&](std::string_view n) {
-    if (n.find('\0') != std::string_view::npos) return;  // names no file
-    names_.append(n);
-    names_.push_back('\0');
+    if (!Storable(n)) return;  // names no file
+    Store(n);
     ++count;
   });
+  // Room for the names the run adds, so that they do not double the array.
+  sorted_.reserve(count + count / 8 + 16);
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    std::uint32_t used = b + 1 == blocks_.size() ? block_used_ : kBlockSize;
+    for (std::uint32_t off = 0; off < used;) {
+      auto at = static_cast<std::uint32_t>(b << kBlockBits | off);
+      std::size_t len = std::strlen(NameAt(at));
+      if (len == 0) break;
+      sorted_.push_back(at);
+      off += static_cast<std::uint32_t>(len + 1);
+    }
+  }
+  SortAll();
+  valid_ = true;
+}
+
+void NameIndex::SortAll() {
+  // Runs of names are sorted with each key's first bytes beside them, then
+  // merged in place: a million names are sorted without a second array of
+  // their size.
+  constexpr std::size_t kRun = 1u << 15;
+  const std::size_t n = sorted_.size();
   {
-    // Sorting a hundred thousand names is quick when most comparisons are
-    // settled by one number kept beside the name: its key's first 8 bytes.
     struct Entry {
       std::uint64_t prefix;
       std::uint32_t at;
     };
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    for (std::size_t at = 0; at < names_.size();) {
-      std::string_view n = NameAt(static_cast<std::uint32_t>(at));
-      std::string_view key = TrimName(n);
-      std::uint64_t prefix = 0;
-      for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
-      entries.push_back({prefix, static_cast<std::uint32_t>(at)});
-      at += n.size() + 1;
+    std::vector<Entry> run;
+    run.reserve(std::min(n, kRun));
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+      std::size_t hi = std::min(n, lo + kRun);
+      run.clear();
+      for (std::size_t i = lo; i < hi; ++i)
+        run.push_back({KeyPrefix(NameAt(sorted_[i])), sorted_[i]});
+      std::sort(run.begin(), run.end(), [&](const Entry& x, const Entry& y) {
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        return CompareNames(NameAt(x.at), NameAt(y.at)) < 0;
+      });
+      for (std::size_t i = lo; i < hi; ++i) sorted_[i] = run[i - lo].at;
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
-      if (x.prefix != y.prefix) return x.prefix < y.prefix;
-      return CompareNames(NameAt(x.at), NameAt(y.at)) < 0;
-    });
-    sorted_.reserve(count);
-    for (const Entry& e : entries) sorted_.push_back(e.at);
   }
-  names_.shrink_to_fit();
-  valid_ = true;
+  auto less = [&](std::uint32_t x, std::uint32_t y) {
+    return CompareNames(NameAt(x), NameAt(y)) < 0;
+  };
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo + width < n; lo += 2 * width) {
+      auto first = sorted_.begin() + static_cast<std::ptrdiff_t>(lo);
+      std::inplace_merge(first, first + static_cast<std::ptrdiff_t>(width),
+                         sorted_.begin() + static_cast<std::ptrdiff_t>(std::min(n, lo + 2 * width)),
+                         less);
+    }
+  }
 }
 
 std::optional<std::string> NameIndex::Lookup(const std::string& exact,
@@ -110,16 +202,36 @@ std::optional<std::string> NameIndex::Lookup(const std::string& exact,
   return std::string(NameAt(*first));
 }
 
-void NameIndex::Add(const std::string& name) {
-  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
-                             [&](std::uint32_t at, const std::string& n) {
-                               return CompareNames(NameAt(at), n.c_str()) < 0;
+void NameIndex::Add(std::string_view name) {
+  if (!Storable(name)) {
+    valid_ = false;  // a file the index cannot tell of: ask the folder
+    return;
+  }
+  std::string n(name);
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
+                             [&](std::uint32_t at, const std::string& x) {
+                               return CompareNames(NameAt(at), x.c_str()) < 0;
                              });
-  if (it != sorted_.end() && name == NameAt(*it)) return;
-  auto at = static_cast<std::uint32_t>(names_.size());
-  names_.append(name);
-  names_.push_back('\0');
-  sorted_.insert(it, at);
+  if (it != sorted_.end() && n == NameAt(*it)) return;
+  if (sorted_.size() == sorted_.capacity()) {
+    // Grows by an eighth, not twice its size, as a vector would.
+    auto pos = it - sorted_.begin();
+    sorted_.reserve(sorted_.size() + sorted_.size() / 8 + 16);
+    it = sorted_.begin() + pos;
+  }
+  sorted_.insert(it, Store(n));
+}
+
+void NameIndex::Remove(std::string_view name) {
+  std::string n(name);
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
+                             [&](std::uint32_t at, const std::string& x) {
+                               return CompareNames(NameAt(at), x.c_str()) < 0;
+                             });
+  if (it == sorted_.end() || n != NameAt(*it)) return;
+  dead_bytes_ += n.size() + 1;
+  live_bytes_ -= n.size() + 1;
+  sorted_.erase(it);
 }
 
 std::optional<std::string> NameIndex::Find(Disk& disk, std::string_view name) {
@@ -143,6 +255,10 @@ std::string NameIndex::ForWrite(Disk& disk, std::string_view name) {
 }
 
 void NameIndex::Wrote(Disk& disk, const std::string& name, std::uint64_t stamp_before) {
+  if (valid_ && watching_) {
+    Add(name);  // its change event comes too, and changes nothing more
+    return;
+  }
   // Someone else's change in the moment between the stamp and the write
   // goes unseen until the folder changes again.
   if (!valid_ || stamp_ == 0 || stamp_before != stamp_) {
@@ -159,12 +275,16 @@ std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_
   return disk.OpenRead(*found);
 }
 
-int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
-                     std::string_view content) {
+namespace {
+
+// Both writes of a world file: the name as the index finds it, the index
+// kept in step with a write that worked and dropped after one that failed.
+int WriteWorldFile(Disk& disk, NameIndex& names, std::string_view name, std::string_view content,
+                   int (Disk::*write)(const std::string&, std::string_view)) {
   std::string target = names.ForWrite(disk, name);
   if (!IsPlainName(target)) return ENOENT;
   std::uint64_t before = disk.Stamp();
-  int err = disk.Replace(target, content);
+  int err = (disk.*write)(target, content);
   if (err)
     names.Forget();
   else
@@ -172,14 +292,13 @@ int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
   return err;
 }
 
+}  // namespace
+
+int ReplaceWorldFile(Disk& disk, NameIndex& names, std::string_view name,
+                     std::string_view content) {
+  return WriteWorldFile(disk, names, name, content, &Disk::Replace);
+}
+
 int AppendWorldFile(Disk& disk, NameIndex& names, std::string_view name, std::string_view content) {
-  std::string target = names.ForWrite(disk, name);
-  if (!IsPlainName(target)) return ENOENT;
-  std::uint64_t before = disk.Stamp();
-  int err = disk.Append(target, content);
-  if (err)
-    names.Forget();
-  else
-    names.Wrote(disk, target, before);
-  return err;
+  return WriteWorldFile(disk, names, name, content, &Disk::Append);
 }

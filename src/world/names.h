@@ -33,20 +33,34 @@ class NameIndex {
   void Refresh(Disk& disk);
   std::optional<std::string> Lookup(const std::string& exact, const std::string& key) const;
   const char* NameAt(std::uint32_t at) const;
-  void Add(const std::string& name);
+  // Stores a name's bytes; its place for NameAt.
+  std::uint32_t Store(std::string_view name);
+  void Add(std::string_view name);
+  void Remove(std::string_view name);
+  void SortAll();
 
   bool valid_ = false;
   std::uint64_t stamp_ = 0;
-  // One buffer of names, each ended by a NUL byte (which no name holds),
-  // and their offsets sorted by key and, within a key, in byte order.
-  // Worlds run to a hundred thousand rooms; a map of strings would be
-  // several times larger.
-  std::string names_;
+  // After the first listing the folder's changes are followed, when the
+  // disk can, instead of listing it again at each of them.
+  bool listed_ = false;
+  bool watching_ = false;
+  // The names, each ended by a NUL byte (which no name holds), in blocks
+  // that are never moved, and their places sorted by key and, within a
+  // key, in byte order. Worlds run to a million rooms: a map of strings
+  // would be several times larger, and a buffer that doubles as it grows
+  // would need twice the memory for a moment.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::uint32_t block_used_ = 0;  // bytes used in the last block
+  std::size_t dead_bytes_ = 0, live_bytes_ = 0;
   std::vector<std::uint32_t> sorted_;
 };
 
 // The name without its trailing spaces.
 std::string_view TrimName(std::string_view name);
+// What two names that match have in common: upper-cased, without trailing
+// spaces.
+std::string NameKey(std::string_view name);
 
 std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_view name);
 // Replaces the file whole or not at all; 0 or the error code.

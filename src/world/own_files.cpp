@@ -1,10 +1,9 @@
 #include "world/own_files.h"
 
-#include "console/text.h"
 #include "world/names.h"
 
 bool IsOwnFileName(std::string_view name) {
-  std::string key = UpperCase(TrimName(name));
+  std::string key = NameKey(name);
   return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
 }
 

@@ -5,15 +5,16 @@
 #include <string_view>
 
 // Temporary files, written beside a file and renamed over it, hold this in
-// their names; the disk layer names them so and clears away stale ones.
+// their names; the disk layer names them so, and clears away only those it
+// can prove to be a gone run's.
 inline constexpr std::string_view kTempMarker = ".vorlan-tmp-";
 
 // "Vorlan.cfg", "Vorlan.log" or "ITEMLIST" as names match: in any letter
 // case, trailing spaces ignored.
 bool IsOwnFileName(std::string_view name);
 
-// The name holds the temporary-file marker, so it names no room file: the
-// folder's listing leaves it out and a later write may delete it.
+// The name holds the temporary-file marker, so it names no room file: it
+// could be taken for a temporary file.
 bool HoldsTempMarker(std::string_view name);
 
 // Either of the two: a room filed under it would be lost or would take the

@@ -2,11 +2,11 @@
 // after it (a huge line, a huge tail) is never read through.
 #include <gtest/gtest.h>
 
-#include "console/fake_console.h"
-#include "console/mem_disk.h"
 #include "console/run_end.h"
 #include "play/state.h"
 #include "shell/settings.h"
+#include "support/fake_console.h"
+#include "support/mem_disk.h"
 #include "world/items.h"
 #include "world/room.h"
 #include "world/text_file.h"
@@ -44,7 +44,6 @@ struct Fixture {
   FakeConsole con;
   EndlessDisk disk;
   State s{con, disk};
-  Settings run;
 };
 
 }  // namespace
@@ -80,16 +79,16 @@ TEST(ReadBoundsTest, RoomWhoseLastLineGoesOnWithoutEnd) {
     f.disk.files["Deep"] = eleven + tail;
     f.s.world.Position = "Deep";
     GetRoom(f.s.io, f.s.world, "Deep");
-    EXPECT_EQ(f.s.world.Line11, "L11");
-    EXPECT_EQ(f.s.world.Line12.str().substr(0, 5), "items") << tail;
+    EXPECT_EQ(f.s.world.record.Line11, "L11");
+    EXPECT_EQ(f.s.world.record.Line12.str().substr(0, 5), "items") << tail;
   }
 }
 
 TEST(ReadBoundsTest, StartPositionThatGoesOnWithoutEnd) {
   Fixture f;
   f.disk.files["Vorlan.cfg"] = "3\r\nKitchen";
-  GetConfig(f.s, f.run);
-  EXPECT_EQ(f.run.AttemptNo, 3);
+  GetConfig(f.s);
+  EXPECT_EQ(f.s.settings.AttemptNo, 3);
   EXPECT_EQ(f.s.world.Position, "Kitchen" + std::string(73, 'x'));
 }
 

@@ -3,18 +3,20 @@
 #include "console/run_end.h"
 #include "world/text_file.h"
 
-Text80& RoomLine(World& w, int n) {
-  Text80* lines[] = {&w.Line1, &w.Line2, &w.Line3, &w.Line4,  &w.Line5,  &w.Line6,
-                     &w.Line7, &w.Line8, &w.Line9, &w.Line10, &w.Line11, &w.Line12};
-  return *lines[n - 1];
-}
+namespace {
 
-const Text80& RoomLine(const World& w, int n) {
-  return RoomLine(const_cast<World&>(w), n);
-}
+constexpr Text80 RoomRecord::*kLines[] = {
+    &RoomRecord::Line1, &RoomRecord::Line2,  &RoomRecord::Line3,  &RoomRecord::Line4,
+    &RoomRecord::Line5, &RoomRecord::Line6,  &RoomRecord::Line7,  &RoomRecord::Line8,
+    &RoomRecord::Line9, &RoomRecord::Line10, &RoomRecord::Line11, &RoomRecord::Line12};
 
-void ClearRecord(World& w) {
-  for (int n = 1; n <= 12; ++n) RoomLine(w, n).clear();
+}  // namespace
+
+Text80& RoomLine(RoomRecord& r, int n) {
+  return r.*kLines[n - 1];
+}
+const Text80& RoomLine(const RoomRecord& r, int n) {
+  return r.*kLines[n - 1];
 }
 
 void GetRoom(Io& io, World& w, std::string_view name) {
@@ -28,14 +30,14 @@ void GetRoom(Io& io, World& w, std::string_view name) {
     return;
   }
   TextReader reader(*file, "GetRoom");
-  for (int n = 1; n <= 11; ++n) RoomLine(w, n) = reader.ReadLine(80);
-  w.Line12 = reader.ReadLastLine(80);
+  for (int n = 1; n <= 11; ++n) RoomLine(w.record, n) = reader.ReadLine(80);
+  w.record.Line12 = reader.ReadLastLine(80);
 }
 
 std::string RoomFileText(const World& w) {
   std::string text;
   for (int n = 1; n <= 12; ++n) {
-    text += FileLine(RoomLine(w, n).view());
+    text += FileLine(RoomLine(w.record, n).view());
     text += "\r\n";
   }
   return text;
@@ -44,7 +46,7 @@ std::string RoomFileText(const World& w) {
 void MakeAddFile(Io& io, World& w) {
   io.Trace("MakeAddFile");
   if (w.FileName.empty()) {
-    for (int n = 1; n <= 12; ++n) io.con.WriteLine(RoomLine(w, n));
+    for (int n = 1; n <= 12; ++n) io.con.WriteLine(RoomLine(w.record, n));
     return;
   }
   if (ReplaceWorldFile(io.disk, w.names, w.FileName, RoomFileText(w)) != 0) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/run_end.h"
-#include "test_world.h"
+#include "support/test.h"
 
 namespace {
 
@@ -18,24 +18,24 @@ class RoomTest : public ::testing::Test {
 TEST_F(RoomTest, ReadsTwelveLines) {
   t.Room("Kitchen", {"T", "d1", "d2", "d3", "d4", "n", "s", "e", "w", "u", "d", "items"});
   GetRoom(t.s.io, w, "Kitchen");
-  EXPECT_EQ(w.Line1, "T");
-  EXPECT_EQ(w.Line6, "n");
-  EXPECT_EQ(w.Line12, "items");
+  EXPECT_EQ(w.record.Line1, "T");
+  EXPECT_EQ(w.record.Line6, "n");
+  EXPECT_EQ(w.record.Line12, "items");
   EXPECT_EQ(w.FileName, "Kitchen");
 }
 
 TEST_F(RoomTest, ShortAndLongFiles) {
   t.disk.files["Short"] = "title\r\nonly two\r\n";
   GetRoom(t.s.io, w, "Short");
-  EXPECT_EQ(w.Line2, "only two");
-  EXPECT_EQ(w.Line3, "");
-  EXPECT_EQ(w.Line12, "");
+  EXPECT_EQ(w.record.Line2, "only two");
+  EXPECT_EQ(w.record.Line3, "");
+  EXPECT_EQ(w.record.Line12, "");
 
   std::string thirteen;
   for (int i = 1; i <= 13; ++i) thirteen += "line" + std::to_string(i) + "\r\n";
   t.disk.files["Long"] = thirteen;
   GetRoom(t.s.io, w, "Long");
-  EXPECT_EQ(w.Line12, "line12");
+  EXPECT_EQ(w.record.Line12, "line12");
 }
 
 TEST_F(RoomTest, CtrlZInLineFiveEndsTheData) {
@@ -43,8 +43,8 @@ TEST_F(RoomTest, CtrlZInLineFiveEndsTheData) {
       "1\r\n2\r\n3\r\n4\r\nfi\x1A"
       "ve\r\nnorth\r\n";
   GetRoom(t.s.io, w, "Z");
-  EXPECT_EQ(w.Line5, "fi");
-  EXPECT_EQ(w.Line6, "");
+  EXPECT_EQ(w.record.Line5, "fi");
+  EXPECT_EQ(w.record.Line6, "");
 }
 
 TEST_F(RoomTest, MissingFileFallsBackToOldpositionAndKeepsTheRecord) {
@@ -54,29 +54,29 @@ TEST_F(RoomTest, MissingFileFallsBackToOldpositionAndKeepsTheRecord) {
   w.Position = "Cellar";
   GetRoom(t.s.io, w, "Nowhere");  // not the name in Position: the fallback still applies
   EXPECT_EQ(w.Position, "Hall");
-  EXPECT_EQ(w.Line1, "Hall title");
+  EXPECT_EQ(w.record.Line1, "Hall title");
 }
 
 TEST_F(RoomTest, NamesMatchWithoutCaseAndTrailingSpaces) {
   t.Room("Kitchen", {"K"});
   t.Room("DiningRm", {"D"});
   for (const char* name : {"KITCHEN ", "kitchen", "Kitchen   "}) {
-    w.Line1.clear();
+    w.record.Line1.clear();
     GetRoom(t.s.io, w, name);
-    EXPECT_EQ(w.Line1, "K") << name;
+    EXPECT_EQ(w.record.Line1, "K") << name;
   }
   GetRoom(t.s.io, w, "diningrm");
-  EXPECT_EQ(w.Line1, "D");
+  EXPECT_EQ(w.record.Line1, "D");
 }
 
 TEST_F(RoomTest, NamesThatNameNoFile) {
   t.Room("Kitchen", {"K"});
-  w.Line1 = "before";
+  w.record.Line1 = "before";
   for (const char* name : {"        ", "..", ".", "a/b", "/etc/passwd", "../Kitchen"}) {
     w.Oldposition = "Old";
     GetRoom(t.s.io, w, name);
     EXPECT_EQ(w.Position, "Old") << name;
-    EXPECT_EQ(w.Line1, "before") << name;
+    EXPECT_EQ(w.record.Line1, "before") << name;
   }
 }
 
@@ -85,27 +85,27 @@ TEST_F(RoomTest, ExactSpellingWinsThenFirstInByteOrder) {
   t.Room("KITCHEN", {"upper"});
   t.Room("Kitchen", {"mixed"});
   GetRoom(t.s.io, w, "kitchen");
-  EXPECT_EQ(w.Line1, "lower");
+  EXPECT_EQ(w.record.Line1, "lower");
   GetRoom(t.s.io, w, "kITCHEN");
-  EXPECT_EQ(w.Line1, "upper");  // "KITCHEN" sorts first
+  EXPECT_EQ(w.record.Line1, "upper");  // "KITCHEN" sorts first
 }
 
 TEST_F(RoomTest, EmptyNameEndsTheTurn) {
-  w.Line1 = "kept";
+  w.record.Line1 = "kept";
   EXPECT_THROW(GetRoom(t.s.io, w, ""), EmptyRoomName);
-  EXPECT_EQ(w.Line1, "kept");
+  EXPECT_EQ(w.record.Line1, "kept");
 }
 
 TEST_F(RoomTest, FileNameKeepsTwentyCharacters) {
   t.Room("ABCDEFGHIJKLMNOPQRST", {"twenty"});
   GetRoom(t.s.io, w, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   EXPECT_EQ(w.FileName, "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(w.Line1, "twenty");
+  EXPECT_EQ(w.record.Line1, "twenty");
 }
 
 TEST_F(RoomTest, MakeAddFileReplacesTheFileOfAnyCase) {
   t.Room("Kitchen", {"old"});
-  for (int n = 1; n <= 12; ++n) RoomLine(w, n) = "L" + std::to_string(n);
+  for (int n = 1; n <= 12; ++n) RoomLine(w.record, n) = "L" + std::to_string(n);
   w.FileName = "kitchen";
   MakeAddFile(t.s.io, w);
   EXPECT_EQ(t.disk.files.count("kitchen"), 0u);
@@ -120,8 +120,8 @@ TEST_F(RoomTest, MakeAddFileNewFileDropsTrailingSpaces) {
 }
 
 TEST_F(RoomTest, MakeAddFileWithEmptyNameWritesTheConsole) {
-  w.Line1 = "first";
-  w.Line12 = "last";
+  w.record.Line1 = "first";
+  w.record.Line12 = "last";
   w.FileName.clear();
   MakeAddFile(t.s.io, w);
   EXPECT_EQ(t.con.transcript, "first\n\n\n\n\n\n\n\n\n\n\nlast\n");

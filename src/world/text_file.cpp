@@ -18,10 +18,21 @@ int TextReader::Next() {
   return c;
 }
 
+int TextReader::SkipToLineEnd() {
+  if (back_ != -2 || ended_) return Next();
+  int c = file_.SkipLine();
+  if (c == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
+  if (c == InFile::kEnd || c == 0x1A) {
+    ended_ = true;
+    return -1;
+  }
+  return c;
+}
+
 std::string TextReader::ReadLine(std::size_t cap) {
   std::string line;
   for (;;) {
-    int c = Next();
+    int c = line.size() < cap ? Next() : SkipToLineEnd();
     if (c < 0 || c == '\n') break;
     if (c == '\r') {
       int after = Next();

@@ -14,7 +14,8 @@ class TextReader {
   TextReader(InFile& file, std::string where) : file_(file), where_(std::move(where)) {}
 
   // The next line, its first cap characters; the rest of the line is
-  // skipped without being kept.
+  // skipped without being kept, as fast as the file can pass over it (in
+  // large blocks; a sparse file's holes without reading them).
   std::string ReadLine(std::size_t cap);
 
   // The last line wanted from the file: its first cap characters, and not
@@ -36,6 +37,8 @@ class TextReader {
 
  private:
   int Next();  // a byte, or -1 once the data has ended
+  // Past the bytes of a line that are not kept: its CR or LF, or -1.
+  int SkipToLineEnd();
   void Back(int c) { back_ = c; }
 
   InFile& file_;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/mem_disk.h"
 #include "console/run_end.h"
+#include "support/mem_disk.h"
 
 namespace {
 

@@ -8,10 +8,15 @@
 #include "console/text.h"
 #include "world/names.h"
 
-struct World {
-  // The room record: title line with markers, four description lines, the
-  // exits north, south, east, west, up, down, and the room's Itemlist.
+// The room record: title line with markers, four description lines, the
+// exits north, south, east, west, up, down, and the room's Itemlist. One
+// value, so a room is held back and put again by one assignment.
+struct RoomRecord {
   Text80 Line1, Line2, Line3, Line4, Line5, Line6, Line7, Line8, Line9, Line10, Line11, Line12;
+};
+
+struct World {
+  RoomRecord record;
   Text80 Position, Oldposition;
   Text20 FileName;
   std::array<Text80, 24> Items;
@@ -19,6 +24,5 @@ struct World {
 };
 
 // Record line n, 1 to 12.
-Text80& RoomLine(World& w, int n);
-const Text80& RoomLine(const World& w, int n);
-void ClearRecord(World& w);
+Text80& RoomLine(RoomRecord& r, int n);
+const Text80& RoomLine(const RoomRecord& r, int n);

@@ -3,7 +3,8 @@
 // read, so every file the program writes keeps twelve (or two) lines.
 #include <gtest/gtest.h>
 
-#include "test_world.h"
+#include "shell/settings.h"
+#include "support/test.h"
 #include "world/text_file.h"
 
 TEST(WrittenLinesTest, FileLineStopsAtWhatWouldEndTheLine) {
@@ -51,7 +52,7 @@ TEST(WrittenLinesTest, SettingsKeepTwoLinesWhateverThePositionHolds) {
   t.Starter();
   // A file's name may hold a CR, and so then may the position that names it.
   t.s.world.Position = "Odd\rName";
-  t.run.AttemptNo = 4;
-  PutConfig(t.s, t.run);
+  t.s.settings.AttemptNo = 4;
+  PutConfig(t.s);
   EXPECT_EQ(t.disk.files.at("Vorlan.cfg"), "5\r\nOdd\r\n");
 }

@@ -9,10 +9,12 @@ so permission bits alone stop nothing).
     faults.py BUILD_DIR [CASE-FILTER]
 """
 
+import fcntl
 import os
 import random
 import re
 import resource
+import select
 import signal
 import subprocess
 import sys
@@ -547,6 +549,242 @@ def together(rounds, runs, rng):
             w.close()
 
 
+# --- Hostile surroundings: planted names, locks, descriptors, memory ------------------
+
+SURROUNDINGS = []
+
+
+def surrounding(fn):
+    SURROUNDINGS.append(fn)
+    return fn
+
+
+def wait_for(p, text, timeout=20):
+    """Reads the run's output until text shows; what was read."""
+    seen = b""
+    end = time.monotonic() + timeout
+    while text not in seen:
+        if time.monotonic() > end:
+            raise AssertionError(f"no {text!r} in the output: ...{seen[-200:]!r}")
+        ready, _, _ = select.select([p.stdout], [], [], 0.2)
+        if ready:
+            chunk = p.stdout.read1(4096)
+            if not chunk:
+                raise AssertionError(f"the run ended before {text!r}: ...{seen[-200:]!r}")
+            seen += chunk
+    return seen
+
+
+def finish(p, stdin=b"", timeout=20):
+    """Sends the rest of the input; the exit code, output and errors, or a
+    failure when the run does not end in time."""
+    try:
+        out, err = p.communicate(stdin, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        raise AssertionError(f"the run did not end within {timeout} s") from None
+    code = p.returncode if p.returncode >= 0 else 128 - p.returncode
+    return code, out, err
+
+
+def start(w, args=(), env=None, **kw):
+    return subprocess.Popen([VORLAN, *args], cwd=w.dir, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=env or e2e.base_env(), **kw)
+
+
+def planted_at_temporary_names(plant):
+    """Names planted at the temporary names the writer once took (the
+    process's number after the mark) catch no write and block nothing."""
+    def case():
+        w = starter_world()
+        try:
+            outside = os.path.join(w.root, "outside")
+            with open(outside, "wb") as f:
+                f.write(b"outside\r\n")
+            p = start(w)
+            wait_for(p, PROMPT)
+            planted = [f".{n}.vorlan-tmp-{p.pid}" for n in ("Vorlan.cfg", "ITEMLIST", "Livingrm")]
+            for n in planted:
+                plant(outside, w.path(n))
+            code, out, err = finish(p, LINEITEM)
+            assert code == 0, f"exit code {code}: {err!r}"
+            assert open(outside, "rb").read() == b"outside\r\n", "a write went outside the folder"
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            assert b"A new third line" in w.read("Livingrm")
+            assert w.read("ITEMLIST") == b"\r\n"
+            left = sorted(set(temp_files(w)) - set(planted))
+            assert not left, f"temporary files left: {left}"
+            assert all(os.path.lexists(w.path(n)) for n in planted), "a planted name was removed"
+        finally:
+            w.close()
+    return case
+
+
+for label, plant in (("hard_links", os.link), ("fifos", lambda outside, p: os.mkfifo(p))):
+    surrounding(planted_at_temporary_names(plant)).__name__ = f"{label}_planted_at_temporary_names"
+
+
+@surrounding
+def a_room_named_with_the_temporary_mark_is_a_room():
+    w = starter_world()
+    try:
+        w.room(".a.vorlan-tmp-0", ["Marked room", "Named like a temporary file."])
+        lines = w.read("Livingrm").split(b"\r\n")
+        lines[5] = b".A.VORLAN-TMP-0"  # north, in another letter case
+        w.write("Livingrm", b"\r\n".join(lines))
+        r = e2e.run(VORLAN, w.dir, stdin=b"n\nq\n")
+        assert r.code == 0, r
+        assert b"Named like a temporary file." in r.out, r.out[-300:]
+        assert w.read(".a.vorlan-tmp-0").startswith(b"Marked room\r\n"), "the room was removed"
+        assert w.read("Vorlan.cfg") == b"2\r\n.A.VORLAN-TMP-0\r\n", w.read("Vorlan.cfg")
+    finally:
+        w.close()
+
+
+def hold_lock(w, name):
+    fd = os.open(w.path(name), os.O_RDWR)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    return fd
+
+
+@surrounding
+def a_log_locked_for_long_is_given_up_and_the_rest_saved():
+    w = starter_world()
+    try:
+        fd = hold_lock(w, "Vorlan.log")
+        log = w.read("Vorlan.log")
+        p = start(w)
+        code, out, err = finish(p, b"q\n")
+        os.close(fd)
+        assert code == 11, f"exit code {code}: {err!r}"
+        assert b"WARNING!!! Error in Opening File Vorlan.log" in out, out[-300:]
+        assert w.read("Vorlan.log") == log
+        assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n" and w.read("ITEMLIST") == b"\r\n"
+    finally:
+        w.close()
+
+
+@surrounding
+def a_signal_ends_the_wait_for_a_locked_log():
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        w = starter_world()
+        try:
+            fd = hold_lock(w, "Vorlan.log")
+            log = w.read("Vorlan.log")
+            p = start(w)
+            wait_for(p, PROMPT)
+            p.stdin.write(b"q\n")
+            p.stdin.flush()
+            # The settings are written just before the log is waited for.
+            end = time.monotonic() + 20
+            while w.read("Vorlan.cfg") != b"2\r\nLivingRm\r\n":
+                assert time.monotonic() < end, "the settings were never written"
+                time.sleep(0.01)
+            p.send_signal(sig)
+            code, out, err = finish(p)
+            os.close(fd)
+            assert code == 128 + sig, f"{sig.name}: exit code {code}"
+            assert w.read("Vorlan.log") == log, sig.name
+            assert w.read("ITEMLIST") == b"\r\n", f"{sig.name}: the item store was not saved"
+            assert not temp_files(w), temp_files(w)
+        finally:
+            w.close()
+
+
+def wav_header_only(path):
+    data = open(path, "rb").read()
+    return len(data) == 44 and data.startswith(b"RIFF") and data[8:16] == b"WAVEfmt "
+
+
+@surrounding
+def closed_standard_descriptors_take_no_file():
+    # Each: the descriptor closed, Vorlan.cfg, the exit code. Another file
+    # given its number would catch the screen's text or the error report.
+    for fd, cfg, code in ((0, b"1\r\nLivingRm\r\n", 0), (1, b"1\r\nLivingRm\r\n", 0),
+                          (2, b"many\r\nLivingRm\r\n", 106)):
+        w = starter_world()
+        try:
+            w.write("Vorlan.cfg", cfg)
+            wav = os.path.join(w.root, "x.wav")
+            r = e2e.run(VORLAN, w.dir, stdin=b"q\n", env=e2e.base_env(VORLAN_SOUND=f"wav:{wav}"),
+                        preexec_fn=lambda fd=fd: os.close(fd))
+            assert r.code == code, f"descriptor {fd}: {r}"
+            assert wav_header_only(wav), f"descriptor {fd}: {open(wav, 'rb').read()[:80]!r}"
+            if code == 0:
+                assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", f"descriptor {fd}"
+        finally:
+            w.close()
+
+
+@surrounding
+def help_and_version_touch_not_even_the_sound_file():
+    w = e2e.World()
+    try:
+        wav = os.path.join(w.root, "x.wav")
+        missing = os.path.join(w.root, "missing.wav")
+        with open(wav, "wb") as f:
+            f.write(b"keep")
+        for args in (["--help"], ["-h"], ["--version"]):
+            for target in (wav, missing):
+                r = e2e.run(VORLAN, w.dir, args=args, env=e2e.base_env(VORLAN_SOUND=f"wav:{target}"))
+                assert r.code == 0 and r.out, r
+        assert open(wav, "rb").read() == b"keep", "the sound file was truncated"
+        assert not os.path.exists(missing), "a sound file was created"
+        assert w.names() == [], w.names()
+    finally:
+        w.close()
+
+
+def address_space(limit):
+    def pre():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    return pre
+
+
+@surrounding
+def running_out_of_memory_is_runtime_error_203():
+    # The smallest address space in which the starter world's run ends as
+    # it should, found by halving; a world whose names need many megabytes
+    # more then cannot be indexed in it, and its run must end in order.
+    small = starter_world()
+    big = starter_world()
+    try:
+        def fits(limit):
+            r = e2e.run(VORLAN, small.dir, stdin=b"n\nq\n", preexec_fn=address_space(limit))
+            return r.code == 0 and r.err == b""
+        low, high = 1 << 20, 1 << 30
+        assert fits(high), "the starter world does not run in 1 GiB"
+        while high - low > 256 << 10:
+            mid = (low + high) // 2
+            low, high = (low, mid) if fits(mid) else (mid, high)
+        # 40,000 names of 200 characters: 8 MB of names alone.
+        for i in range(40000):
+            open(os.path.join(big.dir, f"{i:06d}" + "x" * 194), "wb").close()
+        big.settings(1, "LIVINGRM")  # another letter case: the index is needed
+        for extra in (1 << 20, 2 << 20, 4 << 20):
+            r = e2e.run(VORLAN, big.dir, stdin=b"q\n", preexec_fn=address_space(high + extra))
+            assert r.code == 203, f"{high + extra} bytes: {r}"
+            assert re.fullmatch(rb"Runtime error 203 at [A-Za-z]+\.\n", r.err), r.err
+        assert big.read("Vorlan.cfg") == b"1\r\nLIVINGRM\r\n", "nothing is saved"
+    finally:
+        small.close()
+        big.close()
+
+
+def run_surroundings(only):
+    for fn in SURROUNDINGS:
+        if only and only not in fn.__name__:
+            continue
+        try:
+            fn()
+            record(fn.__name__, True)
+        except Exception as e:  # noqa: BLE001 - every failure is reported
+            record(fn.__name__, False, why=f"{type(e).__name__}: {e}")
+
+
 def main():
     global VORLAN
     VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
@@ -556,6 +794,7 @@ def main():
         if not only or only in c["name"]:
             run_case(c)
     run_small_disk(only)
+    run_surroundings(only)
     # The run after a kill writes the same files again (the starter world
     # through /START, as the folder may already hold a settings file).
     kills = [

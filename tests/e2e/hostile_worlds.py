@@ -291,6 +291,41 @@ def nothing_is_read_past_what_is_needed():
         assert w.read("Vorlan.cfg") == b"2\r\n\r\n", w.read("Vorlan.cfg")[:100]
 
 
+@camp.case
+def a_room_whose_first_line_is_a_sparse_64_gib_costs_a_turn_nothing():
+    # Line 1 runs through a hole of 64 GiB (printf 'Title ' > Big; truncate
+    # -s 64G Big) before its line end: read through, it would take minutes.
+    def big(w, name):
+        with open(w.path(name), "wb") as f:
+            f.write(b"Title ")
+            f.seek(BIG)
+            f.write(e2e.room_bytes(["", "Beyond the hole", "", "", "", "", "", "", "", "", "", ""]))
+
+    with starter() as w:
+        big(w, "Big")
+        set_exit(w, "Livingrm", 6, "big")  # north
+        r = play(w, b"n\ns\nn\nq\n", timeout=20)
+        assert r.out.count(b"\nBeyond the hole\n") == 2, r.out[-300:]
+        assert w.read("Vorlan.cfg") == b"2\r\nbig\r\n", w.read("Vorlan.cfg")
+    # A signal ends the run at once whatever it reads: sent when the run has
+    # begun, with the room as the start room.
+    with e2e.World() as w:
+        w.settings(1, "Big")
+        big(w, "Big")
+        p = subprocess.Popen([VORLAN], cwd=w.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=e2e.base_env())
+        time.sleep(0.2)
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.communicate()
+            raise AssertionError("SIGTERM did not end the run within 20 s") from None
+        assert p.returncode in (143, -signal.SIGTERM), p.returncode
+        assert w.read("Vorlan.cfg") == b"1\r\nBig\r\n"
+
+
 # --- Names ---------------------------------------------------------------------
 
 NAMES = ["..", ".", "/etc/passwd", "a/b", "../outside", "../world/Kitchen", "/", "./Kitchen",

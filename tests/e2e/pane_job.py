@@ -58,7 +58,9 @@ def main():
         if code < 0:
             code = 128 - code
         break
-    print(f"\r\nEND rc={code} {modes(before)}", flush=True)
+    # No line end first: the line shows whether the program left the cursor
+    # at the start of a line, as a shell's prompt would.
+    print(f"END rc={code} {modes(before)}", flush=True)
     time.sleep(3600)
 
 

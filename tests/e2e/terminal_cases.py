@@ -7,6 +7,7 @@ screen; none waits a fixed time.
 
 import os
 import shlex
+import subprocess
 import sys
 
 import e2e
@@ -25,12 +26,37 @@ BOTTOM = "╚" + "═" * 57 + "╝"
 
 camp = e2e.Campaign("terminal")
 VORLAN = None
+LINE_EDITOR = True  # the build has libedit: the program draws the typed line itself
 
 
-def start(world, args=(), scale="0"):
+def built_with_line_editor(build_dir):
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            return any(l.strip() == "LIBEDIT_FOUND:INTERNAL=1" for l in f)
+    except OSError:
+        return True  # not a CMake build folder: expect everything
+
+
+def needs_line_editor(fn):
+    """Without libedit the terminal's own line editing holds the half-typed
+    line where the program cannot draw it again."""
+    def case():
+        if not LINE_EDITOR:
+            print(f"  {fn.__name__}: left out, the build has no line editor")
+            return
+        fn()
+    case.__name__ = fn.__name__
+    return case
+
+
+def start(world, args=(), scale="0", term=None, sound="off"):
+    """term: a TERM for the program ("" to leave it unset), else tmux's own."""
     job = os.path.join(e2e.HERE, "pane_job.py")
-    command = " ".join(shlex.quote(a) for a in [sys.executable, job, VORLAN, *args])
-    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale))
+    words = [sys.executable, job, VORLAN, *args]
+    if term is not None:
+        words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
+    command = " ".join(shlex.quote(a) for a in words)
+    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound))
 
 
 def at_prompt(t, row=17):
@@ -47,6 +73,9 @@ def ended(t, code):
     """The END line of the pane job: exit code and the terminal's modes."""
     t.wait_text("END rc=", timeout=15)
     line = next(r for r in t.rows() if "END rc=" in r)
+    # The program leaves the cursor on a fresh line, where the shell's
+    # prompt (here the pane job's line) starts.
+    assert line.startswith("END rc="), f"the run did not end on a fresh line\n{t.screen()}"
     words = line.split()
     assert f"rc={code}" in words, f"expected exit code {code}: {line}\n{t.screen()}"
     check_modes(line, t)
@@ -271,20 +300,41 @@ def ctrl_c_during_a_tune():
             ended(t, 130)
 
 
+def stop_and_resume(t):
+    """Ctrl-Z, the stopped program's modes checked, then fg; the screen is
+    painted again (the pane job's lines gone)."""
+    t.keys("C-z")
+    t.wait_text("STOPPED")
+    check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
+    t.type("fg")
+    t.keys("Enter")
+    e2e.wait_until(lambda: not any("STOPPED" in r for r in t.rows()), 10,
+                   "the screen painted again after the resume")
+
+
+def key_mode(t):
+    """True while the pane's terminal reads single keys without echo."""
+    words = subprocess.run(["stty", "-F", t.tty(), "-a"], stdout=subprocess.PIPE,
+                           text=True).stdout.split()
+    return "-icanon" in words and "-echo" in words
+
+
+def cursor(t):
+    """Column and row of the cursor, from 1."""
+    x, y = t.tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").split()
+    return int(x) + 1, int(y) + 1
+
+
 @camp.case
 def ctrl_z_during_a_key_wait_suspends_and_resumes():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
-        t.type("d")
-        t.keys("Enter")
-        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message")
-        t.keys("C-z")
-        t.wait_text("STOPPED")
-        check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
-        t.type("fg")
-        t.keys("Enter")
+        to_key_wait(t)
+        stop_and_resume(t)
+        t.wait_row(8, lambda r: r == CANT_GO_1, "the can't-go message painted again")
+        assert all(not r for i, r in enumerate(t.rows()) if i != 7), t.screen()
+        assert key_mode(t), "the key wait took its mode again before painting"
         # Back in the same key wait: one key without Enter ends it.
-        t.wait_text("fg")
         t.type("x")
         in_livingrm(t)
         t.type("q")
@@ -294,16 +344,19 @@ def ctrl_z_during_a_key_wait_suspends_and_resumes():
 
 
 @camp.case
-def ctrl_z_during_a_line_read_suspends_and_resumes():
+@needs_line_editor
+def ctrl_z_during_a_line_read_repaints_the_half_typed_line():
     with starter_world() as w, start(w) as t:
         in_livingrm(t)
-        t.keys("C-z")
-        t.wait_text("STOPPED")
-        check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
-        t.type("fg")
-        t.keys("Enter")
-        t.wait_text("fg")
-        t.type("n")
+        t.type("no")
+        t.wait_row(17, lambda r: r == PROMPT + "no", "the half-typed line")
+        stop_and_resume(t)
+        in_livingrm(t)
+        t.wait_row(17, lambda r: r == PROMPT + "no", "the prompt and the half-typed line")
+        e2e.wait_until(lambda: cursor(t) == (len(PROMPT) + 3, 17), 10, "the cursor after it")
+        # The editor's line and the screen agree: Backspace erases the "o".
+        t.keys("BSpace")
+        t.wait_row(17, lambda r: r == PROMPT + "n", "the o erased")
         t.keys("Enter")
         t.wait_row(8, lambda r: r == DINING_1, "DiningRm after the resume")
         t.type("q")
@@ -319,19 +372,115 @@ def ctrl_z_during_a_tune_suspends_and_resumes():
         w.room("Heaven", [" Heaven {FLUTE}", "Clouds"])
         with start(w, scale="1") as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
-            t.keys("C-z")
-            t.wait_text("STOPPED")
-            check_modes(next(r for r in t.rows() if "STOPPED" in r), t)
-            t.type("fg")
-            t.keys("Enter")
-            t.wait_text("fg")
+            stop_and_resume(t)
+            t.wait_row(8, lambda r: r == "Clouds", "the room painted again")
             t.keys("C-c")
             ended(t, 130)
 
 
+@camp.case
+@needs_line_editor
+def window_size_change_repaints_the_screen():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("no")
+        t.wait_row(17, lambda r: r == PROMPT + "no", "the half-typed line")
+        t.keys("-R")  # the pane's screen wiped behind the program's back
+        e2e.wait_until(lambda: not any(t.rows()), 10, "an empty pane")
+        t.tmux("resize-window", "-t", "main", "-x", "90", "-y", "25")
+        in_livingrm(t)
+        t.wait_row(17, lambda r: r == PROMPT + "no", "the half-typed line painted again")
+        t.keys("BSpace", "Enter")
+        t.wait_row(8, lambda r: r == DINING_1, "north to DiningRm")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+        assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
+
+
+GARDEN = "Roses everywhere"
+
+
+@camp.case
+def a_key_during_a_tune_ends_it_and_starts_the_command():
+    with e2e.World() as w:
+        w.settings(1, "Heaven")
+        w.room("Heaven", [" Heaven {FLUTE}", "Clouds", "", "", "", "Garden"])
+        w.room("Garden", ["Garden", GARDEN])
+        # The tune lasts 43 seconds at the real pace; the poll below gives
+        # up long before it would end by itself.
+        wav = w.path("heard.wav")
+        with start(w, scale="1", sound="wav:" + wav) as t:
+            t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
+            # The tune holds in key mode: a key is not echoed into the room.
+            e2e.wait_until(lambda: key_mode(t), 10, "key mode during the tune")
+            t.type("n")
+            # The key starts the line: the line editor shows it behind the
+            # prompt; the terminal's own line reading has it unseen.
+            shown = PROMPT + "n" if LINE_EDITOR else PROMPT.rstrip()
+            t.wait_row(17, lambda r: r == shown, "the prompt, the tune cut short by the key")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == GARDEN, "north to the Garden")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+        # The WAV file holds the whole tune all the same: 43 seconds of
+        # 8-bit samples at 22050 a second after the 44-byte header.
+        assert os.path.getsize(wav) == 44 + 948150, os.path.getsize(wav)
+
+
+@camp.case
+def a_command_typed_during_a_dark_room_ends_its_pauses_and_runs():
+    with e2e.World() as w:
+        w.settings(1, "Cave")
+        words = " ".join(["Shadows"] * 15)  # 60 words: 24 seconds of pauses
+        w.room("Cave", ["Cave DARK", words, words, words, words, "Garden"])
+        w.room("Garden", ["Garden LIGHT", GARDEN])
+        with start(w, scale="1") as t:
+            e2e.wait_until(lambda: t.row(12) == " " * 37 + "Shadows", 10, "the first word")
+            t.type("n")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r == GARDEN, "north to the Garden, the pauses cut short")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nGarden\r\n", w.read("Vorlan.cfg")
+
+
+@camp.case
+def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
+    for term in ("dumb", ""):
+        with starter_world() as w, start(w, term=term) as t:
+            # No clearing, no cursor placement: the title line stays above the
+            # room, whose text follows the form feed's line and blank lines.
+            t.wait_text(PROMPT.rstrip())
+            rows = t.rows()
+            at = rows.index(LIVINGRM[0])
+            assert rows[0].startswith("Vorlan v. 6.3 ") and at > 7, t.screen()
+            assert rows[at:at + 4] == LIVINGRM, t.screen()
+            t.type("d")
+            t.keys("Enter")
+            t.wait_text(CANT_GO_1.strip())
+            t.type("x")  # one key, no Enter, ends the key wait
+
+            def room_after_message():
+                rows = t.rows()
+                said = [i for i, r in enumerate(rows) if r == CANT_GO_1]
+                return said and LIVINGRM[0] in rows[said[-1]:] and rows[-1] == PROMPT.rstrip()
+            e2e.wait_until(room_after_message, 10, "the room and the prompt after the key")
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+
+
 def main():
     global VORLAN
-    VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")
+    global LINE_EDITOR
+    build_dir = sys.argv[1] if len(sys.argv) > 1 else "build"
+    VORLAN = e2e.program(build_dir)
+    LINE_EDITOR = built_with_line_editor(build_dir)
     only = sys.argv[2] if len(sys.argv) > 2 else None
     ran = camp.run(only=only)
     return camp.summary(ran)

@@ -9,22 +9,11 @@
 #include <string>
 #include <vector>
 
-struct ProgramResult {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& p);
-void Spit(const std::filesystem::path& p, const std::string& data);
-// A room file of the given lines (missing lines are empty), CR LF ended.
-std::string RoomFile(std::vector<std::string> lines);
-// Input lines, each ended by LF.
-std::string Script(const std::vector<std::string>& lines);
+#include "support/test.h"
 
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // file_limit: RLIMIT_FSIZE of the run in bytes, 0 for none. Standard
   // output goes through a pipe, which the limit does not reach.
@@ -34,6 +23,6 @@ class ProgramTest : public ::testing::Test {
   std::string File(const std::string& name) const { return Slurp(dir / name); }
   std::vector<std::string> Names() const;  // the folder's entries, sorted
 
-  std::filesystem::path base;  // holds the world folder, and nothing else of the run's
+  TempFolder base{"program"};  // holds the world folder, and nothing else of the run's
   std::filesystem::path dir;   // the world folder, the program's current directory
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "console/disk.h"
@@ -20,4 +22,16 @@ class MemDisk : public Disk {
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   // Changes whenever the set of names changes, however a test changed it.
   std::uint64_t Stamp() override;
+
+  // The changes are those between the names at the last call and now,
+  // however a test changed them.
+  bool Watch() override;
+  bool Changes(const std::function<void(std::string_view name, bool added)>& each) override;
+  bool can_watch = true;
+  int lose_changes = 0;  // when set, that many calls of Changes lose them
+  int watches = 0;       // calls of Watch
+
+ private:
+  std::set<std::string> Names() const;
+  std::optional<std::set<std::string>> watched_;
 };

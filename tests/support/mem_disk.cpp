@@ -1,6 +1,8 @@
-#include "console/mem_disk.h"
+#include "support/mem_disk.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 class StringFile : public InFile {
@@ -26,7 +28,7 @@ std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  if (directories.count(name)) return EISDIR;
+  if (directories.contains(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
   files[name] = std::string(content);
   return 0;
@@ -34,7 +36,7 @@ int MemDisk::Replace(const std::string& name, std::string_view content) {
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
-  if (directories.count(name)) return EISDIR;
+  if (directories.contains(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
   std::string& f = files[name];
   std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
@@ -45,7 +47,7 @@ int MemDisk::Append(const std::string& name, std::string_view content) {
 }
 
 bool MemDisk::Exists(const std::string& name) {
-  return files.count(name) || directories.count(name);
+  return files.contains(name) || directories.contains(name);
 }
 
 std::uint64_t MemDisk::List(const std::function<void(std::string_view name)>& each) {
@@ -63,4 +65,37 @@ std::uint64_t MemDisk::Stamp() {
   for (auto& [n, _] : files) mix(n);
   for (auto& [n, _] : directories) mix(n);
   return h;
+}
+
+std::set<std::string> MemDisk::Names() const {
+  std::set<std::string> names;
+  for (auto& [n, _] : files) names.insert(n);
+  for (auto& [n, _] : directories) names.insert(n);
+  return names;
+}
+
+bool MemDisk::Watch() {
+  ++watches;
+  if (!can_watch) return false;
+  if (!watched_) watched_ = Names();
+  return true;
+}
+
+bool MemDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
+  if (!watched_) return false;
+  std::set<std::string> now = Names();
+  if (lose_changes > 0) {
+    --lose_changes;
+    watched_ = std::move(now);
+    return false;
+  }
+  std::vector<std::string> gone, added;
+  std::set_difference(watched_->begin(), watched_->end(), now.begin(), now.end(),
+                      std::back_inserter(gone));
+  std::set_difference(now.begin(), now.end(), watched_->begin(), watched_->end(),
+                      std::back_inserter(added));
+  for (const std::string& n : gone) each(n, false);
+  for (const std::string& n : added) each(n, true);
+  watched_ = std::move(now);
+  return true;
 }

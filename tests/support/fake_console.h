@@ -4,6 +4,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ class FakeConsole : public Console {
   static constexpr int kCols = 80, kRows = 25;
 
   FakeConsole();
-  explicit FakeConsole(std::vector<std::string> input);
+  explicit FakeConsole(std::vector<std::string> lines);
 
   void Clear() override;
   void GotoXY(int col, int row) override;
@@ -40,12 +41,18 @@ class FakeConsole : public Console {
   std::string transcript;
   std::vector<std::pair<unsigned, unsigned>> tones;  // (hz, ms)
   std::vector<unsigned> sleeps;
-  std::string errors;  // what went to standard error
+  // A key pressed once notes and sleeps have taken this many milliseconds:
+  // as on a terminal, it cuts the wait short, and the notes and sleeps after
+  // it take no time until the next read takes the key.
+  std::optional<unsigned> key_after_ms;
+  unsigned waited_ms = 0;  // the time notes and sleeps took
+  std::string errors;      // what went to standard error
   int keys_read = 0, lines_read = 0;
   int col = 1, row = 1;
 
  private:
   void Put(char c);
+  void Wait(unsigned ms);
   void Scroll();
   std::array<std::string, kRows> screen_;
 };

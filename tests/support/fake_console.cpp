@@ -1,8 +1,11 @@
-#include "console/fake_console.h"
+#include "support/fake_console.h"
 
 #include "console/run_end.h"
 
-FakeConsole::FakeConsole() { Clear(); transcript.clear(); }
+FakeConsole::FakeConsole() {
+  Clear();
+  transcript.clear();
+}
 
 FakeConsole::FakeConsole(std::vector<std::string> lines) : FakeConsole() {
   for (auto& l : lines) input.push_back(std::move(l));
@@ -47,6 +50,7 @@ void FakeConsole::NewLine() {
 }
 
 std::string FakeConsole::ReadLine() {
+  key_after_ms.reset();
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
@@ -59,6 +63,7 @@ std::string FakeConsole::ReadLine() {
 }
 
 char FakeConsole::ReadKey() {
+  key_after_ms.reset();
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
@@ -66,8 +71,20 @@ char FakeConsole::ReadKey() {
   return line.empty() ? '\r' : line[0];
 }
 
-void FakeConsole::Tone(unsigned hz, unsigned ms) { tones.emplace_back(hz, ms); }
-void FakeConsole::Sleep(unsigned ms) { sleeps.push_back(ms); }
+void FakeConsole::Wait(unsigned ms) {
+  if (key_after_ms && waited_ms + ms > *key_after_ms)
+    ms = *key_after_ms > waited_ms ? *key_after_ms - waited_ms : 0;
+  waited_ms += ms;
+}
+
+void FakeConsole::Tone(unsigned hz, unsigned ms) {
+  tones.emplace_back(hz, ms);
+  Wait(ms);
+}
+void FakeConsole::Sleep(unsigned ms) {
+  sleeps.push_back(ms);
+  Wait(ms);
+}
 
 std::string FakeConsole::Row(int n) const {
   std::string r = screen_[n - 1];

@@ -1,0 +1,200 @@
+// The world folder on a real file system: writes that no name planted
+// ahead can catch, the leftovers of killed runs, and lines read fast
+// however long they go on.
+#include "console/posix_disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/mem_disk.h"
+#include "support/test.h"
+#include "world/text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A world folder with a file outside it.
+struct Folder {
+  Folder() {
+    fs::create_directory(dir);
+    Spit(root / "outside", "outside\r\n");
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TempFolder temp{"disk"};
+  const fs::path root = temp.path, dir = root / "world";
+};
+
+// The number of a process that is gone: a child that has ended.
+pid_t GonePid() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Each write with unnamed temporary files and with named ones, as on a file
+// system that has no unnamed files.
+class PosixDiskWriteTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PosixDiskWriteTest, APlantedLinkAtTheOldTemporaryNameCatchesNoWrite) {
+  Folder f;
+  PosixDisk disk(f.dir.string(), GetParam());
+  Spit(f.dir / "Kitchen", "old\r\n");
+  // The names the writer used to take, one per file and process.
+  const std::string pid = std::to_string(::getpid());
+  std::vector<std::string> planted;
+  for (const char* name : {"Kitchen", "Vorlan.cfg", "ITEMLIST"}) {
+    planted.push_back(std::string(".") + name + ".vorlan-tmp-" + pid);
+    fs::create_hard_link(f.root / "outside", f.dir / planted.back());
+  }
+  for (const char* name : {"Kitchen", "Vorlan.cfg", "ITEMLIST"})
+    EXPECT_EQ(disk.Replace(name, std::string("new ") + name + "\r\n"), 0) << name;
+  EXPECT_EQ(Slurp(f.root / "outside"), "outside\r\n");
+  EXPECT_EQ(Slurp(f.dir / "Kitchen"), "new Kitchen\r\n");
+  EXPECT_EQ(Slurp(f.dir / "Vorlan.cfg"), "new Vorlan.cfg\r\n");
+  std::vector<std::string> expected = {"ITEMLIST", "Kitchen", "Vorlan.cfg"};
+  expected.insert(expected.end(), planted.begin(), planted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(f.Names(), expected) << "nothing left, nothing planted removed";
+}
+
+TEST_P(PosixDiskWriteTest, AWriteLeavesOnlyTheFileWithItsModeKept) {
+  Folder f;
+  PosixDisk disk(f.dir.string(), GetParam());
+  Spit(f.dir / "Kitchen", "old\r\n");
+  fs::permissions(f.dir / "Kitchen", fs::perms(0640));
+  ASSERT_EQ(disk.Replace("Kitchen", "new\r\n"), 0);
+  ASSERT_EQ(disk.Replace("Hall", "hall\r\n"), 0);
+  EXPECT_EQ(f.Names(), (std::vector<std::string>{"Hall", "Kitchen"}));
+  EXPECT_EQ(Slurp(f.dir / "Kitchen"), "new\r\n");
+  EXPECT_EQ(fs::status(f.dir / "Kitchen").permissions(), fs::perms(0640));
+  // A name as long as the folder allows still gets a temporary file.
+  const std::string longest(NAME_MAX, 'x');
+  EXPECT_EQ(disk.Replace(longest, "long\r\n"), 0);
+  EXPECT_EQ(Slurp(f.dir / longest), "long\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, PosixDiskWriteTest, ::testing::Bool());
+
+TEST(PosixDiskTest, OnlyAGoneRunsTemporaryFileIsRemovedAndOnlyAfterAListing) {
+  Folder f;
+  PosixDisk disk(f.dir.string(), false);
+  const std::string gone = std::to_string(GonePid());
+  const std::string leftover = ".Kitchen.vorlan-tmp-" + gone + "-0123456789abcdef";
+  struct Kept {
+    std::string name;
+    bool listed;  // a name like any other, not a temporary file
+  } kept[] = {
+      {".Kitchen.vorlan-tmp-1-0123456789abcdef", false},  // its writer is still there
+      {".a.vorlan-tmp-0", true},
+      {".Kitchen.vorlan-tmp-" + gone, true},
+      {".Kitchen.vorlan-tmp-" + gone + "-0123456789ABCDEF", true},
+      {".Kitchen.vorlan-tmp-" + gone + "-0123456789abcde", true},
+      {".Kitchen.vorlan-tmp-0" + gone + "-0123456789abcdef", true},
+      {".vorlan-tmp-" + gone + "-0123456789abcdef", true},
+  };
+  Spit(f.dir / leftover, "half");
+  for (const Kept& k : kept) Spit(f.dir / k.name, "room\r\n");
+  const std::string dir_leftover = ".Cellar.vorlan-tmp-" + gone + "-0123456789abcdef";
+  fs::create_directory(f.dir / dir_leftover);
+
+  // No write lists the folder to look for leftovers.
+  ASSERT_EQ(disk.Replace("Hall", "hall\r\n"), 0);
+  EXPECT_TRUE(fs::exists(f.dir / leftover));
+
+  std::vector<std::string> listed = disk.List();
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> expected = {"Hall"};
+  for (const Kept& k : kept)
+    if (k.listed) expected.push_back(k.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  ASSERT_EQ(disk.Replace("Hall", "hall again\r\n"), 0);
+  EXPECT_FALSE(fs::exists(f.dir / leftover));
+  for (const Kept& k : kept) EXPECT_EQ(Slurp(f.dir / k.name), "room\r\n") << k.name;
+  EXPECT_TRUE(fs::is_directory(f.dir / dir_leftover));
+}
+
+// What a reader makes of a file: its first lines, as each is kept.
+std::vector<std::string> Lines(InFile& file, int count) {
+  TextReader reader(file, "test");
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(80));
+  lines.push_back(reader.AtEnd() ? "<end>" : "<more>");
+  return lines;
+}
+
+TEST(PosixDiskTest, LongLinesReadAsFromMemoryAcrossEveryBlockEdge) {
+  Folder f;
+  PosixDisk disk(f.dir.string());
+  std::string text;
+  int count = 0;
+  auto line = [&](std::size_t length, const char* end) {
+    text += std::string(length, static_cast<char>('a' + count++ % 26)) + end;
+  };
+  auto line_ending_at = [&](std::size_t at, const char* end) { line(at - text.size(), end); };
+  const std::size_t small = 4096, large = std::size_t{1} << 18;
+  line_ending_at(small - 1, "\r\n");  // a CR LF split by the first block's edge
+  line(5000, "\n");                   // large blocks from here on, from offset 4096
+  line_ending_at(small + large - 1, "\r\n");
+  line_ending_at(small + 2 * large, "\r");  // an end the first byte of a block
+  std::uint32_t x = 12345;                  // fixed: the same lines in every run
+  const char* ends[] = {"\r\n", "\r", "\n"};
+  for (int i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    line((x >> 8) % 8 == 0 ? (x >> 4) % 600000 : (x >> 4) % 200, ends[i % 3]);
+  }
+  line(300000,
+       "\x1A"
+       "after the end\r\nmore\r\n");
+  Spit(f.dir / "Long", text);
+  MemDisk memory;
+  memory.files["Long"] = text;
+  auto file = disk.OpenRead("Long");
+  auto held = memory.OpenRead("Long");
+  ASSERT_TRUE(file && held);
+  EXPECT_EQ(Lines(*file, count + 1), Lines(*held, count + 1));
+}
+
+// A file whose line 1 runs on through a hole of a terabyte: reading the
+// hole would not end in the test's time.
+TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
+  Folder f;
+  PosixDisk disk(f.dir.string());
+  const off_t hole = off_t{1} << 40;
+  {
+    Spit(f.dir / "Deep", "Title ");
+    Spit(f.dir / "Bottomless", "Title ");
+    fs::resize_file(f.dir / "Bottomless", static_cast<std::uintmax_t>(hole));
+    std::fstream out(f.dir / "Deep", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(hole);
+    out << "tail\r\nSecond\r\n";
+  }
+  struct stat st;
+  ASSERT_EQ(::stat((f.dir / "Deep").c_str(), &st), 0);
+  if (st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "no sparse files here";
+  const std::string title = "Title " + std::string(74, '\0');
+  auto deep = disk.OpenRead("Deep");
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(Lines(*deep, 2), (std::vector<std::string>{title, "Second", "<end>"}));
+  auto bottomless = disk.OpenRead("Bottomless");
+  ASSERT_TRUE(bottomless);
+  EXPECT_EQ(Lines(*bottomless, 2), (std::vector<std::string>{title, "", "<end>"}));
+}
+
+}  // namespace

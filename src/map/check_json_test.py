@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""vorlan-map --check --format=json against its published schema.
+
+Runs the built program on small worlds (the starter world, and one with a
+finding of every group) and checks that each answer is valid under
+docs/vorlan-map-check.schema.json and says what the text report says.
+
+Usage: check_json_test.py VORLAN VORLAN_MAP SCHEMA
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import jsonschema
+except ImportError:
+    print("python3-jsonschema is not installed")
+    sys.exit(77)  # skipped
+
+
+def room(title, exits=(), items=""):
+    exits = list(exits) + [""] * (6 - len(exits))
+    lines = [title, "A room.", "", "", ""] + exits + [items]
+    return "".join(line + "\r\n" for line in lines)
+
+
+# One finding of every group, notes included.
+EVERY_GROUP = {
+    "Vorlan.cfg": "1\r\nA\r\n",
+    "A": room("A DARK LIGHT KEY*Bx", ["b", "Gone", "Vorlan.log", "P", "C"], "key vase"),
+    "C": room("C"),
+    "B": room("B", ["", "A", "", "", "A"]),
+    "P": room("P *Nowhere @", ["", "", "A"], "READ"),
+    "Q": "Q\r\n" + "\t\x01caf\x82 \"quoted\" \\\r\n" + "x" * 90 + "\r\n",
+    "Longname9": room("Long"),
+}
+
+
+def run(args, cwd=None, env=None):
+    return subprocess.run(args, cwd=cwd, env=env, capture_output=True, timeout=60)
+
+
+def check(vorlan_map, folder, strict):
+    args = [vorlan_map, "--check"] + (["--strict"] if strict else [])
+    text = run(args + [folder])
+    js = run(args + ["--format=json", folder])
+    assert js.returncode == text.returncode, (js.returncode, text.returncode)
+    assert js.stderr == b"", js.stderr
+    return json.loads(js.stdout.decode("utf-8")), text.stdout.decode("utf-8"), js.returncode
+
+
+def main():
+    vorlan, vorlan_map, schema_path = (os.path.abspath(a) for a in sys.argv[1:4])
+    with open(schema_path, encoding="utf-8") as f:
+        schema = json.load(f)
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+    groups_seen = set()
+    with tempfile.TemporaryDirectory() as top:
+        starter = os.path.join(top, "starter")
+        os.mkdir(starter)
+        env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
+        run([vorlan, "/START"], cwd=starter, env=env)
+        assert os.path.exists(os.path.join(starter, "Vorlan.cfg"))
+        every = os.path.join(top, "every")
+        os.mkdir(every)
+        for name, content in EVERY_GROUP.items():
+            with open(os.path.join(every, name), "wb") as f:
+                f.write(content.encode("latin-1"))
+        empty = os.path.join(top, "empty")
+        os.mkdir(empty)
+        for folder in (starter, every, empty):
+            for strict in (False, True):
+                doc, text, code = check(vorlan_map, folder, strict)
+                where = f"{os.path.basename(folder)} strict={strict}"
+                errors = sorted(validator.iter_errors(doc), key=str)
+                assert not errors, f"{where}: {errors[0]}"
+                findings = doc["findings"]
+                # The same findings, in the same order and under the same
+                # headings, as the text report.
+                shown, heading = [], None
+                for line in text.splitlines():
+                    if line.startswith("  "):
+                        shown.append((heading, line[2:]))
+                    elif line.endswith(":"):
+                        heading = line
+                assert [(f["heading"], f["text"]) for f in findings] == shown, where
+                for f in findings:
+                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling"))
+                    assert strict or f["severity"] == "error", (where, f)
+                    groups_seen.add(f["group"])
+                notes = sum(f["severity"] == "note" for f in findings)
+                assert doc["notes"] == notes and doc["errors"] == len(findings) - notes, where
+                assert code == (1 if findings else 0), (where, code)
+    groups = set(schema["properties"]["findings"]["items"]["properties"]["group"]["enum"])
+    assert groups_seen == groups, f"groups never shown: {sorted(groups - groups_seen)}"
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

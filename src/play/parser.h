@@ -1,0 +1,6 @@
+// The command parser: one typed command, run through the keyword table.
+#pragma once
+
+struct State;
+
+void ParseInput(State& s);

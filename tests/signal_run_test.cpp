@@ -1,0 +1,233 @@
+// Runs of the built program that meet signals and odd standard inputs: a
+// signal ignored by whoever started it, a signal during the saves, a
+// non-blocking pipe, a standard input that cannot be read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/program_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPrompt = "NSEWUDHQ ?: ";
+
+struct Started {
+  pid_t pid = -1;
+  int in = -1;   // writes to the program's standard input, when it is our pipe
+  int out = -1;  // reads what it shows
+  std::string shown;
+};
+
+struct Options {
+  int stdin_fd = -1;  // else a pipe of ours
+  std::vector<int> ignored;
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+Started Start(const fs::path& dir, const Options& o) {
+  Started s;
+  int in[2] = {-1, -1}, out[2];
+  if (o.stdin_fd < 0 && ::pipe(in) != 0) return s;
+  if (::pipe(out) != 0) return s;
+  s.pid = ::fork();
+  if (s.pid == 0) {
+    int i = o.stdin_fd >= 0 ? o.stdin_fd : in[0];
+    if (::dup2(i, 0) < 0 || ::dup2(out[1], 1) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    int err = ::open("/dev/null", O_WRONLY);
+    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      if (fd > 2) ::close(fd);
+    for (int sig : o.ignored) ::signal(sig, SIG_IGN);
+    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
+    ::setenv("VORLAN_SOUND", "off", 1);
+    for (auto& [k, v] : o.env) ::setenv(k.c_str(), v.c_str(), 1);
+    char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
+    ::execv(VORLAN_BINARY, argv);
+    ::_exit(127);
+  }
+  if (in[0] >= 0) ::close(in[0]);
+  ::close(out[1]);
+  s.in = in[1];
+  s.out = out[0];
+  return s;
+}
+
+// Reads what the program shows until the text has appeared (false when it
+// ends first, or after a long while that only a hang takes).
+bool ShownUntil(Started& s, const std::string& text) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (s.shown.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    pollfd p{s.out, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::read(s.out, buf, sizeof buf);
+    if (n <= 0) return false;
+    s.shown.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Send(Started& s, const std::string& text) {
+  ASSERT_EQ(::write(s.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Closes its input, reads the rest of what it shows, and gives the exit code
+// (128 + n for a death by signal n).
+int Finish(Started& s) {
+  if (s.in >= 0) ::close(s.in);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(s.out, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    s.shown.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(s.out);
+  int status = 0;
+  ::waitpid(s.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// True once the process holds a descriptor on a file of the folder: a save
+// is under way (the program keeps none open between turns).
+bool HoldsAFileIn(pid_t pid, const fs::path& dir) {
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(e.path(), ec).string();
+    if (!ec && target.rfind(dir.string() + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Blocked in a wait (a read or a poll) or already ended.
+bool AsleepOrGone(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return true;
+  char state = stat[close + 2];
+  return state == 'S' || state == 'Z' || state == 'X';
+}
+
+template <typename Pred>
+bool Eventually(Pred pred) {
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    ::usleep(2000);
+  }
+  return true;
+}
+
+class SignalRunTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not end the test
+    ASSERT_EQ(Run("").code, 0);  // the starter world
+  }
+};
+
+}  // namespace
+
+// Under nohup, or as a background job, a signal the program was started
+// with ignored stays ignored; one that is not ignored ends the run unsaved.
+TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
+  struct Case {
+    int sig;
+    bool ignored;
+    int code;
+    const char* cfg;
+  } cases[] = {
+      {SIGHUP, true, 0, "2\r\ndiningrm\r\n"},
+      {SIGINT, true, 0, "2\r\ndiningrm\r\n"},
+      {SIGHUP, false, 128 + SIGHUP, "1\r\nLivingRm\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.ignored ? " ignored" : " caught"));
+    fs::remove(dir / "Vorlan.cfg");
+    Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+    Options o;
+    if (c.ignored) o.ignored.push_back(c.sig);
+    Started s = Start(dir, o);
+    ASSERT_GT(s.pid, 0);
+    Send(s, "n\n");
+    ASSERT_TRUE(ShownUntil(s, "A Chandelier lamp")) << s.shown;  // its handlers are in place
+    ASSERT_EQ(::kill(s.pid, c.sig), 0);
+    // A caught signal may have ended the run before this line comes.
+    ssize_t sent = ::write(s.in, "q\n", 2);
+    if (c.ignored) {
+      EXPECT_EQ(sent, 2);
+    }
+    EXPECT_EQ(Finish(s), c.code);
+    EXPECT_EQ(File("Vorlan.cfg"), c.cfg);
+  }
+}
+
+TEST_F(SignalRunTest, ASignalDuringTheSavesEndsTheRunWithItOnceTheyAreDone) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+    fs::remove(dir / "Vorlan.log");
+    fs::remove(dir / "ITEMLIST");
+    Options o;
+    o.env = {{"VORLAN_SLOW_WRITES", "200"}};
+    Started s = Start(dir, o);
+    ASSERT_GT(s.pid, 0);
+    ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;
+    Send(s, "q\n");
+    ASSERT_TRUE(Eventually([&] { return HoldsAFileIn(s.pid, dir); }));
+    ASSERT_EQ(::kill(s.pid, sig), 0);
+    EXPECT_EQ(Finish(s), 128 + sig);
+    EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
+    EXPECT_NE(File("Vorlan.log").find("Vorlan Attempt Number 1\r\n"), std::string::npos);
+    EXPECT_EQ(File("ITEMLIST"), "\r\n");
+  }
+}
+
+// A pipe set non-blocking before anything was written to it: the program
+// waits for its commands instead of taking "nothing yet" for the end.
+TEST_F(SignalRunTest, ANonBlockingInputWithNothingYetWaitsForIt) {
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
+  Options o;
+  o.stdin_fd = in[0];
+  Started s = Start(dir, o);
+  ::close(in[0]);
+  s.in = in[1];
+  ASSERT_GT(s.pid, 0);
+  ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;
+  ASSERT_TRUE(Eventually([&] { return AsleepOrGone(s.pid); }));
+  Send(s, "n\nq\n");
+  EXPECT_EQ(Finish(s), 0);
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\ndiningrm\r\n");
+}
+
+// A standard input that cannot be read is no orderly end: the run saves as
+// at the end of input, then reports the failed read and exits with its code.
+TEST_F(SignalRunTest, AnUnreadableInputIsARuntimeErrorAfterTheSaves) {
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.dir = dir;
+  run.input_fd = folder;
+  ProgramResult r = RunProgram(run);
+  ::close(folder);
+  EXPECT_EQ(r.code, EISDIR);
+  EXPECT_EQ(r.err, "Runtime error 021 at ReadLine.\n");
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
+  EXPECT_EQ(File("ITEMLIST"), "\r\n");
+}

@@ -1,0 +1,28 @@
+#include "support/program_fixture.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+void ProgramTest::SetUp() {
+  dir = base / "world";
+  fs::create_directories(dir);
+}
+
+ProgramResult ProgramTest::Run(const std::string& input, std::vector<std::string> args,
+                               rlim_t file_limit) {
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.args = std::move(args);
+  run.dir = dir;
+  run.input = input;
+  run.file_limit = file_limit;
+  return RunProgram(run);
+}
+
+std::vector<std::string> ProgramTest::Names() const {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
