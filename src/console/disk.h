@@ -90,3 +90,6 @@ constexpr int kDiskFull = 101;
 // A name that can name a file of the folder: not empty, not "." or "..",
 // no "/" and no NUL byte.
 bool IsPlainName(std::string_view name);
+
+// A file read from a copy held in memory (the test folder's, the browser's).
+std::unique_ptr<InFile> OpenInMemory(std::string data);

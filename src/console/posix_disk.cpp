@@ -283,17 +283,6 @@ int Lock(int fd) {
 
 }  // namespace
 
-std::vector<std::string> Disk::List() {
-  std::vector<std::string> names;
-  List([&](std::string_view n) { names.emplace_back(n); });
-  return names;
-}
-
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 PosixDisk::PosixDisk(std::string dir, bool unnamed_temp_files)
     : dir_(std::move(dir)), unnamed_temp_files_(unnamed_temp_files) {}
 PosixDisk::~PosixDisk() = default;
