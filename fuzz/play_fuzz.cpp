@@ -4,6 +4,7 @@
 // twelve lines ended by CR LF, no temporary file is left over, and nothing
 // appeared or changed outside the folder.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,25 @@ class CheckingConsole : public FakeConsole {
   Folder& folder_;
 };
 
+// The real folder, except that it looks changed long ago whenever it is
+// listed. A listing trusts the folder only once the clock has moved past its
+// last change, so right after a write the way through the name index would
+// follow the clock, and a fixed campaign would not repeat itself. Nothing
+// else changes the folder while a run goes on.
+class SettledDisk : public PosixDisk {
+ public:
+  explicit SettledDisk(const std::string& dir) : PosixDisk(dir), dir_(dir) {}
+  using Disk::List;
+  std::uint64_t List(const std::function<void(std::string_view name)>& each) override {
+    const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, dir_.c_str(), long_ago, 0);
+    return PosixDisk::List(each);
+  }
+
+ private:
+  std::string dir_;
+};
+
 const std::vector<std::vector<std::string>> kParams = {
     {}, {}, {}, {}, {"/Debug"}, {"/P", "Desk"}, {"/P"}, {"/START"}, {"/?"}, {"/PPage", "/debug"},
 };
@@ -171,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     con.Type(std::string(line.substr(0, 200)));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
-  PosixDisk disk(folder.dir.string());
+  SettledDisk disk(folder.dir.string());
   State s(con, disk);
   RunVorlan(s, kParams[data[0] % kParams.size()]);
   folder.Check();

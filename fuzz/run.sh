@@ -11,6 +11,9 @@
 # with a new seed each time; what it finds is kept under
 # FUZZ_BUILD_DIR/fuzz-findings, to be added to fuzz/corpus once mended.
 #
+# VORLAN_FUZZ_SHOW_END=1 prints each target's last status line, to hold two
+# runs against each other.
+#
 # FUZZ_BUILD_DIR (default: build-fuzz in the repository) is configured with
 # clang++ (the fuzz_all target); it is configured and built here when it does
 # not hold the targets yet.
@@ -60,6 +63,10 @@ targets=(room_file settings items play)
 # play loop alone, the three readers one after the other) on one core.
 declare -A fixed_runs=([room_file]=150000 [settings]=150000 [items]=150000 [play]=15000)
 declare -A seed=([room_file]=11 [settings]=12 [items]=13 [play]=14)
+# The play loop compares folder stamps, which follow the clock, and names
+# holding process ids: mutations taken from its comparisons would differ
+# from run to run.
+declare -A fixed_flags=([room_file]="" [settings]="" [items]="" [play]="-use_cmp=0 -use_memmem=0")
 
 # libFuzzer's choices follow the seed, but also the addresses it sees (the
 # stack, the heap); without address randomisation they repeat exactly.
@@ -78,6 +85,8 @@ work=$(mktemp -d "$base/vorlan-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16
+# Memory handed back to the system on a timer would move later allocations.
+(( explore )) || ASAN_OPTIONS+=:allocator_release_to_os_interval_ms=-1
 
 # One target: the replay of its corpus, then the mutations. Leaves the number
 # of runs and findings in $work/NAME/result.
@@ -106,14 +115,17 @@ fuzz_one() {
       [[ $name != play ]] && seconds=$(( explore / 3 > 0 ? explore / 3 : 1 ))
       budget=(-max_total_time="$seconds")
     else
+      # Nothing that follows the clock: no reloads of the corpus folder, no
+      # purges of the allocator every second.
       budget=(-seed="${seed[$name]}" -runs="${fixed_runs[$name]}" -reload=0
-        -purge_allocator_interval=-1)
+        -purge_allocator_interval=-1 ${fixed_flags[$name]})
     fi
     "${pin[@]}" "$exe" "${budget[@]}" "${common[@]}" -max_len=2048 -print_final_stats=1 \
       "${dict[@]}" "$dir/corpus" "$here/corpus/$name" >"$dir/log" 2>&1
     rc=$?
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" 2>/dev/null | tail -1)
+  [[ -n ${VORLAN_FUZZ_SHOW_END:-} ]] && grep -E "DONE" "$dir/log" | sed "s/^/$name /" >&2
   found=$(find "$dir/found" -type f | wc -l)
   echo "$replayed ${runs:-0} $rc $found" >"$dir/result"
 }

@@ -26,37 +26,10 @@ EM_ASYNC_JS(int, vorlan_store, (const char* name, int name_len, const char* data
 
 namespace {
 
-class StringFile : public InFile {
- public:
-  explicit StringFile(std::string data) : data_(std::move(data)) {}
-  int Get() override {
-    if (at_ >= data_.size()) return kEnd;
-    return static_cast<unsigned char>(data_[at_++]);
-  }
-  int error() const override { return 0; }
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
-
 // The program's file not found, as on Linux.
 constexpr int kNotFound = 2;
 
 }  // namespace
-
-// The web build has no POSIX disk, whose source holds these two for the
-// terminal build.
-std::vector<std::string> Disk::List() {
-  std::vector<std::string> names;
-  List([&](std::string_view n) { names.emplace_back(n); });
-  return names;
-}
-
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
 
 BrowserDisk::BrowserDisk() {
   int count = vorlan_file_count();
@@ -72,7 +45,7 @@ BrowserDisk::BrowserDisk() {
 std::unique_ptr<InFile> BrowserDisk::OpenRead(const std::string& name) {
   auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
-  return std::make_unique<StringFile>(it->second);
+  return OpenInMemory(it->second);
 }
 
 int BrowserDisk::Store(const std::string& name, std::string content) {

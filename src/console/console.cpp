@@ -3,7 +3,9 @@
 #include <climits>
 
 namespace {
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 }  // namespace
 
 std::optional<long> ParseInteger(std::string_view word) {

@@ -26,6 +26,15 @@ class InFile {
       if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) return c;
     }
   }
+  // Skips blanks and control bytes (line ends included) up to the first
+  // other byte or 0x1A, which is taken too and returned; kEnd or kError
+  // when the data ends first.
+  virtual int SkipBlanks() {
+    for (;;) {
+      int c = Get();
+      if (c < 0 || c > ' ' || c == 0x1A) return c;
+    }
+  }
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
 };
@@ -93,3 +102,6 @@ constexpr int kDiskFull = 101;
 // A name that can name a file of the folder: not empty, not "." or "..",
 // no "/" and no NUL byte.
 bool IsPlainName(std::string_view name);
+
+// A file read from a copy held in memory (the test folder's, the browser's).
+std::unique_ptr<InFile> OpenInMemory(std::string data);

@@ -17,10 +17,6 @@
 
 namespace {
 
-// libedit's key hook takes no context of its own: the repaint of the read
-// in progress, set only while EditLine runs.
-const std::function<void()>* g_repaint = nullptr;
-
 int GetKey(FILE*);
 
 // libedit is loaded the first time a line is typed at a terminal, so that
@@ -82,8 +78,7 @@ int GetKey(FILE*) {
       return EOF;
     }
     if (InterruptedRead()) return EOF;
-    if (TakeRepaint() && g_repaint) {
-      (*g_repaint)();
+    if (RepaintIfWanted()) {
       edit->resize_terminal();
       edit->forced_update_display();
     }
@@ -96,19 +91,12 @@ bool LineEditorAvailable() {
   return Edit() != nullptr;
 }
 
-std::optional<std::string> EditLine(const std::string& prompt,
-                                    const std::function<void()>& repaint) {
+std::optional<std::string> EditLine(const std::string& prompt) {
   const EditLib* edit = Edit();
   if (!edit) return std::nullopt;
-  struct Current {
-    explicit Current(const std::function<void()>& r) { g_repaint = &r; }
-    ~Current() { g_repaint = nullptr; }
-    Current(const Current&) = delete;
-    Current& operator=(const Current&) = delete;
-  } current(repaint);
   std::unique_ptr<char, void (*)(void*)> line(edit->readline(prompt.c_str()), std::free);
   if (!line) return std::nullopt;
-  if (*line.get()) edit->add_history(line.get());
+  if (*line) edit->add_history(line.get());
   return std::string(line.get());
 }
 
@@ -117,7 +105,7 @@ std::optional<std::string> EditLine(const std::string& prompt,
 bool LineEditorAvailable() {
   return false;
 }
-std::optional<std::string> EditLine(const std::string&, const std::function<void()>&) {
+std::optional<std::string> EditLine(const std::string&) {
   return std::nullopt;
 }
 

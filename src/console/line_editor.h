@@ -2,7 +2,6 @@
 // program is built with libedit and both ends are a terminal.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,8 +10,7 @@ bool LineEditorAvailable();
 
 // One line typed behind the prompt (UTF-8), without its line end; empty at
 // the end of input, or when a signal interrupted the read. After a resume
-// from Ctrl-Z or a change of the window's size, repaint draws the screen
-// above the prompt and leaves the cursor where the prompt starts; the
-// editor then draws the prompt and the half-typed line again.
-std::optional<std::string> EditLine(const std::string& prompt,
-                                    const std::function<void()>& repaint);
+// from Ctrl-Z or a change of the window's size, once RepaintIfWanted has
+// drawn the screen above the prompt (the cursor where the prompt starts),
+// the editor draws the prompt and the half-typed line again.
+std::optional<std::string> EditLine(const std::string& prompt);

@@ -74,20 +74,21 @@ class FdFile : public InFile {
         at_ = static_cast<std::size_t>(end - buf_) + 1;
         return static_cast<unsigned char>(*end);
       }
-      at_ = len_;
-      if (!big_) {
-        big_ = std::make_unique_for_overwrite<char[]>(kBigBlock);
-        buf_ = big_.get();
-        size_ = kBigBlock;
+      if (!SkipBlock()) return error_ ? kError : kEnd;
+    }
+  }
+
+  // The same for the blanks before a number, a hole's NUL bytes among them.
+  int SkipBlanks() override {
+    for (;;) {
+      for (; at_ < len_; ++at_) {
+        auto c = static_cast<unsigned char>(buf_[at_]);
+        if (c > ' ' || c == 0x1A) {
+          ++at_;
+          return c;
+        }
       }
-      if (sparse_ && !ended_ && !error_) {
-        off_t data = ::lseek(fd_, offset_, SEEK_DATA);
-        if (data >= 0)
-          offset_ = data;
-        else if (errno == ENXIO)
-          ended_ = true;  // nothing but a hole up to the end
-      }
-      if (!Fill()) return error_ ? kError : kEnd;
+      if (!SkipBlock()) return error_ ? kError : kEnd;
     }
   }
   int error() const override { return error_; }
@@ -105,6 +106,25 @@ class FdFile : public InFile {
       }
     }
     return end;
+  }
+
+  // Drops the rest of the block and reads the next one, in large blocks
+  // from here on, past a hole of NUL bytes without reading it.
+  bool SkipBlock() {
+    at_ = len_;
+    if (!big_) {
+      big_ = std::make_unique_for_overwrite<char[]>(kBigBlock);
+      buf_ = big_.get();
+      size_ = kBigBlock;
+    }
+    if (sparse_ && !ended_ && !error_) {
+      off_t data = ::lseek(fd_, offset_, SEEK_DATA);
+      if (data >= 0)
+        offset_ = data;
+      else if (errno == ENXIO)
+        ended_ = true;  // nothing but a hole up to the end
+    }
+    return Fill();
   }
 
   // The next block; false at the physical end or on an error. A signal
@@ -262,35 +282,6 @@ int Lock(int fd) {
 }
 
 }  // namespace
-
-std::vector<std::string> Disk::List() {
-  std::vector<std::string> names;
-  List([&](std::string_view n) { names.emplace_back(n); });
-  return names;
-}
-
-Disk::Whole Disk::ReadWhole(const std::string& name, std::size_t most, std::string& data,
-                            int& error) {
-  data.clear();
-  error = 0;
-  auto in = OpenRead(name);
-  if (!in) return Whole::kNoFile;
-  for (;;) {
-    int c = in->Get();
-    if (c == InFile::kEnd) return Whole::kRead;
-    if (c == InFile::kError) {
-      error = in->error();
-      return Whole::kRead;
-    }
-    if (data.size() == most) return Whole::kLarger;
-    data += static_cast<char>(c);
-  }
-}
-
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
 
 PosixDisk::PosixDisk(std::string dir, bool unnamed_temp_files)
     : dir_(std::move(dir)), unnamed_temp_files_(unnamed_temp_files) {}

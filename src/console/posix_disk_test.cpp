@@ -171,6 +171,36 @@ TEST(PosixDiskTest, LongLinesReadAsFromMemoryAcrossEveryBlockEdge) {
   EXPECT_EQ(Lines(*file, count + 1), Lines(*held, count + 1));
 }
 
+TEST(PosixDiskTest, BlanksBeforeANumberReadAsFromMemoryAcrossEveryBlockEdge) {
+  Folder f;
+  PosixDisk disk(f.dir.string());
+  // Each number after a run of blanks and control bytes that ends on one
+  // side or the other of a block's edge; the last after a Ctrl-Z.
+  std::string text = std::string(5000, 'x') + "\r\n";  // large blocks from offset 4096
+  std::vector<short> expected;
+  for (std::size_t k = 1; k <= 6; ++k) {
+    const std::size_t starts_at = 4096 + k * (std::size_t{1} << 18) - k % 3;
+    std::string blanks = " \t\r\n\x01";
+    while (text.size() + blanks.size() < starts_at) blanks += blanks.size() % 7 ? ' ' : '\0';
+    text += blanks + std::to_string(k) + "\r\n";
+    expected.push_back(static_cast<short>(k));
+  }
+  text += "   \x1A 99\r\n";
+  expected.push_back(0);
+  Spit(f.dir / "Numbers", text);
+  MemDisk memory;
+  memory.files["Numbers"] = text;
+  for (Disk* d : {static_cast<Disk*>(&disk), static_cast<Disk*>(&memory)}) {
+    auto file = d->OpenRead("Numbers");
+    ASSERT_TRUE(file);
+    TextReader reader(*file, "test");
+    EXPECT_EQ(reader.ReadLine(80), std::string(80, 'x'));
+    std::vector<short> numbers;
+    for (std::size_t i = 0; i < expected.size(); ++i) numbers.push_back(reader.ReadNumberLine());
+    EXPECT_EQ(numbers, expected) << (d == &disk ? "on disk" : "in memory");
+  }
+}
+
 // A file whose line 1 runs on through a hole of a terabyte: reading the
 // hole would not end in the test's time.
 TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
@@ -195,6 +225,18 @@ TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
   auto bottomless = disk.OpenRead("Bottomless");
   ASSERT_TRUE(bottomless);
   EXPECT_EQ(Lines(*bottomless, 2), (std::vector<std::string>{title, "", "<end>"}));
+  // The same hole before a number: a settings file's run counter.
+  {
+    Spit(f.dir / "Counted", "");
+    std::fstream out(f.dir / "Counted", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(hole);
+    out << " 42\r\nRoom\r\n";
+  }
+  auto counted = disk.OpenRead("Counted");
+  ASSERT_TRUE(counted);
+  TextReader reader(*counted, "test");
+  EXPECT_EQ(reader.ReadNumberLine(), 42);
+  EXPECT_EQ(reader.ReadLine(80), "Room");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include "console/run_end.h"
 
@@ -25,6 +26,8 @@ volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_stop = 0;     // Ctrl-Z
 volatile std::sig_atomic_t g_resumed = 0;  // continued after a stop
 volatile std::sig_atomic_t g_repaint = 0;  // resumed, or the window changed size
+// How the screen is painted again; called from the waits, never a handler.
+std::function<void()> g_repaint_screen;
 
 void OnSignal(int sig) {
   g_signal = sig;
@@ -141,9 +144,15 @@ bool InterruptedRead() {
   return g_signal != 0;
 }
 
-bool TakeRepaint() {
+void SetRepaint(std::function<void()> repaint) {
+  g_repaint_screen = std::move(repaint);
+}
+
+bool RepaintIfWanted() {
   if (!g_repaint) return false;
   g_repaint = 0;
+  if (!g_repaint_screen) return false;
+  g_repaint_screen();
   return true;
 }
 
@@ -153,7 +162,7 @@ bool Wait(double ms, const WaitFor& what) {
   for (;;) {
     if (what.signals) {
       CheckSignals();
-      if (what.repaint && TakeRepaint()) what.repaint();
+      RepaintIfWanted();
     }
     auto left = until - Clock::now();
     pollfd in{STDIN_FILENO, POLLIN, 0};

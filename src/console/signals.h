@@ -41,19 +41,21 @@ void CheckSignals();
 // it had.
 bool InterruptedRead();
 
-// True once after each resume from a stop and each change of the window's
-// size: what is on the screen may be gone and wants painting again.
-bool TakeRepaint();
+// After a resume from a stop or a change of the window's size, what is on
+// the screen may be gone. The terminal says once how to paint it again;
+// RepaintIfWanted paints it when a resume or a resize came since the last
+// time, and says whether it did. Every wait and read calls it.
+void SetRepaint(std::function<void()> repaint);
+bool RepaintIfWanted();
 
 struct WaitFor {
   // End early, returning false, when standard input has something to read
   // (left unread). Only meaningful on a terminal in key mode.
   bool input = false;
   // False for a wait that stands for work in progress (a write): a signal
-  // then waits until after it instead of ending it.
+  // then waits until after it instead of ending it (and the screen is not
+  // painted meanwhile).
   bool signals = true;
-  // Called when TakeRepaint says so during the wait.
-  std::function<void()> repaint;
 };
 
 // Waits ms real milliseconds. True when the whole time has passed, false

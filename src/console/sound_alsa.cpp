@@ -148,7 +148,7 @@ class AlsaPcm : public SoundDevice {
   std::string_view Kind() const override { return "alsa"; }
 
  private:
-  double Ms(std::int64_t frames) const { return static_cast<double>(frames) * 1000 / kRate; }
+  static double Ms(std::int64_t frames) { return static_cast<double>(frames) * 1000 / kRate; }
 
   void Start() {
     if (alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) alsa_.snd_pcm_start(pcm_);
@@ -188,9 +188,9 @@ class AlsaPcm : public SoundDevice {
       for (std::int64_t i = 0; i < count; ++i) {
         auto at = static_cast<std::uint64_t>(done + i);
         bool high = (at * 2 * hz / kRate) % 2 == 0;
-        samples_[static_cast<std::size_t>(i)] = hz == 0 ? 0
-                                                : high  ? kLevel
-                                                        : static_cast<std::int16_t>(-kLevel);
+        samples_[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(hz == 0 ? 0
+                                                                          : high  ? kLevel
+                                                                                  : -kLevel);
       }
       snd_pcm_sframes_t wrote =
           alsa_.snd_pcm_writei(pcm_, samples_.data(), static_cast<snd_pcm_uframes_t>(count));

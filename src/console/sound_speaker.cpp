@@ -146,7 +146,9 @@ std::unique_ptr<SoundDevice> SpeakerOnInputDevice(int fd, SoundWait wait) {
 }
 
 std::unique_ptr<SoundDevice> OpenSpeaker(SoundWait wait) {
-  if (int fd = FindInputSpeaker(); fd >= 0) return std::make_unique<InputSpeaker>(fd, wait);
-  if (int fd = FindConsoleSpeaker(); fd >= 0) return std::make_unique<ConsoleSpeaker>(fd, wait);
+  if (int fd = FindInputSpeaker(); fd >= 0)
+    return std::make_unique<InputSpeaker>(fd, std::move(wait));
+  if (int fd = FindConsoleSpeaker(); fd >= 0)
+    return std::make_unique<ConsoleSpeaker>(fd, std::move(wait));
   return nullptr;
 }

@@ -43,7 +43,7 @@ class WavFile : public SoundDevice {
   WavFile(const WavFile&) = delete;
   WavFile& operator=(const WavFile&) = delete;
 
-  bool WriteHeader() {
+  bool WriteHeader() const {
     std::string h = "RIFF";
     Put32(h, 36 + data_bytes_);
     h += "WAVEfmt ";
@@ -62,7 +62,8 @@ class WavFile : public SoundDevice {
   bool Play(unsigned hz, unsigned ms, double wait_ms) override {
     bool ok = Append(hz, ms) && WriteHeader();
     // A note cut short leaves the file as it was after the last whole one.
-    if (!ok) (void)::ftruncate(fd_, static_cast<off_t>(kHeaderBytes + data_bytes_));
+    if (!ok)
+      (void)::ftruncate(fd_, static_cast<off_t>(kHeaderBytes) + static_cast<off_t>(data_bytes_));
     wait_(wait_ms);
     return ok;
   }
@@ -76,7 +77,7 @@ class WavFile : public SoundDevice {
       return false;
     std::string block;
     block.reserve(8192);
-    off_t at = static_cast<off_t>(kHeaderBytes + data_bytes_);
+    off_t at = static_cast<off_t>(kHeaderBytes) + static_cast<off_t>(data_bytes_);
     for (std::uint64_t i = 0; i < count; ++i) {
       // The level flips at every half period; counting from the note's start
       // keeps the average frequency exact.

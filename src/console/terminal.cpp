@@ -22,6 +22,15 @@ bool UnderstandsCodes() {
   return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
+void WriteOut(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // output gone: nothing more to show
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
 
 Terminal::Terminal()
@@ -31,6 +40,7 @@ Terminal::Terminal()
       keys_(false) {
   InstallSignals();
   keys_ = in_tty_ && TerminalModesSaved();
+  SetRepaint([this] { Repaint(); });
   const char* sound = std::getenv("VORLAN_SOUND");
   sound_choice_ = sound ? sound : "auto";
 }
@@ -49,19 +59,11 @@ void Terminal::OpenSound() {
 }
 
 Terminal::~Terminal() {
+  SetRepaint(nullptr);
   // The shell's prompt that follows starts on a line of its own.
   if (out_tty_ && column_ != 1) NewLine();
   Flush();
   RestoreTerminal();
-}
-
-void Terminal::WriteOut(std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // output gone: nothing more to show
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 void Terminal::Flush() {
@@ -131,21 +133,21 @@ void Terminal::Echoed(std::string_view line) {
 
 void Terminal::Repaint() {
   if (!codes_) return;
+  if (editing_) {
+    // The line editor draws its prompt and the half-typed line itself,
+    // from where the prompt started.
+    WriteOut(screen_.Paint(prompt_col_, prompt_row_));
+    return;
+  }
   Flush();
   WriteOut(screen_.Paint());
 }
 
-// The line editor draws its prompt and the half-typed line itself, from
-// where the prompt started.
-void Terminal::RepaintForEditor() {
-  if (codes_) WriteOut(screen_.Paint(prompt_col_, prompt_row_));
-}
-
 int Terminal::NextByte(bool wait) {
   if (in_at_ == in_.size()) {
-    auto Interrupted = [this] {
+    auto Interrupted = [] {
       CheckSignals();
-      if (TakeRepaint()) Repaint();
+      RepaintIfWanted();
     };
     if (!wait) {
       pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -211,7 +213,9 @@ std::string Terminal::ReadLine() {
     out_.clear();
     prompt_from_ = 0;
     CheckSignals();
-    std::optional<std::string> typed = EditLine(prompt, [this] { RepaintForEditor(); });
+    editing_ = true;  // no exception leaves EditLine: libedit's C code runs under it
+    std::optional<std::string> typed = EditLine(prompt);
+    editing_ = false;
     CheckSignals();
     if (!typed) throw EndOfInput{};
     column_ = 1;
@@ -273,7 +277,6 @@ bool Terminal::InputWaiting() {
 
 bool Terminal::Hold(double ms) {
   WaitFor what;
-  what.repaint = [this] { Repaint(); };
   if (keys_) {
     if (InputWaiting()) return false;
     what.input = true;

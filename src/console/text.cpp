@@ -22,4 +22,6 @@ std::string SubText(std::string_view whole, int start, int count) {
   return std::string(whole.substr(from, static_cast<std::size_t>(count)));
 }
 
-std::string NumberText(long n) { return std::to_string(n); }
+std::string NumberText(long n) {
+  return std::to_string(n);
+}

@@ -27,7 +27,7 @@ TEST(EditorRunTest, AFailedRoomWriteEndsTheRunWithCode4AndKeepsTheOldFile) {
     std::vector<std::string> script;
     std::string blocked;               // a directory stands in its place
     std::vector<std::string> written;  // files the run did write before it
-    std::string named = "";            // the name as the message gives it, when typed otherwise
+    std::string named{};               // the name as the message gives it, when typed otherwise
   } cases[] = {
       {"lineitem", "Library", {"LINEITEM", "k", "2", "new"}, "Library", {}},
       {"lineitem, no change", "Library", {"LINEITEM", "k", "0"}, "Library", {}},

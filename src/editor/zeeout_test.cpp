@@ -145,7 +145,7 @@ TEST_F(ZeeOutTest, NextTurnShowsTheEditAndNoCantGoMessage) {
 
 TEST_F(ZeeOutTest, EndOfInputInsideLineItemWritesNothing) {
   auto before = t.disk.files;
-  for (auto typed : std::vector<std::vector<std::string>>{
+  for (const auto& typed : std::vector<std::vector<std::string>>{
            {"LINEITEM"}, {"LINEITEM", "k"}, {"LINEITEM", "k", "", " "}, {"LINEITEM", "k", "4"}}) {
     TestWorld u;
     SmallWorld(u);

@@ -27,7 +27,7 @@ class PlayLoopTest : public ::testing::Test {
   }
 
   // A whole play loop over typed lines, starting in a room.
-  void Play(const std::string& room, std::vector<std::string> lines) {
+  void Play(const std::string& room, const std::vector<std::string>& lines) {
     t.s.world.Position = room;
     t.s.world.Oldposition.clear();
     for (auto& l : lines) t.con.Type(l);

@@ -48,9 +48,9 @@ struct World3 {
   void Room(const std::string& name, std::vector<std::string> lines) {
     disk.files[name] = RoomText(std::move(lines));
   }
-  void Play(const std::string& start, std::vector<std::string> typed) {
+  void Play(const std::string& start, const std::vector<std::string>& typed) {
     s.world.Position = start;
-    for (auto& line : typed) con.Type(line);
+    for (const auto& line : typed) con.Type(line);
     PlayLoop(s);
   }
 };

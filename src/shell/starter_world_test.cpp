@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "console/run_end.h"
+#include "play/state.h"
 #include "support/fake_console.h"
 #include "support/mem_disk.h"
-#include "play/state.h"
 #include "support/test.h"
 
 namespace {

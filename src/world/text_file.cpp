@@ -54,9 +54,20 @@ std::string TextReader::ReadLastLine(std::size_t cap) {
   return line;
 }
 
+int TextReader::SkipBlanks() {
+  if (ended_) return -1;
+  int c = file_.SkipBlanks();
+  if (c == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
+  if (c == InFile::kEnd || c == 0x1A) {
+    ended_ = true;
+    return -1;
+  }
+  return c;
+}
+
 short TextReader::ReadNumberLine() {
   int c = Next();
-  while (c >= 0 && c <= ' ') c = Next();
+  if (c >= 0 && c <= ' ') c = SkipBlanks();
   if (c < 0) return 0;
   bool negative = false, digits = false, bad = false;
   unsigned value = 0;

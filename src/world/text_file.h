@@ -39,6 +39,8 @@ class TextReader {
   int Next();  // a byte, or -1 once the data has ended
   // Past the bytes of a line that are not kept: its CR or LF, or -1.
   int SkipToLineEnd();
+  // Past blanks and control bytes: the first other byte, or -1.
+  int SkipBlanks();
   void Back(int c) { back_ = c; }
 
   InFile& file_;

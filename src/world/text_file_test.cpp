@@ -13,6 +13,7 @@ std::vector<std::string> ReadLines(const std::string& data, int count, std::size
   auto file = disk.OpenRead("f");
   TextReader reader(*file, "Test");
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(cap));
   return lines;
 }

@@ -6,6 +6,7 @@ from a file to the terminal, and never reads more of a file than it needs.
     hostile_worlds.py BUILD_DIR [CASE-FILTER]
 """
 
+import errno
 import os
 import pty
 import re
@@ -163,22 +164,25 @@ def settings_log_and_items_that_are_fifos_never_block():
         assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
     with e2e.World() as w:
         os.mkfifo(w.path("Vorlan.cfg"))
-        r = play(w, b"")
-        assert b"Start files created. Run Vorlan again." in r.out
-        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+        # No starter world over what may be a world.
+        play(w, b"", code=5,
+             err=b"Vorlan.cfg is there but is no regular file that can be read: nothing written.\n")
+        assert sorted(os.listdir(w.dir)) == ["Vorlan.cfg"]
 
 
 @camp.case
-def links_are_replaced_never_written_through():
+def links_are_kept_never_written_through():
     with e2e.World() as w:
         outside = os.path.join(w.root, "outside")
         for name in ("Kitchen", "Vorlan.cfg"):
             os.symlink(outside, w.path(name))
         os.symlink(outside, w.path("Vorlan.log"))
-        play(w, b"", args=["/START"])  # the starter world over the links
+        # The starter world keeps what is there, and the log is not
+        # appended to through its link: the run stops with the error (the
+        # guard checks that the file outside is as it was).
+        play(w, b"", args=["/START"], code=errno.ELOOP, err=b"Runtime error 040 at MakeDummy.\n")
         for name in ("Kitchen", "Vorlan.cfg", "Vorlan.log"):
-            assert not os.path.islink(w.path(name)), name
-        assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
+            assert os.path.islink(w.path(name)), name
 
 
 # --- Contents ----------------------------------------------------------------
@@ -307,6 +311,15 @@ def a_room_whose_first_line_is_a_sparse_64_gib_costs_a_turn_nothing():
         r = play(w, b"n\ns\nn\nq\n", timeout=20)
         assert r.out.count(b"\nBeyond the hole\n") == 2, r.out[-300:]
         assert w.read("Vorlan.cfg") == b"2\r\nbig\r\n", w.read("Vorlan.cfg")
+    # The same hole before the run counter of the settings file.
+    with e2e.World() as w:
+        with open(w.path("Vorlan.cfg"), "wb") as f:
+            f.seek(BIG)
+            f.write(b" 7\r\nBig\r\n")
+        big(w, "Big")
+        r = play(w, b"q\n", timeout=20)
+        assert b"\nBeyond the hole\n" in r.out, r.out[-300:]
+        assert w.read("Vorlan.cfg") == b"8\r\nBig\r\n", w.read("Vorlan.cfg")[:100]
     # A signal ends the run at once whatever it reads: sent when the run has
     # begun, with the room as the start room.
     with e2e.World() as w:

@@ -49,10 +49,13 @@ def needs_line_editor(fn):
     return case
 
 
-def start(world, args=(), scale="0", term=None, sound="off"):
-    """term: a TERM for the program ("" to leave it unset), else tmux's own."""
+def start(world, args=(), scale="0", term=None, sound="off", file_limit=None):
+    """term: a TERM for the program ("" to leave it unset), else tmux's own.
+    file_limit: RLIMIT_FSIZE in bytes for the run."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
+    if file_limit is not None:
+        words = ["prlimit", f"--fsize={file_limit}"] + words
     if term is not None:
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
@@ -222,10 +225,10 @@ for name, keys in SPECIAL_KEYS:
 @camp.case
 def exit_code_4_leaves_the_terminal_normal():
     with e2e.World() as w:
-        os.mkdir(w.path("Hell"))
-        with start(w, ["/START"]) as t:
+        # The settings and the log fit; the first room does not.
+        with start(w, ["/START"], file_limit=100) as t:
             ended(t, 4)
-            t.wait_text("Error in Opening File Hell")
+            t.wait_text("Error in Opening File LivingRm")
 
 
 @camp.case

@@ -4,26 +4,10 @@
 #include <cerrno>
 #include <iterator>
 
-namespace {
-class StringFile : public InFile {
- public:
-  explicit StringFile(std::string data) : data_(std::move(data)) {}
-  int Get() override {
-    if (at_ >= data_.size()) return kEnd;
-    return static_cast<unsigned char>(data_[at_++]);
-  }
-  int error() const override { return 0; }
-
- private:
-  std::string data_;
-  std::size_t at_ = 0;
-};
-}  // namespace
-
 std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
   auto it = files.find(name);
   if (!IsPlainName(name) || it == files.end()) return nullptr;
-  return std::make_unique<StringFile>(it->second);
+  return OpenInMemory(it->second);
 }
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {

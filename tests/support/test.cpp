@@ -150,7 +150,8 @@ ProgramResult RunProgram(const ProgramRun& run) {
     if (::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 ||
         (!run.dir.empty() && ::chdir(run.dir.c_str()) != 0))
       ::_exit(126);
-    for (int fd : {in, err, out[0], out[1]}) ::close(fd);
+    for (int fd : {in, err, out[0], out[1]})
+      if (fd > 2) ::close(fd);
     if (run.file_limit) {
       struct rlimit limit = {run.file_limit, run.file_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
