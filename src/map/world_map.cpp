@@ -186,7 +186,7 @@ void MakeLinks(const RecordView& v, std::vector<Link>& out) {
 // A room's record, from the lines the reader kept (the description's lines
 // 3 to 5 not among them): everything its links need, and room for their
 // targets.
-std::string MakeRecord(const std::array<std::string, 12>& lines, int& link_count) {
+std::string MakeRecord(const std::array<std::string, 12>& lines) {
   std::string r(1, '\0');
   for (int n : kKept) {
     r += static_cast<char>(lines[n].size());
@@ -199,7 +199,7 @@ std::string MakeRecord(const std::array<std::string, 12>& lines, int& link_count
   bool at = page || Contains(title, "@");
   unsigned char header = (page ? kPage : 0) | (star ? kStarWord : 0) | (at ? kAtWord : 0);
   r[0] = static_cast<char>(header);
-  link_count = 0;
+  int link_count = 0;
   for (int exit = 0; exit < 6; ++exit) link_count += !lines[5 + exit].empty();
   link_count += star + at + (page ? 2 : 0);
   if (star) r += MarkerWord(title, '*');
@@ -584,13 +584,11 @@ class WorldMapReader {
     } catch (const RunEnd& err) {
       w.read_errors.push_back({id, 0, static_cast<std::size_t>(err.code)});
     }
-    int links = 0;
-    std::string record = MakeRecord(w.lines, links);
+    std::string record = MakeRecord(w.lines);
     char* at = w.arena.Alloc(record.size());
     std::memcpy(at, record.data(), record.size());
     e.record = reinterpret_cast<unsigned char*>(at);
     e.line_count = static_cast<std::uint16_t>(count);
-    e.links = static_cast<std::uint8_t>(links);
     e.flags |= kLoaded | (room_file ? kRoomFile | kInMap : 0);
   }
 

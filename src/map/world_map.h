@@ -140,14 +140,16 @@ class WorldMap {
  private:
   friend class WorldMapReader;
   friend class MapRooms;
+  // Every name of the folder, a room or not (a folder, a file that does
+  // not open): a lookup may find any of them.
   struct Entry {
     const char* name = nullptr;
-    unsigned char* record = nullptr;
+    unsigned char* record = nullptr;  // null when not read
     std::uint16_t name_size = 0;
     std::uint16_t line_count = 0;
-    std::uint8_t links = 0;
     std::uint8_t flags = 0;
   };
+  // What few rooms have: long lines, a read error.
   struct Side {
     std::uint32_t id;
     int line;
