@@ -127,7 +127,7 @@ class Checker {
     Flush();
     // A few slices a thread at a time, so that only their findings wait.
     const std::uint32_t batch = kSlice * threads * 4;
-    std::vector<std::vector<Finding>> slices(threads * 4);
+    std::vector<std::vector<Finding>> slices(static_cast<std::size_t>(threads) * 4);
     for (std::uint32_t base = 0; base < count; base += batch) {
       std::atomic<std::uint32_t> next{0};
       std::mutex failed;

@@ -73,6 +73,7 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
                                  "Tower: 13 lines, not 12",
                              }));
   std::vector<FindingKind> kinds;
+  kinds.reserve(findings.size());
   for (auto& f : findings) kinds.push_back(f.kind);
   EXPECT_EQ(kinds, (std::vector<FindingKind>{FindingKind::kOneWay, FindingKind::kUnreached,
                                              FindingKind::kFileShape, FindingKind::kFileShape}));
@@ -239,6 +240,7 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         {"A", ExitsRoom("A *ITEMLIST", {"vorlan.CFG", "Vorlan.log  ", "x.vorlan-tmp-1"})}},
        {"A: south leads to \"Vorlan.log  \", which names no room",
         "A: east leads to \"x.vorlan-tmp-1\", which names no room",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, wrapped
         "A: the \"*\" marker points to \"ITEMLIST\", which names no room (A is not a page, so "
         "READ finds nothing to read there)",
         "A: the \"*\" marker names \"ITEMLIST\", a name the program keeps for its own files; "
@@ -258,6 +260,7 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         {"B", ExitsRoom("B *C @C", {"", "A"}, "c")},
         {"EY*B", ExitsRoom("EY*B", {})}},
        {"B: LOOK leads to \"C @C    \", which names no room",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, wrapped
         "B: the \"@\" marker points to \"C       \", which names no room (B is not a page, so "
         "READ finds nothing to read there)",
         "B: TAKE C leads to \" @C\", which names no room",

@@ -282,7 +282,7 @@ class DotWriter {
       return;
     }
     Spill(true);
-    std::vector<std::string> slices(threads * 4);
+    std::vector<std::string> slices(static_cast<std::size_t>(threads) * 4);
     const std::uint32_t batch = kSlice * static_cast<std::uint32_t>(slices.size());
     for (std::uint32_t base = 0; base < count; base += batch) {
       std::atomic<std::uint32_t> next{0};

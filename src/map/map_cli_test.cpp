@@ -22,7 +22,7 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome Map(std::vector<std::string> args, const std::string& dot = "dot") {
+Outcome Map(const std::vector<std::string>& args, const std::string& dot = "dot") {
   std::ostringstream out, err;
   Outcome o;
   o.code = RunMap(args, out, err, dot);
@@ -99,7 +99,7 @@ TEST(MapCliTest, HelpAndUsageErrors) {
 TEST(MapCliTest, AFolderThatCannotBeReadIsAUsageError) {
   TempFolder world("w");
   world.Write("Room", ExitsRoom("Room", {}));
-  for (path dir : {world.path / "missing", world.path / "Room"}) {
+  for (const path& dir : {world.path / "missing", world.path / "Room"}) {
     Outcome o = Map({"--check", dir.string()});
     EXPECT_EQ(o.code, kMapUsage) << dir;
     EXPECT_NE(o.err.find("vorlan-map: cannot read the folder " + dir.string()), std::string::npos)

@@ -54,6 +54,7 @@ class ReadOnlyDisk : public MemDisk {
 
 inline std::vector<std::string> Texts(const std::vector<Finding>& findings) {
   std::vector<std::string> out;
+  out.reserve(findings.size());
   for (auto& f : findings) out.push_back(f.text);
   return out;
 }

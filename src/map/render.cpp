@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // While the DOT text goes down the pipe: a dot that stops reading must not

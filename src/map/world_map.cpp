@@ -586,7 +586,7 @@ class WorldMapReader {
     }
     std::string record = MakeRecord(w.lines);
     char* at = w.arena.Alloc(record.size());
-    std::memcpy(at, record.data(), record.size());
+    std::copy(record.begin(), record.end(), at);
     e.record = reinterpret_cast<unsigned char*>(at);
     e.line_count = static_cast<std::uint16_t>(count);
     e.flags |= kLoaded | (room_file ? kRoomFile | kInMap : 0);
