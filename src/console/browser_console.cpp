@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <ctime>
 
 #include "console/cp437.h"
 #include "console/run_end.h"
@@ -292,11 +291,7 @@ void BrowserConsole::Sleep(unsigned ms) {
 }
 
 DateTime BrowserConsole::Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-                  tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  return LocalNow();
 }
 
 void BrowserConsole::ReportError(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <climits>
+#include <ctime>
 
 namespace {
 bool IsBlank(char c) {
@@ -32,4 +33,12 @@ std::optional<long> Console::ReadNumber() {
     while (end < line.size() && !IsBlank(line[end])) ++end;
     return ParseInteger(std::string_view(line).substr(at, end - at));
   }
+}
+
+DateTime LocalNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                  tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }

@@ -49,6 +49,9 @@ class Console {
   std::optional<long> ReadNumber();
 };
 
+// The machine's clock in its local time zone.
+DateTime LocalNow();
+
 // Reads a signed decimal integer from a word; empty when it is not one.
 // Digits beyond the range of long saturate.
 std::optional<long> ParseInteger(std::string_view word);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "console/cp437.h"
 #include "console/line_editor.h"
@@ -303,11 +302,7 @@ void Terminal::Sleep(unsigned ms) {
 }
 
 DateTime Terminal::Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-                  tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  return LocalNow();
 }
 
 void Terminal::ReportError(std::string_view text) {
