@@ -285,7 +285,9 @@ int Lock(int fd) {
 
 PosixDisk::PosixDisk(std::string dir, bool unnamed_temp_files)
     : dir_(std::move(dir)), unnamed_temp_files_(unnamed_temp_files) {}
-PosixDisk::~PosixDisk() = default;
+PosixDisk::~PosixDisk() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
 
 std::string PosixDisk::Path(const std::string& name) const {
   return dir_ + "/" + name;
@@ -314,11 +316,14 @@ Disk::Whole PosixDisk::ReadWhole(const std::string& name, std::size_t most, std:
   data.clear();
   error = 0;
   if (!IsPlainName(name)) return Whole::kNoFile;
+  std::call_once(dir_once_,
+                 [&] { dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (dir_fd_ < 0) return Whole::kNoFile;
   // Opened as OpenRead opens a file.
-  const std::string path = Path(name);
   struct stat first;
-  if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return Whole::kNoFile;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (::fstatat(dir_fd_, name.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode))
+    return Whole::kNoFile;
+  Fd fd(::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Whole::kNoFile;
   if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > most) return Whole::kLarger;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class PosixDisk : public Disk {
   int LinkTemp(int fd, const std::string& name, std::string& temp);
   void RemoveLeftovers();
   std::string dir_;
+  // The folder opened once for ReadWhole, whose reads of many small files
+  // then look up one name each instead of a whole path.
+  std::once_flag dir_once_;
+  int dir_fd_ = -1;
   bool unnamed_temp_files_;
   // Temporary files of killed runs that the last listing came across,
   // removed by the next write.
