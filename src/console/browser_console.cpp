@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-
 #include "console/cp437.h"
 #include "console/run_end.h"
 
