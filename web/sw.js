@@ -3,7 +3,9 @@
 // the cached copy when there is no network.
 const CACHE = 'vorlan-site';
 const SITE = ['./', 'index.html', 'style.css', 'vorlan.js', 'xterm.js', 'xterm.css', 'fflate.js',
-  'vorlan_core.js', 'vorlan_core.wasm'];
+  'vorlan_core.js', 'vorlan_core.wasm',
+  'vorlan_studio.js', 'vorlan_studio.wasm', 'studio/studio.js', 'studio/world.js', 'studio/map_view.js',
+  'studio/room_form.js', 'studio/studio.css'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(SITE)).then(() => self.skipWaiting()));

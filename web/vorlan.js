@@ -366,7 +366,42 @@
     },
     reportError: (text) => console.error(text),
     runEnded: (code) => stats.runEnds.push(code),
+    // The studio's side (web/studio): the player's room, files the studio
+    // wrote while the run goes on, and a new run asked for.
+    changed: [],
+    nextRun: null,
+    stopRun: false,
+    inRoom(name) {
+      hooks.room = bytesToKey(name);
+      document.dispatchEvent(new CustomEvent('vorlan-room', { detail: hooks.room }));
+    },
   };
+
+  // What the studio (web/studio/studio.js) uses of the page.
+  const hooks = {
+    dbName,
+    room: null,  // the position the player's run stands at, one character per byte
+    playing: false,  // this tab runs the world (another tab may hold it)
+    openDb: () => openDb(dbName),
+    bytesToKey,
+    keyToBytes,
+    // The studio wrote these files: the run reads them as it would a change on disk.
+    wrote(files) {
+      for (const [key, data] of files) host.changed.push([keyToBytes(key), data]);
+    },
+    // Ends the run (as the end of input would) and starts one at the room, as /P does.
+    playFrom(key) {
+      if (!hooks.playing) return false;
+      host.nextRun = [encoder.encode('/P'), keyToBytes(key)];
+      host.stopRun = true;
+      keys.length = 0;
+      if (keyWaiter) keyWaiter();
+      return true;
+    },
+    focusTerminal: () => term.focus(),
+    showMessage: (text) => showMessage(text),
+  };
+  window.vorlanHooks = hooks;
 
   // ---- the page ----
 
@@ -521,6 +556,7 @@
       files = await readAll(db);
     }
     host.files = files.map(([key, data]) => [keyToBytes(key), data]);
+    hooks.playing = true;
     await createVorlan({ vorlanHost: host, print: console.log, printErr: console.error });
   }
 

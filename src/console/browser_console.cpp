@@ -27,6 +27,11 @@ EM_JS(void, vorlan_reading, (int what), { Module.vorlanHost.reading(what); });
 
 EM_JS(void, vorlan_tone_start, (int hz), { Module.vorlanHost.toneStart(hz); });
 EM_JS(void, vorlan_tone_stop, (), { Module.vorlanHost.toneStop(); });
+EM_JS(void, vorlan_in_room, (const char* name, int len), {
+  if (Module.vorlanHost.inRoom) Module.vorlanHost.inRoom(HEAPU8.slice(name, name + len));
+});
+// The page ends the run, as the end of input would, to start another.
+EM_JS(int, vorlan_run_stopping, (), { return Module.vorlanHost.stopRun ? 1 : 0; });
 EM_JS(double, vorlan_wait_scale, (), { return Module.vorlanHost.waitScale; });
 EM_JS(void, vorlan_report_error, (const char* text, int len),
       { Module.vorlanHost.reportError(UTF8ToString(text, len)); });
@@ -123,7 +128,8 @@ int BrowserConsole::NextByte(bool wait) {
     if (!vorlan_key_waiting()) {
       if (!wait) return -1;
       Flush();
-      vorlan_wait_key(-1);
+      if (!vorlan_run_stopping()) vorlan_wait_key(-1);
+      if (vorlan_run_stopping()) throw EndOfInput{};
     }
     char buf[4096];
     int n = vorlan_take_keys(buf, sizeof buf);
@@ -291,6 +297,10 @@ void BrowserConsole::Sleep(unsigned ms) {
 
 DateTime BrowserConsole::Now() {
   return LocalNow();
+}
+
+void BrowserConsole::InRoom(std::string_view position) {
+  vorlan_in_room(position.data(), static_cast<int>(position.size()));
 }
 
 void BrowserConsole::ReportError(std::string_view text) {

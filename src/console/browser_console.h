@@ -27,6 +27,7 @@ class BrowserConsole : public Console {
   void Sleep(unsigned ms) override;
   DateTime Now() override;
   void ReportError(std::string_view text) override;
+  void InRoom(std::string_view position) override;
 
   // Starts a new line unless the cursor stands in column 1.
   void FreshLine();

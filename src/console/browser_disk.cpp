@@ -16,6 +16,13 @@ EM_JS(void, vorlan_file_copy, (int i, char* name, char* data), {
   HEAPU8.set(file[1], data);
 });
 EM_JS(void, vorlan_files_taken, (), { Module.vorlanHost.files = []; });
+// The files the page wrote outside the run since it last asked.
+EM_JS(int, vorlan_changes_waiting, (), {
+  const changed = Module.vorlanHost.changed;
+  if (!changed || changed.length === 0) return 0;
+  Module.vorlanHost.files = changed.splice(0);
+  return 1;
+});
 
 // 0, or the error code when the store refused the write.
 EM_ASYNC_JS(int, vorlan_store, (const char* name, int name_len, const char* data, int data_len), {
@@ -32,17 +39,25 @@ constexpr int kNotFound = 2;
 }  // namespace
 
 BrowserDisk::BrowserDisk() {
+  TakeChanges();
+}
+
+void BrowserDisk::TakeChanges() {
   int count = vorlan_file_count();
   for (int i = 0; i < count; ++i) {
     std::string name(static_cast<std::size_t>(vorlan_file_name_size(i)), '\0');
     std::string data(static_cast<std::size_t>(vorlan_file_size(i)), '\0');
     vorlan_file_copy(i, name.data(), data.data());
-    if (IsPlainName(name)) files_[std::move(name)] = std::move(data);
+    if (!IsPlainName(name)) continue;
+    auto [it, added] = files_.try_emplace(std::move(name));
+    it->second = std::move(data);
+    if (added) ++stamp_;
   }
   vorlan_files_taken();
 }
 
 std::unique_ptr<InFile> BrowserDisk::OpenRead(const std::string& name) {
+  if (vorlan_changes_waiting()) TakeChanges();
   auto it = files_.find(name);
   if (it == files_.end()) return nullptr;
   return OpenInMemory(it->second);
@@ -74,11 +89,18 @@ int BrowserDisk::Append(const std::string& name, std::string_view content) {
   return Store(name, std::move(whole));
 }
 
+std::uint64_t BrowserDisk::Stamp() {
+  if (vorlan_changes_waiting()) TakeChanges();
+  return stamp_;
+}
+
 bool BrowserDisk::Exists(const std::string& name) {
+  if (vorlan_changes_waiting()) TakeChanges();
   return files_.count(name) > 0;
 }
 
 std::uint64_t BrowserDisk::List(const std::function<void(std::string_view name)>& each) {
+  if (vorlan_changes_waiting()) TakeChanges();
   for (const auto& [name, _] : files_) each(name);
   return stamp_;
 }

@@ -22,11 +22,14 @@ class BrowserDisk : public Disk {
   bool Exists(const std::string& name) override;
   using Disk::List;
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
-  std::uint64_t Stamp() override { return stamp_; }
+  std::uint64_t Stamp() override;
 
  private:
   // Stores the file and, once the store has it, the copy in memory.
   int Store(const std::string& name, std::string content);
+  // Takes into the copy in memory the files the page wrote meanwhile
+  // (the studio's saves), as a change on disk would be seen.
+  void TakeChanges();
 
   std::map<std::string, std::string> files_;
   // Only this program changes the store while it runs, so a count of its
