@@ -28,7 +28,7 @@ std::string LinkWords(const Link& link) {
     case LinkKind::kLook:
       return link.via.empty() ? "LOOK leads to" : "LOOK " + std::string(link.via) + " leads to";
     case LinkKind::kTake:
-      return "TAKE " + std::string(link.via) + " leads to";
+      return TakeWords(link.via) + " leads to";
     case LinkKind::kMarker:
       break;
   }
@@ -187,7 +187,7 @@ class Checker {
   void MissingTargets(std::uint32_t id) {
     const std::string file(file_);
     for (const Link& link : links_) {
-      if (!link.target.empty()) continue;
+      if (!link.target.empty() || link.quiet) continue;
       // A LOOK answered READ or UNR turns the page as READ and UNR do:
       // their own findings say it.
       if (link.kind == LinkKind::kLook && !link.via.empty()) continue;
@@ -207,10 +207,6 @@ class Checker {
       }
       std::string_view title = map_.Line(id, 1);
       if (link.kind == LinkKind::kTake) {
-        if (!Contains(title, link.via))
-          text += " (" + std::string(link.via) +
-                  " is not in the title line in capitals, so TAKE takes the line's first "
-                  "eight characters)";
         Add(kind, text, file, 1);
         continue;
       }
@@ -231,6 +227,7 @@ class Checker {
     bool up_exit = !map_.Line(id, 10).empty();
     for (const Link& link : links_) {
       if (link.kind == LinkKind::kLook && !link.via.empty()) continue;  // as READ or UNR
+      if (link.quiet) continue;
       if (kind_ == FindingKind::kBlankPage && Blank(link.name) &&
           (link.kind == LinkKind::kRead || link.kind == LinkKind::kUnread)) {
         // UNR first takes the up exit, and stays there when the page
@@ -256,9 +253,7 @@ class Checker {
               file, LineOf(link));
       }
       if (kind_ == FindingKind::kHiddenMarker) {
-        // A TAKE of an object missing from the title line is found above.
-        bool take_found = link.kind != LinkKind::kTake || Contains(title, link.via);
-        if (link.kind != LinkKind::kExit && take_found &&
+        if (link.kind != LinkKind::kExit &&
             (link.name.find('*') != std::string_view::npos ||
              link.name.find('@') != std::string_view::npos))
           Add(FindingKind::kHiddenMarker,
@@ -564,7 +559,8 @@ const char* GroupId(FindingKind kind) {
   return "spelling";
 }
 
-// A JSON string of a code page 437 text.
+}  // namespace
+
 std::string JsonString(std::string_view cp437) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
@@ -584,7 +580,13 @@ std::string JsonString(std::string_view cp437) {
   return out + "\"";
 }
 
-}  // namespace
+const char* FindingHeading(FindingKind kind) {
+  return Heading(kind);
+}
+
+const char* FindingGroup(FindingKind kind) {
+  return GroupId(kind);
+}
 
 void ReportWriter::AddJson(const Finding& f) {
   if (count_ == 0)

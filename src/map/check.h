@@ -71,6 +71,12 @@ class ReportWriter {
   FindingKind last_ = FindingKind::kMissingExit;
 };
 
+// A kind's heading in the text report, and its group's word in JSON.
+const char* FindingHeading(FindingKind kind);
+const char* FindingGroup(FindingKind kind);
+// A JSON string, quotes included, of a code page 437 text.
+std::string JsonString(std::string_view cp437);
+
 // The findings grouped under their headings, UTF-8, with a closing count.
 std::string CheckReport(const std::vector<Finding>& findings);
 

@@ -27,7 +27,9 @@ TEST(CheckTest, StarterWorld) {
   // (diningrm, kitchen, LivingRm): none of that is a finding. Only DiningRm's
   // "*Bible" names a page, and DiningRm is no page: READ there finds nothing,
   // yet the dangling marker is what the author wants to hear about.
-  // LivingRm's east exit comes back from Kitchen by its south exit.
+  // LivingRm's east exit comes back from Kitchen by its south exit. TAKE
+  // E leads to "XAMPLE" and TAKE R to "OOM FOR" (Computer's letters in the
+  // title's capitals), but nobody means them: no finding.
   EXPECT_EQ(CheckReport(findings),
             "Exits to missing rooms:\n"
             "  DiningRm: north leads to \"Patio\", which names no room\n"
@@ -44,17 +46,10 @@ TEST(CheckTest, StarterWorld) {
             "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
             "\"*\")\n"
             "\n"
-            "TAKE targets that name no room:\n"
-            "  Heaven: TAKE JESUS leads to \" HEAVEN \", which names no room (JESUS is not in "
-            "the title line in capitals, so TAKE takes the line's first eight characters)\n"
-            "  Livingrm: TAKE COMPUTER leads to \" FIRST R\", which names no room (COMPUTER is "
-            "not in the title line in capitals, so TAKE takes the line's first eight "
-            "characters)\n"
-            "\n"
             "Bent exits:\n"
             "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
             "\n"
-            "11 findings.\n");
+            "9 findings.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -159,19 +154,13 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {"P1", "", "", "", "", ""})},
         {"P1", ExitsRoom("P1 *p2        @A", {"", "A"}, "READ")},
         {"P2", ExitsRoom("P2 *Gone        @p1", {}, "Bread")}},
-       {"P2: READ leads to \"GONE    \", which names no room",
-        "P2: TAKE BREAD leads to \"P2 *GONE\", which names no room (BREAD is not in the title "
-        "line in capitals, so TAKE takes the line's first eight characters)"}},
+       {"P2: READ leads to \"GONE    \", which names no room"}},
       {"a page without the markers",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {"P", "", "", "", "", ""})},
         {"P", ExitsRoom("Page of A", {"", "A"}, "read me")}},
        {"P: READ leads to \"PAGE OF \", which names no room (its title line has no \"*\")",
-        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")",
-        "P: TAKE ME leads to \"PAGE OF \", which names no room (ME is not in the title line in "
-        "capitals, so TAKE takes the line's first eight characters)",
-        "P: TAKE READ leads to \"PAGE OF \", which names no room (READ is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)"}},
+        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")"}},
       {"markers where no command follows them",
        {{"Vorlan.cfg", start},
         // LOOK goes to the vase, as the room has an Itemlist; nothing
@@ -182,8 +171,9 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"Urn", ExitsRoom("Urn", {})}},
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
-        "A: TAKE VASE leads to \"A *VASE \", which names no room (VASE is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)",
+        // V, the vase's first letter, is in the title line in capitals.
+        "A: TAKE V leads to \"ASE    @\", which names no room",
+        "A: TAKE V leads to \"ASE    @\", which holds another marker of the title line",
         "Urn: nothing leads here"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
@@ -227,9 +217,7 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         {"P", ExitsRoom("P *        @", {"", "A"}, "READ")},
         {"Q", ExitsRoom("Q *A       @", {"", "", "", "A", "C"}, "READ")},
         {"C", ExitsRoom("C", {"", "", "", "", "", "Q"})}},
-       {"P: TAKE READ leads to \"P *     \", which names no room (READ is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)",
-        "P: READ has no page to turn to, nothing follows the \"*\" of the title line; READ "
+       {"P: READ has no page to turn to, nothing follows the \"*\" of the title line; READ "
         "finds nothing to read",
         "P: UNR has no page to turn to, nothing follows the \"@\" of the title line; with no "
         "up exit the run ends there",
@@ -263,8 +251,11 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, wrapped
         "B: the \"@\" marker points to \"C       \", which names no room (B is not a page, so "
         "READ finds nothing to read there)",
+        // K first stands in capitals in DARK; KE, the shortest answer
+        // found first at KEY, stands for KEY too.
+        "A: TAKE K leads to \" LIGHT K\", which names no room",
         "B: TAKE C leads to \" @C\", which names no room",
-        "A: TAKE KEY leads to \"EY*B\", which holds another marker of the title line",
+        "A: TAKE KE leads to \"EY*B\", which holds another marker of the title line",
         "A: the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
         "B: LOOK leads to \"C @C    \", which holds another marker of the title line",
         "B: TAKE C leads to \" @C\", which holds another marker of the title line"}},

@@ -93,7 +93,7 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
       label = link.via.empty() ? "LOOK" : "LOOK " + std::string(link.via);
       break;
     case LinkKind::kTake:
-      label = "TAKE " + std::string(link.via);
+      label = TakeWords(link.via);
       break;
     case LinkKind::kMarker:
       label = std::string(1, link.marker);
@@ -140,7 +140,7 @@ class DotWriter {
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       map_.LinksOf(id, links);
-      for (const Link& link : links) lost_count += link.target.empty();
+      for (const Link& link : links) lost_count += link.target.empty() && !link.quiet;
     }
     std::vector<Lost> lost;
     lost.reserve(lost_count);
@@ -165,7 +165,7 @@ class DotWriter {
       map_.LinksOf(id, links);
       std::size_t room_first = lost.size();
       for (const Link& link : links) {
-        if (!link.target.empty()) continue;
+        if (!link.target.empty() || link.quiet) continue;
         bool known = false;
         for (std::size_t i = room_first; i < lost.size() && !known; ++i)
           known = CompareKeyParts(lost[i].key(), LostKeyPart(link.name)) == 0;
@@ -232,6 +232,7 @@ class DotWriter {
       map_.LinksOf(id, links);
       edges.clear();
       edge_of.clear();
+      std::erase_if(links, [](const Link& l) { return l.quiet && l.target.empty(); });
       for (const Link& link : links) {
         const char* style = link.kind == LinkKind::kExit     ? nullptr
                             : link.kind == LinkKind::kMarker ? "dotted"
@@ -328,6 +329,11 @@ class DotWriter {
 }  // namespace
 
 void WriteDot(const WorldMap& map, std::ostream& out) {
+  if (map.RoomCount() <= kCompassRooms) return WriteCompassDot(LayOut(map), out);
+  WriteUnplacedDot(map, out);
+}
+
+void WriteUnplacedDot(const WorldMap& map, std::ostream& out) {
   DotWriter(map, out).Write();
 }
 

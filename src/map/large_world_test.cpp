@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "map/check.h"
@@ -85,7 +86,9 @@ TEST(LargeWorldTest, FindingsComeInTheMapsOrder) {
 TEST(LargeWorldTest, EdgesComeInTheMapsOrder) {
   ReadOnlyDisk disk;
   Ring(disk);
-  std::string dot = MapDot(ReadWorldMap(disk));
+  std::ostringstream out;
+  WriteUnplacedDot(ReadWorldMap(disk), out);
+  std::string dot = out.str();
   std::size_t at = 0;
   for (int i = 0; i < kRooms; ++i) {
     for (const std::string& edge :

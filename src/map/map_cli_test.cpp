@@ -124,7 +124,7 @@ TEST(MapCliTest, CheckExitCodes) {
   EXPECT_EQ(found.code, kMapFindings);
   EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
             std::string::npos);
-  EXPECT_NE(found.out.find("\n11 findings.\n"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\n9 findings.\n"), std::string::npos) << found.out;
 }
 
 TEST(MapCliTest, TheWorldFolderIsNeverWritten) {

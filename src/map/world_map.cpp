@@ -37,14 +37,17 @@ constexpr unsigned char kTakeTurns = 8;  // TAKE turns the page the Itemlist beg
 // description, the exits. Of the Itemlist its upper-cased form is kept, for
 // the objects.
 constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10};
-constexpr std::size_t kMarkerWordSize = 8;
 
-// A letter or digit of an object's name; bytes from 128 on are the code
-// page's letters.
-bool InWord(char c) {
+// TAKE answer flags.
+constexpr unsigned char kMeant = 1;      // begins a word of the Itemlist
+constexpr unsigned char kFromItems = 2;  // the answer is a piece of the Itemlist, not the title
+
+// A letter or digit; bytes from 128 on are the code page's letters.
+bool IsWordByte(char c) {
   auto u = static_cast<unsigned char>(c);
   return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
 }
+constexpr std::size_t kMarkerWordSize = 8;
 
 unsigned char Upper(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -101,7 +104,8 @@ struct RecordView {
   std::array<std::string_view, 12> lines;
   std::string_view star, at, items;  // items upper-cased
   int objects = 0;
-  const unsigned char* object_at = nullptr;  // per object: offset, size, eight's size, eight
+  // per answer: offset, size, flags, eight's size, eight
+  const unsigned char* object_at = nullptr;
   unsigned char* targets = nullptr;
 };
 
@@ -123,7 +127,7 @@ RecordView Parse(unsigned char* r) {
   v.items = text(size);
   v.objects = *r++;
   v.object_at = r;
-  for (int i = 0; i < v.objects; ++i) r += 3 + r[2];
+  for (int i = 0; i < v.objects; ++i) r += 4 + r[3];
   v.targets = r;
   return v;
 }
@@ -170,15 +174,22 @@ void MakeLinks(const RecordView& v, std::vector<Link>& out) {
     unread.name = v.at;
     out.push_back(unread);
   }
-  std::string_view after_take;
-  if (v.header & kTakeTurns) after_take = BeginsWith(v.items, "READ") ? v.star : v.at;
-  const unsigned char* o = v.object_at;
-  for (int i = 0; i < v.objects; ++i, o += 3 + o[2]) {
+  if (v.header & kTakeTurns) {
+    // Every answer the Itemlist holds: the page turns whatever TAKE did.
     Link link;
     link.kind = LinkKind::kTake;
-    link.via = v.items.substr(o[0], o[1]);
-    link.name = after_take.empty() ? std::string_view(reinterpret_cast<const char*>(o + 3), o[2])
-                                   : after_take;
+    link.via = v.items;
+    link.name = BeginsWith(v.items, "READ") ? v.star : v.at;
+    out.push_back(link);
+    return;
+  }
+  const unsigned char* o = v.object_at;
+  for (int i = 0; i < v.objects; ++i, o += 4 + o[3]) {
+    Link link;
+    link.kind = LinkKind::kTake;
+    link.via = (o[2] & kFromItems ? v.items : v.lines[0]).substr(o[0], o[1]);
+    link.quiet = !(o[2] & kMeant);
+    link.name = std::string_view(reinterpret_cast<const char*>(o + 4), o[3]);
     out.push_back(link);
   }
 }
@@ -206,31 +217,69 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
   if (at) r += MarkerWord(title, '@');
   r += static_cast<char>(items.size());
   r += items;
-  // The words of the Itemlist ("a lamp, a rope": A, LAMP, ROPE), each
-  // once, in their order: the objects a player would name to TAKE.
+  // Every TAKE answer that leads somewhere the title line names: a piece
+  // of the upper-cased Itemlist that the title line spells in capitals.
+  // The room is the eight characters after the piece's first letter where
+  // the title first holds it; of the answers that give the same eight, the
+  // shortest (the first such) stands for them all.
+  struct Answer {
+    std::size_t at, size;
+    unsigned char flags;
+    std::string eight;
+  };
+  std::vector<Answer> answers;
+  auto add = [&](std::size_t at, std::size_t size, unsigned char flags, std::string eight) {
+    if (eight.empty()) return;  // the player stays
+    for (Answer& a : answers)
+      if (a.eight == eight) {
+        a.flags |= flags & kMeant;
+        return;
+      }
+    answers.push_back({at, size, flags, std::move(eight)});
+  };
+  // An answer that begins a word of the Itemlist is one the author meant:
+  // the object's name, or its first letter, in the title line.
+  auto meant = [&](std::string_view answer) -> unsigned char {
+    if (!IsWordByte(answer[0])) return 0;
+    for (std::size_t at = items.find(answer); at != std::string::npos;
+         at = items.find(answer, at + 1))
+      if (at == 0 || !IsWordByte(items[at - 1])) return kMeant;
+    return 0;
+  };
+  std::string_view t = title;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t n = 1; p + n <= t.size(); ++n) {
+      std::string_view answer = t.substr(p, n);
+      if (items.find(answer) == std::string::npos) break;  // nor any longer one
+      if (t.find(answer) < p) continue;  // held earlier: its room is found there
+      // A longer answer from here gives the same room.
+      add(p, n, meant(answer), UpperCase(t.substr(p + 1, 8)));
+      break;
+    }
+  }
+  // The answers the title line does not hold, and the blank answer, lead
+  // to its first eight characters and to its second to ninth: rarely a
+  // room, and never what the author meant.
+  if (!items.empty()) {
+    std::size_t other = 0;
+    while (other < items.size() && t.find(items[other]) != std::string::npos) ++other;
+    if (other < items.size()) add(other, 1, kFromItems, UpperCase(t.substr(0, 8)));
+    add(0, 0, kFromItems, UpperCase(t.substr(std::min<std::size_t>(1, t.size()), 8)));
+  }
   std::string objects;
   int count = 0;
-  std::vector<std::string_view> seen;
-  std::string_view all = items;
-  for (std::size_t at_word = 0; at_word < all.size();) {
-    while (at_word < all.size() && !InWord(all[at_word])) ++at_word;
-    std::size_t end = at_word;
-    while (end < all.size() && InWord(all[end])) ++end;
-    std::string_view word = all.substr(at_word, end - at_word);
-    if (!word.empty() && std::find(seen.begin(), seen.end(), word) == seen.end()) {
-      seen.push_back(word);
-      std::string eight = Eightafter(word, title);
-      objects += static_cast<char>(at_word);
-      objects += static_cast<char>(word.size());
-      objects += static_cast<char>(eight.size());
-      objects += eight;
-      ++count;
-    }
-    at_word = end;
+  for (const Answer& a : answers) {
+    objects += static_cast<char>(a.at);
+    objects += static_cast<char>(a.size);
+    objects += static_cast<char>(a.flags);
+    objects += static_cast<char>(a.eight.size());
+    objects += a.eight;
+    ++count;
   }
   r += static_cast<char>(count);
   r += objects;
-  link_count += count;
+  // A page's TAKE turns it as READ or UNR would: one link for all answers.
+  link_count += std::max(count, page ? 1 : 0);
   r.append(static_cast<std::size_t>(link_count) * 4, '\xFF');
   return r;
 }
@@ -271,6 +320,7 @@ WorldMap& WorldMap::operator=(WorldMap&& o) noexcept {
   long_lines_ = std::move(o.long_lines_);
   read_errors_ = std::move(o.read_errors_);
   named_by_ = std::move(o.named_by_);
+  missing_named_ = std::move(o.missing_named_);
   start_id_ = o.start_id_;
   room_count_ = o.room_count_;
   table_ = std::move(o.table_);
@@ -443,7 +493,10 @@ class WorldMapReader {
     Parallel([&](Worker& w, std::uint32_t id) { Load(w, id, !IsOwnFileName(map_.File(id))); });
     ReadSettings();
     std::vector<std::pair<std::uint32_t, const char*>> named;
-    for (const NamedRoom& room : NamedRooms()) named.emplace_back(Find(room.name), room.by);
+    for (const NamedRoom& room : NamedRooms()) {
+      named.emplace_back(Find(room.name), room.by);
+      if (named.back().first == kNoRoom) map_.missing_named_.push_back(room);
+    }
     Parallel([&](Worker& w, std::uint32_t id) {
       if (map_.entries_[id].flags & kRoomFile) AddLinks(id, &w);
     });
@@ -706,6 +759,10 @@ class WorldMapReader {
   std::vector<std::uint32_t> pending_;
   std::vector<Link> links_;
 };
+
+std::string TakeWords(std::string_view answer) {
+  return answer.empty() ? std::string("TAKE with a blank answer") : "TAKE " + std::string(answer);
+}
 
 const char* ExitWord(int exit) {
   static constexpr const char* kWords[] = {"north", "south", "east", "west", "up", "down"};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/disk.h"
+#include "world/named_rooms.h"
 
 enum class LinkKind {
   kExit,    // one of the six exits
@@ -25,8 +26,9 @@ enum class LinkKind {
   kUnread,  // UNR in a page: its "@" marker word
   kLook,    // LOOK in a room with an Itemlist: its "*" marker word; in a
             // page also LOOK answered "READ..." or "UNR..." (via)
-  kTake,    // TAKE of an object the Itemlist names (via): the eight
-            // characters after the object's first letter in the title line
+  kTake,    // TAKE answered with a piece of the Itemlist (via): the eight
+            // characters after its first letter where the title line
+            // holds it in capitals, else the title line's first eight
   kMarker,  // a "*" or "@" in a room that no command follows
 };
 
@@ -41,6 +43,10 @@ struct Link {
   std::string_view name;       // the room name as the room gives it
   std::string_view target;     // the file it opens; empty when none
   std::uint32_t to = kNoRoom;  // its room, when it opens one
+  // kTake: an answer the author hardly meant (a letter inside a word, one
+  // the title line does not hold, the blank answer): shown and followed
+  // only when it opens a room.
+  bool quiet = false;
   // The player can go along it.
   bool Followed() const { return kind != LinkKind::kMarker; }
 };
@@ -113,6 +119,7 @@ class WorldMap {
   // those for which IsRoom holds are rooms of the map.
   std::uint32_t Ids() const { return static_cast<std::uint32_t>(entries_.size()); }
   bool IsRoom(std::uint32_t id) const;
+  std::uint32_t RoomCount() const { return room_count_; }
   std::string_view File(std::uint32_t id) const;
   // Record line n, 1 to 12; lines 3 to 5 and 12 read as empty.
   std::string_view Line(std::uint32_t id, int n) const;
@@ -128,6 +135,9 @@ class WorldMap {
   void LinksOf(std::uint32_t id, std::vector<Link>& out) const;
   // The room each exit opens, north to down; kNoRoom for none.
   std::array<std::uint32_t, 6> ExitTargets(std::uint32_t id) const;
+  // The rooms the program names itself that no file is found for, each
+  // row of NamedRooms once, in its order.
+  const std::vector<NamedRoom>& MissingNamed() const { return missing_named_; }
   // The start room's id, or kNoRoom.
   std::uint32_t StartId() const { return start_id_; }
   // The id of the room of that exact file name, or kNoRoom.
@@ -176,12 +186,16 @@ class WorldMap {
   std::vector<Side> long_lines_;                                 // by id
   std::vector<Side> read_errors_;                                // by id
   std::vector<std::pair<std::uint32_t, const char*>> named_by_;  // by id, then arrival
+  std::vector<NamedRoom> missing_named_;
   std::uint32_t start_id_ = kNoRoom;
   std::uint32_t room_count_ = 0;
   // Ids + 1 by the hash of their key, 0 for a free slot; only while the
   // folder is read.
   std::vector<std::uint32_t> table_;
 };
+
+// "TAKE KEY" for the answer KEY; the blank answer said in words.
+std::string TakeWords(std::string_view answer);
 
 // Exit names, north to down: "north" and "N" for exit 0.
 const char* ExitWord(int exit);
