@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -10,8 +11,9 @@
 #include "console/cp437.h"
 #include "console/run_end.h"
 #include "map/check.h"
+#include "map/layout.h"
+#include "map/map_json.h"
 #include "map/world_map.h"
-#include "studio/compass.h"
 #include "world/names.h"
 #include "world/own_files.h"
 #include "world/room.h"
@@ -20,29 +22,9 @@
 
 namespace {
 
-// A JSON string of a text already in UTF-8.
-void AppendJsonUtf8(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : utf8) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
 // A JSON string of a code page 437 text, as it shows.
 void AppendJson(std::string& out, std::string_view cp437) {
-  AppendJsonUtf8(out, Cp437ToUtf8(cp437));
+  out += JsonString(cp437);
 }
 
 // A JSON string of bytes, one character per byte: how the page keys files.
@@ -66,24 +48,6 @@ std::string Refusal(std::string_view why) {
   std::string out = "{\"error\": ";
   AppendJson(out, why);
   return out + "}";
-}
-
-const char* KindWord(LinkKind kind) {
-  switch (kind) {
-    case LinkKind::kExit:
-      return "exit";
-    case LinkKind::kRead:
-      return "read";
-    case LinkKind::kUnread:
-      return "unr";
-    case LinkKind::kLook:
-      return "look";
-    case LinkKind::kTake:
-      return "take";
-    case LinkKind::kMarker:
-      break;
-  }
-  return "marker";
 }
 
 // The file's bytes as the disk holds them now; nullopt when it opens none.
@@ -171,75 +135,29 @@ std::string ContentVersion(std::string_view content) {
 
 std::string StudioMapJson(Disk& disk, std::string_view player) {
   WorldMap map = ReadWorldMap(disk);
-  std::vector<Finding> findings = CheckWorld(map);
-  CompassLayout layout = LayOut(map);
+  MapLayout layout = LayOut(map);
+  std::ostringstream json;
+  WriteMapJson(map, layout, CheckWorld(map), json);
   std::uint32_t player_id = kNoRoom;
   if (!TrimName(player).empty()) {
     NameIndex names;
     if (auto found = names.Find(disk, player)) player_id = map.IdOf(*found);
   }
-  std::string out = "{\"rooms\": [";
-  std::vector<Link> links;
-  bool first = true;
-  for (std::uint32_t id = 0; id < map.Ids(); ++id) {
-    if (!map.IsRoom(id)) continue;
-    out += first ? "\n" : ",\n";
-    first = false;
-    out += "{\"file\": ";
-    AppendJson(out, map.File(id));
-    out += ", \"key\": ";
-    AppendJsonBytes(out, map.File(id));
-    out += ", \"title\": ";
-    AppendJson(out, map.Line(id, 1));
-    auto [x, y] = layout.rooms[id];
-    out += ", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y);
-    if (id == map.StartId()) out += ", \"start\": true";
-    if (id == player_id) out += ", \"player\": true";
-    if (!map.Reached(id)) out += ", \"unreached\": true";
-    if (!map.RoomFile(id)) out += ", \"own\": true";
-    out += ", \"links\": [";
-    map.LinksOf(id, links);
-    bool first_link = true;
-    for (const Link& link : links) {
-      if (!link.Followed()) continue;
-      out += first_link ? "{" : ", {";
-      first_link = false;
-      out += "\"kind\": \"" + std::string(KindWord(link.kind)) + "\"";
-      if (link.kind == LinkKind::kExit) out += ", \"exit\": " + std::to_string(link.exit);
-      if (!link.via.empty()) {
-        out += ", \"via\": ";
-        AppendJson(out, link.via);
-      }
-      out += ", \"name\": ";
-      AppendJson(out, link.name);
-      out += ", \"to\": ";
-      if (link.to != kNoRoom)
-        AppendJson(out, map.File(link.to));
-      else
-        out += "null";
-      out += "}";
+  // Beside the map: each room's name bytes, by node, and the player's node.
+  std::string out = "{\"keys\": [";
+  long player_node = -1;
+  for (std::size_t i = 0; i < layout.nodes.size(); ++i) {
+    const LayoutNode& n = layout.nodes[i];
+    if (i) out += ", ";
+    if (n.missing) {
+      out += "null";
+      continue;
     }
-    out += "]}";
+    AppendJsonBytes(out, map.File(n.room));
+    if (n.room == player_id) player_node = static_cast<long>(i);
   }
-  out += "\n], \"missing\": [";
-  first = true;
-  for (const auto& m : layout.missing) {
-    out += first ? "\n" : ",\n";
-    first = false;
-    out += "{\"name\": ";
-    AppendJson(out, m.name);
-    out += ", \"x\": " + std::to_string(m.x) + ", \"y\": " + std::to_string(m.y) + "}";
-  }
-  out += "\n], \"start\": {\"position\": ";
-  AppendJson(out, map.start.position);
-  out += ", \"room\": ";
-  if (map.start.room.empty())
-    out += "null";
-  else
-    AppendJson(out, map.start.room);
-  out += "}, \"player\": ";
-  AppendJson(out, player);
-  out += ", \"check\": " + CheckJson(findings) + "}";
+  out += "], \"player\": " + (player_node < 0 ? std::string("null") : std::to_string(player_node));
+  out += ", \"map\": " + json.str() + "}";
   return out;
 }
 

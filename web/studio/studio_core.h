@@ -16,10 +16,10 @@
 // store answers so too when it sees that at the moment of writing.
 constexpr int kChangedMeanwhile = 116;
 
-// The whole map: every room with its place on the compass grid, its links,
-// the rooms the links name that are missing, the start room, the player's
-// room (a position as the player's run holds it; empty for none) and the
-// --check findings.
+// The whole map as the map tool writes it for front ends (rooms and the
+// missing names with their cells on the compass grid, the edges, the start,
+// the --check findings), with each room's name bytes and the node of the
+// player's room (a position as the player's run holds it; empty for none).
 std::string StudioMapJson(Disk& disk, std::string_view player);
 
 // A room's twelve lines as the game reads them, its file name, the file's

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "map/map_json.h"
+#include "map/world_map.h"
 #include "support/test.h"
 
 namespace {
@@ -20,16 +22,6 @@ std::string Field(const std::string& json, const std::string& name, std::size_t 
   std::regex re("\"" + name + "\": \"((?:[^\"\\\\]|\\\\.)*)\"");
   if (!std::regex_search(rest, m, re)) return "<none>";
   return m[1];
-}
-
-// Each room's place on the map's grid, by file name.
-std::map<std::string, std::pair<int, int>> Places(const std::string& json) {
-  std::map<std::string, std::pair<int, int>> out;
-  std::regex re(
-      R"re(\{"file": "([^"]*)", "key": "[^"]*", "title": "(?:[^"\\]|\\.)*", "x": (-?\d+), "y": (-?\d+))re");
-  for (std::sregex_iterator it(json.begin(), json.end(), re), end; it != end; ++it)
-    out[(*it)[1]] = {std::stoi((*it)[2]), std::stoi((*it)[3])};
-  return out;
 }
 
 std::array<std::string, 12> Typed(std::vector<std::string> lines) {
@@ -190,63 +182,24 @@ TEST(StudioNewRoomTest, ALinkThatCannotBeMadeWritesNothing) {
   EXPECT_EQ(t.disk.files, before);
 }
 
-TEST(StudioMapTest, StarterWorldOnTheCompass) {
+TEST(StudioMapTest, TheMapToolsMapWithTheNamesAndThePlayer) {
   TestWorld t;
   t.Starter();
+  t.Room("Caf\x82", {"Caf\x82"});
   std::string json = StudioMapJson(t.disk, "KITCHEN ");
-  auto places = Places(json);
-  ASSERT_EQ(places.size(), 5u) << json;
-  // DiningRm is north of Livingrm, Kitchen east of it.
-  EXPECT_LT(places["DiningRm"].second, places["Livingrm"].second);
-  EXPECT_EQ(places["DiningRm"].first, places["Livingrm"].first);
-  EXPECT_GT(places["Kitchen"].first, places["Livingrm"].first);
-  std::set<std::pair<int, int>> cells;
-  for (auto& [file, at] : places) EXPECT_TRUE(cells.insert(at).second) << file << " shares a cell";
-  EXPECT_NE(
-      json.find("\"file\": \"Livingrm\", \"key\": \"Livingrm\", \"title\": \" First Room for"),
-      std::string::npos);
-  EXPECT_NE(json.find("\"start\": true"), std::string::npos);
-  // The player's room, found from the position as the run holds it.
-  std::size_t kitchen = json.find("{\"file\": \"Kitchen\"");
-  EXPECT_LT(json.find("\"player\": true", kitchen), json.find("{\"file\"", kitchen + 1));
-  for (const char* missing : {"fronhall", "desk", "botland", "Patio", "Upland"})
-    EXPECT_NE(json.find("{\"name\": \"" + std::string(missing) + "\", \"x\""), std::string::npos)
-        << missing;
-  EXPECT_NE(json.find("\"kind\": \"exit\", \"exit\": 1, \"name\": \"fronhall\", \"to\": null"),
-            std::string::npos);
-  EXPECT_NE(
-      json.find("\"kind\": \"exit\", \"exit\": 2, \"name\": \"Kitchen\", \"to\": \"Kitchen\""),
-      std::string::npos);
-  // The check's findings, with their rooms and lines.
-  EXPECT_NE(json.find("\"room\": \"DiningRm\", \"line\": 6, \"text\": \"DiningRm: north leads to "
-                      "\\\"Patio\\\""),
-            std::string::npos)
-      << json;
-}
-
-TEST(StudioMapTest, AGridKeepsNorthUpAndEastRight) {
-  TestWorld t;
-  t.disk.files["Vorlan.cfg"] = "1\r\nR11\r\n";
-  auto name = [](int x, int y) { return "R" + std::to_string(x) + std::to_string(y); };
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      auto exit = [&](int dx, int dy) {
-        int nx = x + dx, ny = y + dy;
-        return nx < 0 || nx > 2 || ny < 0 || ny > 2 ? std::string() : name(nx, ny);
-      };
-      t.Room(name(x, y),
-             {name(x, y), "A room.", "", "", "", exit(0, -1), exit(0, 1), exit(1, 0), exit(-1, 0)});
-    }
-  }
-  auto places = Places(StudioMapJson(t.disk, ""));
-  ASSERT_EQ(places.size(), 9u);
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      auto [px, py] = places[name(x, y)];
-      EXPECT_EQ(px - places["R11"].first, x - 1) << name(x, y);
-      EXPECT_EQ(py - places["R11"].second, y - 1) << name(x, y);
-    }
-  }
+  // The map tool's own JSON map, whole.
+  std::size_t at = json.find(", \"map\": ");
+  ASSERT_NE(at, std::string::npos) << json;
+  EXPECT_EQ(json.substr(at + 9), MapJson(ReadWorldMap(t.disk)) + "}");
+  // A name per node in the map's order, null for the missing names: the
+  // room files in byte order, the code page 437 name as its bytes.
+  EXPECT_EQ(json.substr(0, json.find(']') + 1),
+            "{\"keys\": [\"Caf\\u0082\", \"DiningRm\", \"Heaven\", \"Hell\", \"Kitchen\", "
+            "\"Livingrm\", null, null, null, null, null, null, null, null, null]");
+  // The player's position names Kitchen in another letter case.
+  EXPECT_NE(json.find("\"player\": 4, "), std::string::npos) << json;
+  EXPECT_NE(StudioMapJson(t.disk, "").find("\"player\": null, "), std::string::npos);
+  EXPECT_NE(StudioMapJson(t.disk, "Nowhere").find("\"player\": null, "), std::string::npos);
 }
 
 }  // namespace
