@@ -198,7 +198,7 @@ function wirePlay() {
   $('save-zip').onclick = () => library.exportWorld(worldId);
   $('start-over').onclick = () => library.startOver(worldId);
   $('transcript').onclick = () =>
-    download(new TextEncoder().encode(screen.transcriptText()), 'vorlan-transcript.txt', 'text/plain;charset=utf-8');
+    page.download(new TextEncoder().encode(screen.transcriptText()), 'vorlan-transcript.txt', 'text/plain;charset=utf-8');
   $('smaller').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) - 1);
   $('larger').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) + 1);
   $('fit').onclick = () => screen.setUserSize(null);
