@@ -514,8 +514,12 @@ def test_live_region_in_reading_order(p, ctx):
     p.clear_worlds()
     p.open()
     first = p.js("return vorlanPage.announced()")
-    assert first[-1].startswith("You are in a large Room with short brown carpeting"), first
-    assert first[-1].endswith(PROMPT), first
+    # The first visit: the starter world is written, then played.
+    assert first[-1].endswith("You are in a large Room with short brown carpeting\n"
+                              "The ceiling is flat white, and the room is full of furniture.\n"
+                              "A TV is blaring a commercial for cookies. Stairs\n"
+                              "rise on the east, a faint light shines from the south.\n" + PROMPT), first
+    assert first[-1].count("large Room") == 1, first
     p.type("n\r")
     p.type("w\r")
     said = p.js("return vorlanPage.announced()")[len(first):]
@@ -669,6 +673,7 @@ def test_ctrl_c_over_a_selection_copies(p, ctx):
     p.type("n\r")
     assert p.row(8).startswith("A Chandelier lamp"), p.text()
     # Without a selection Ctrl+C is the terminal's: the run ends with 130.
+    p.js("vorlanPage.select(-1)")
     p.js("document.querySelector('.xterm-helper-textarea').focus()")
     p.b.press("Control+c")
     p.until("the run's end", lambda: p.stats()["runEnds"] == [130])
@@ -781,8 +786,8 @@ def test_two_worlds_side_by_side(p, ctx):
     p.accept_confirm()
     p.until("the delete", lambda: [w["name"] for w in p.worlds()] == ["My world"])
     # Start over keeps the old world too.
-    p.js("setTimeout(() => document.getElementById('start-over').click())")
     p.mark()
+    p.js("setTimeout(() => document.getElementById('start-over').click())")
     p.accept_confirm()
     p.wait_reloaded()
     assert p.row(8).startswith("You are in a large Room"), p.text()
@@ -937,8 +942,9 @@ def test_world_from_the_address(p, ctx):
     p.allowed_errors.append("missing.zip")
     p.b.get(p.site.base + "index.html?world=missing.zip&waitscale=0")
     p.until("the message", lambda: "could not be fetched (404)" in p.message())
+    p.mark()
     p.js("[...document.querySelectorAll('#message a')].find((a) => a.textContent === 'Back to your worlds').click()")
-    p.wait_settled()
+    p.wait_reloaded()
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
     p.b.get(p.site.base + "index.html?world=not_a_zip.zip")
     p.until("the message", lambda: "not a zip file" in p.message())
@@ -1228,8 +1234,9 @@ def main():
     try:
         served = os.path.join(work, "site")
         shutil.copytree(args.site, served)
-        with open(os.path.join(served, "blank.txt"), "w") as f:
-            f.write("")
+        for name in ["blank.txt", "favicon.ico"]:
+            with open(os.path.join(served, name), "w") as f:
+                f.write("")
         here = os.path.dirname(os.path.abspath(__file__))
         shutil.copy(os.path.join(here, "node_modules/axe-core/axe.min.js"), served)
         for name, data in fixtures().items():

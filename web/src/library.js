@@ -117,8 +117,8 @@ export async function render() {
   ul.replaceChildren();
   for (const w of list) {
     const li = document.createElement('li');
-    const here = w.id === page.worldId;
-    const elsewhere = !here && busy.has('vorlan play ' + w.id);
+    const here = w.id === page.worldId && storage.holds(w.id);
+    const elsewhere = !storage.holds(w.id) && busy.has('vorlan play ' + w.id);
     const title = document.createElement('span');
     title.className = 'world-title';
     title.textContent = w.name + (here ? ' (playing here)' : elsewhere ? ' (open in another tab)' : '');
@@ -135,7 +135,7 @@ export async function render() {
       }
       li.appendChild(b);
     };
-    button('Play', () => (here ? showView('play') : startRun({ world: w.id })));
+    button('Play', () => (w.id === page.worldId ? showView('play') : startRun({ world: w.id })));
     button('Rename', () => rename(w.id));
     button('Save as .zip', () => exportWorld(w.id));
     button('Delete', () => remove(w.id), elsewhere ? 'It is open in another tab' : '');

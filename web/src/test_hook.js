@@ -29,7 +29,7 @@ export function install(page) {
     announced: () => Array.from(document.getElementById('announcer').children, (p) => p.textContent),
     downloads,
     copied,
-    select: (col, row, length) => screen.term.select(col, row, length),
+    select: (col, row, length) => (col < 0 ? screen.term.clearSelection() : screen.term.select(col, row, length)),
     selection: () => screen.term.getSelection(),
   };
 }
