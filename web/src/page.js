@@ -74,10 +74,11 @@ export function showView(name) {
 // ---- the world played ----
 
 export function currentWorldId() {
-  if (publishedUrl) return storage.publishedId(publishedUrl);
   const list = storage.libraryWithOwnWorld();
+  if (publishedUrl) return storage.publishedId(publishedUrl);
   const chosen = localStorage.getItem(CURRENT);
-  return list.some((w) => w.id === chosen) ? chosen : list[0].id;
+  if (list.some((w) => w.id === chosen)) return chosen;
+  return (list.find((w) => !w.published) || list[0]).id;
 }
 
 const worldId = currentWorldId();
@@ -181,11 +182,18 @@ async function firstVisitOfPublished() {
 
 // ---- the page going away: the run saves, and resumes on the next visit ----
 
+// A phone or a tablet may discard a hidden page without a pagehide, so
+// there hiding the page saves too; on a computer, where a hidden tab is
+// kept, switching tabs leaves a half-answered dialogue alone.
 function wireLifecycle() {
+  const discards = matchMedia('(pointer: coarse)').matches;
   window.addEventListener('pagehide', () => bridge.endInput());
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') bridge.endInput();
-    else bridge.resumeInput();
+    if (document.visibilityState === 'hidden') {
+      if (discards) bridge.endInput();
+    } else {
+      bridge.resumeInput();
+    }
   });
   window.addEventListener('pageshow', (e) => {
     if (e.persisted) bridge.resumeInput();
@@ -231,6 +239,7 @@ async function start() {
       'meanwhile Your worlds can open or add another.'),
   );
   showMessage('');
+  if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
   let stored = storage.findWorld(worldId);
   if (publishedUrl && !stored) {
     try {
