@@ -33,10 +33,6 @@ class Console {
   // Sound a note; returns when it has played.
   virtual void Tone(unsigned hz, unsigned ms) = 0;
   virtual void Sleep(unsigned ms) = 0;
-
-  // The play loop has loaded the room of this position for a turn. A
-  // console that shows where the player stands (the web page's) takes it.
-  virtual void InRoom(std::string_view position) { (void)position; }
   // Both may end early for a key: on a terminal, a key typed before or
   // during a note or a sleep ends it at once and is kept, unread, for the
   // next ReadLine or ReadKey; until that read, every note and sleep returns

@@ -57,7 +57,6 @@ void PlayLoop(State& s) {
       p.Quit = true;
       return;
     }
-    s.io.con.InRoom(w.Position);
     if (Contains(w.record.Line1, "DARK")) p.Dark = true;
     if (Contains(w.record.Line1, "LIGHT")) p.Dark = false;
     if (Contains(w.record.Line1, "TOGGLE")) p.Dark = !p.Dark;
