@@ -17,6 +17,9 @@
 
 namespace {
 
+// The rooms of the starter world, as vorlan writes it into an empty folder.
+constexpr std::string_view kStarterRooms[] = {"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm"};
+
 std::string LinkWords(const Link& link) {
   switch (link.kind) {
     case LinkKind::kExit:
@@ -66,7 +69,7 @@ class Checker {
   // (bent exits, found from either room of a pair, are sorted whole).
   void Run(const FindingSink& each) {
     each_ = &each;
-    for (int k = 0; k <= static_cast<int>(FindingKind::kSpelling); ++k) {
+    for (int k = 0; k <= static_cast<int>(FindingKind::kNamedNote); ++k) {
       kind_ = static_cast<FindingKind>(k);
       if (IsNote(kind_) && !options_.strict) continue;
       switch (kind_) {
@@ -99,6 +102,10 @@ class Checker {
         case FindingKind::kNextRoom:
         case FindingKind::kSpelling:
           EachRoom([](Checker& c, std::uint32_t id) { c.Notes(id); });
+          break;
+        case FindingKind::kMissingNamed:
+        case FindingKind::kNamedNote:
+          MissingNamed();
           break;
       }
       Flush();
@@ -303,15 +310,14 @@ class Checker {
       return;
     }
     // A room that no exit leads into (Heaven, entered by PRAY) has exits
-    // that are ways out; nobody expects to walk back in. The start room
-    // is walked out of all the same.
+    // that are ways out; nobody expects to walk back in. Where the last
+    // run stopped changes nothing here.
     std::vector<bool> walked_into(map_.Ids());
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       for (std::uint32_t to : map_.ExitTargets(id))
         if (to != kNoRoom && to != id) walked_into[to] = true;
     }
-    if (map_.StartId() != kNoRoom) walked_into[map_.StartId()] = true;
     walked_into_ = &walked_into;
     EachRoom([](Checker& c, std::uint32_t id) { c.ReturnsOf(id); }, false);
     walked_into_ = nullptr;
@@ -403,6 +409,32 @@ class Checker {
           file_);
   }
 
+  // The rooms the program goes to by itself, by their first spelling, the
+  // commands that go there named together. The starter world has no
+  // Hallclos either: a world without it plays as meant.
+  void MissingNamed() {
+    std::vector<std::pair<std::string_view, std::string>> rooms;
+    for (const NamedRoom& room : map_.MissingNamed()) {
+      auto same = std::find_if(rooms.begin(), rooms.end(), [&](const auto& r) {
+        return CompareNameKeys(r.first, room.name) == 0;
+      });
+      if (same == rooms.end()) {
+        rooms.emplace_back(room.name, room.by);
+      } else if (same->second.find(room.by) == std::string::npos) {
+        same->second += " and ";
+        same->second += room.by;
+      }
+    }
+    for (const auto& [name, by] : rooms) {
+      bool starter = false;
+      for (std::string_view r : kStarterRooms) starter = starter || CompareNameKeys(r, name) == 0;
+      bool both = by.find(" and ") != std::string::npos;
+      Add(starter ? FindingKind::kMissingNamed : FindingKind::kNamedNote,
+          by + (both ? " lead" : " leads") + " to " + Quoted(name) + ", which names no room" +
+              (starter ? "" : " (the starter world has none either)"));
+    }
+  }
+
   void Start() {
     const StartRoom& start = map_.start;
     if (!start.settings_file) {
@@ -441,6 +473,8 @@ const char* Heading(FindingKind kind) {
       return "Pages whose READ or UNR target is missing:";
     case FindingKind::kMissingTake:
       return "TAKE targets that name no room:";
+    case FindingKind::kMissingNamed:
+      return "Rooms the program goes to by itself that are missing:";
     case FindingKind::kBlankPage:
       return "Pages that turn to nothing:";
     case FindingKind::kOwnName:
@@ -462,9 +496,11 @@ const char* Heading(FindingKind kind) {
     case FindingKind::kNextRoom:
       return "Notes: rooms where NEXTROOM ends the run:";
     case FindingKind::kSpelling:
+      return "Notes: exits that find their room only in another spelling:";
+    case FindingKind::kNamedNote:
       break;
   }
-  return "Notes: exits that find their room only in another spelling:";
+  return "Notes: rooms the program goes to by itself that are missing:";
 }
 
 }  // namespace
@@ -508,6 +544,14 @@ void ReportWriter::Spill(bool all) {
 void ReportWriter::End() {
   if (json_) return EndJson();
   if (count_) buf_ += "\n";
+  if (start_ && start_->settings_file && !start_->position.empty()) {
+    buf_ += "Saved start: ";
+    if (start_->room.empty())
+      AppendUtf8(buf_, Quoted(start_->position) + " (no such room)");
+    else
+      AppendUtf8(buf_, start_->room);
+    buf_ += "\n";
+  }
   buf_ += count_ == 0   ? std::string("No findings.")
           : count_ == 1 ? std::string("1 finding.")
                         : NumberText(static_cast<long>(count_)) + " findings.";
@@ -533,6 +577,8 @@ const char* GroupId(FindingKind kind) {
       return "missing-page";
     case FindingKind::kMissingTake:
       return "missing-take";
+    case FindingKind::kMissingNamed:
+      return "missing-named";
     case FindingKind::kBlankPage:
       return "blank-page";
     case FindingKind::kOwnName:
@@ -554,9 +600,11 @@ const char* GroupId(FindingKind kind) {
     case FindingKind::kNextRoom:
       return "nextroom";
     case FindingKind::kSpelling:
+      return "spelling";
+    case FindingKind::kNamedNote:
       break;
   }
-  return "spelling";
+  return "named-note";
 }
 
 }  // namespace
@@ -608,6 +656,15 @@ void ReportWriter::EndJson() {
     buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
   else
     buf_ += "\n  ],\n";
+  if (start_) {
+    buf_ += "  \"start\": {\"settings_file\": ";
+    buf_ += start_->settings_file ? "true" : "false";
+    buf_ += ", \"position\": ";
+    buf_ += start_->settings_file ? JsonString(start_->position) : std::string("null");
+    buf_ += ", \"room\": ";
+    buf_ += start_->room.empty() ? std::string("null") : JsonString(start_->room);
+    buf_ += "},\n";
+  }
   buf_ += "  \"errors\": " + NumberText(static_cast<long>(count_ - notes_)) +
           ",\n  \"notes\": " + NumberText(static_cast<long>(notes_)) + "\n}\n";
   Spill(true);

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "map/map_test_helpers.h"
 #include "support/test.h"
+#include "world/named_rooms.h"
+#include "world/names.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
@@ -13,8 +17,12 @@ using maptest::Texts;
 
 namespace {
 
+// The findings of a fixture world, but for the rooms the program goes to
+// by itself, which the small worlds here lack (see MissingNamedRooms).
 std::vector<Finding> Check(Disk& disk) {
-  return CheckWorld(ReadWorldMap(disk));
+  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
+  std::erase_if(all, [](const Finding& f) { return f.kind == FindingKind::kMissingNamed; });
+  return all;
 }
 
 }  // namespace
@@ -122,9 +130,15 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {})},
         {"Hallclos", ExitsRoom("Closet", {"", "", "", "", "", "A"})}},
        {}},
-      {"the start room walks out one way",
+      {"a start room no exit leads into has exits out, wherever the last run stopped",
        {{"Vorlan.cfg", start}, {"A", ExitsRoom("A", {"B"})}, {"B", ExitsRoom("B", {})}},
-       {"A: north leads to B, but no exit of B leads back"}},
+       {}},
+      {"a room walked into, and out one way",
+       {{"Vorlan.cfg", start},
+        {"A", ExitsRoom("A", {"B"})},
+        {"B", ExitsRoom("B", {"C"})},
+        {"C", ExitsRoom("C", {})}},
+       {"B: north leads to C, but no exit of C leads back"}},
       {"a start that names no room leaves everything unreached",
        {{"Vorlan.cfg", "1\r\nAttic\r\n"}, {"A", ExitsRoom("A", {})}},
        {"A: nothing leads here", "Vorlan.cfg: the start position \"Attic\" names no room"}},
@@ -239,8 +253,8 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         "editor refuses it",
         "A: east leads to \"x.vorlan-tmp-1\", a name the program keeps for its own files; the "
         "editor refuses it",
-        // The exit finds the settings file, and the player would walk into it.
-        "A: north leads to Vorlan.cfg, but no exit of Vorlan.cfg leads back",
+        // The exit finds the settings file, and the player would walk into
+        // it; A is walked into by nothing, so that is a way out.
         "Vorlan.cfg: 2 lines, not 12"}},
       {"markers that hide each other, DARK with LIGHT",
        {{"Vorlan.cfg", start},
@@ -273,17 +287,26 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
   disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
   disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
   disk.files["Lost"] = ExitsRoom("Lost", {});
-  const std::vector<std::string> errors = {"Lost: nothing leads here"};
+  // The rooms the program goes to by itself: those the starter world has
+  // are errors, Hallclos (which it lacks too) a note.
+  const std::vector<std::string> errors = {
+      "DAMN and PRAY lead to \"Hell\", which names no room",
+      "GO HOME leads to \"Livingrm\", which names no room",
+      "PRAY leads to \"HEAVEN\", which names no room", "Lost: nothing leads here"};
   EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
   std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
   std::vector<std::string> want = errors;
-  want.insert(want.end(), {"B: the north exit is blank, so NEXTROOM here ends the run",
-                           "A: north names \"b  \", found only as B"});
+  want.insert(want.end(),
+              {"B: the north exit is blank, so NEXTROOM here ends the run",
+               "A: north names \"b  \", found only as B",
+               "XYZZY leads to \"Hallclos\", which names no room (the starter world has none "
+               "either)"});
   EXPECT_EQ(Texts(strict), want);
-  EXPECT_FALSE(IsNote(strict[0].kind));
-  EXPECT_TRUE(IsNote(strict[1].kind));
-  EXPECT_EQ(strict[1].room, "B");
-  EXPECT_EQ(strict[2].line, 6);
+  EXPECT_FALSE(IsNote(strict[3].kind));
+  EXPECT_TRUE(IsNote(strict[4].kind));
+  EXPECT_EQ(strict[4].room, "B");
+  EXPECT_EQ(strict[5].line, 6);
+  EXPECT_TRUE(IsNote(strict[6].kind));
   EXPECT_NE(CheckReport(strict).find("Notes: exits that find their room only in another "
                                      "spelling:\n  A: north names \"b  \", found only as B\n"),
             std::string::npos);
@@ -304,4 +327,62 @@ TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
   EXPECT_EQ(a, b);
   EXPECT_LT(a.find("Bee: nothing"), a.find("Yew: nothing"));
   EXPECT_LT(a.find("A: north"), a.find("A: south"));
+}
+
+TEST(CheckTest, FindingsStayPutWhereverTheLastRunStopped) {
+  // The starter world saved at Livingrm, at Heaven (where PRAY goes), and
+  // in the kitchen: the same findings, only the saved start differs.
+  std::vector<std::string> first;
+  for (const char* start : {"Livingrm", "Heaven", "kitchen", "HELL"}) {
+    TestWorld t;
+    t.Starter();
+    t.disk.files["Vorlan.cfg"] = std::string("2\r\n") + start + "\r\n";
+    WorldMap map = ReadWorldMap(t.disk);
+    std::vector<std::string> texts = Texts(CheckWorld(map, {.strict = true}));
+    if (first.empty()) {
+      first = texts;
+      ASSERT_FALSE(first.empty());
+    }
+    EXPECT_EQ(texts, first) << start;
+    std::ostringstream out;
+    ReportWriter writer(out, false);
+    writer.SavedStart(map.start);
+    writer.End();
+    EXPECT_NE(out.str().find("Saved start: "), std::string::npos) << start;
+  }
+}
+
+TEST(CheckTest, MissingNamedRoomsAreErrorsWhereTheStarterWorldHasThem) {
+  TestWorld starter;
+  starter.Starter();
+  WorldMap starter_map = ReadWorldMap(starter.disk);
+  // The starter world itself: only Hallclos, a note.
+  std::vector<Finding> own = CheckWorld(starter_map, {.strict = true});
+  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kMissingNamed), std::vector<std::string>{});
+  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kNamedNote),
+            std::vector<std::string>{"XYZZY leads to \"Hallclos\", which names no room (the "
+                                     "starter world has none either)"});
+  EXPECT_TRUE(maptest::TextsOf(CheckWorld(starter_map), FindingKind::kNamedNote).empty());
+  // A world with none of them: each is an error exactly where the starter
+  // world, as the game writes it, has the room.
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
+  disk.files["A"] = ExitsRoom("A", {});
+  std::vector<Finding> found = CheckWorld(ReadWorldMap(disk), {.strict = true});
+  for (const NamedRoom& room : NamedRooms()) {
+    bool in_starter = false;
+    for (std::uint32_t id = 0; id < starter_map.Ids(); ++id)
+      in_starter = in_starter || (starter_map.IsRoom(id) &&
+                                  CompareNameKeys(starter_map.File(id), room.name) == 0);
+    int errors = 0, notes = 0;
+    for (const Finding& f : found) {
+      if (f.text.find("\"" + std::string(room.name) + "\"") == std::string::npos &&
+          f.text.find(room.by) == std::string::npos)
+        continue;
+      errors += f.kind == FindingKind::kMissingNamed;
+      notes += f.kind == FindingKind::kNamedNote;
+    }
+    EXPECT_EQ(errors > 0, in_starter) << room.name;
+    EXPECT_EQ(notes > 0, !in_starter) << room.name;
+  }
 }

@@ -55,20 +55,8 @@ std::string_view LostKeyPart(std::string_view name) {
   return TrimName(name.substr(0, Text20::kCapacity));  // GetRoom keeps 20 characters
 }
 
-// Compares two keys' parts as their keys: upper-cased.
-int CompareKeyParts(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 int CompareLost(std::string_view a, std::string_view b) {
-  return CompareKeyParts(LostKeyPart(a), LostKeyPart(b));
+  return CompareNameKeys(LostKeyPart(a), LostKeyPart(b));
 }
 
 void AppendMissingId(std::string& out, std::string_view name) {
@@ -113,12 +101,7 @@ struct Lost {
   std::string_view key() const { return {name, key_size}; }
   static Lost Of(std::string_view name, std::size_t seen) {
     std::string_view key = LostKeyPart(name);
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      auto c = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
-      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-      prefix = prefix << 8 | c;
-    }
+    std::uint64_t prefix = NameKeyPrefix(key);
     return {name.data(), prefix, static_cast<std::uint32_t>(seen),
             static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(key.size())};
   }
@@ -168,7 +151,7 @@ class DotWriter {
         if (!link.target.empty() || link.quiet) continue;
         bool known = false;
         for (std::size_t i = room_first; i < lost.size() && !known; ++i)
-          known = CompareKeyParts(lost[i].key(), LostKeyPart(link.name)) == 0;
+          known = CompareNameKeys(lost[i].key(), LostKeyPart(link.name)) == 0;
         if (!known) lost.push_back(Lost::Of(link.name, lost.size()));
       }
     }
@@ -178,12 +161,12 @@ class DotWriter {
     // By key, the name first met first; then each key once.
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      int c = CompareKeyParts(a.key(), b.key());
+      int c = CompareNameKeys(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
     });
     lost.erase(std::unique(lost.begin(), lost.end(),
                            [](const Lost& a, const Lost& b) {
-                             return a.prefix == b.prefix && CompareKeyParts(a.key(), b.key()) == 0;
+                             return a.prefix == b.prefix && CompareNameKeys(a.key(), b.key()) == 0;
                            }),
                lost.end());
 

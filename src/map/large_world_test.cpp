@@ -70,6 +70,9 @@ void Mixed(ReadOnlyDisk& disk) {
 TEST(LargeWorldTest, FindingsComeInTheMapsOrder) {
   ReadOnlyDisk disk;
   Ring(disk);
+  // The rooms the program goes to by itself, not to be missed.
+  for (const char* room : {"Livingrm", "Hell", "Heaven", "Hallclos"})
+    disk.files[room] = ExitsRoom(room, {});
   std::string want = "Exits to missing rooms:\n";
   for (int i = 0; i < kRooms; ++i)
     want += "  " + Name(i) + ": east leads to \"gone" + Name(i) + "\", which names no room\n";

@@ -132,6 +132,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (options.check) {
     ReportWriter writer(out, options.json);
     CheckWorld(map, {.strict = options.strict}, [&](const Finding& f) { writer.Add(f); });
+    writer.SavedStart(map.start);
     writer.End();
     out.flush();
     if (!out) {

@@ -113,9 +113,12 @@ TEST(MapCliTest, CheckExitCodes) {
   clean.Write("Vorlan.cfg", "1\r\nA\r\n");
   clean.Write("A", ExitsRoom("A", {"B"}));
   clean.Write("B", ExitsRoom("B", {"", "a"}));
+  // The rooms GO HOME, DAMN and PRAY go to; a world may do without Hallclos.
+  for (const char* room : {"Livingrm", "Hell", "Heaven"}) clean.Write(room, ExitsRoom(room, {}));
   Outcome ok = Map({"--check", clean.path.string()});
   EXPECT_EQ(ok.code, kMapClean) << ok.out;
-  EXPECT_EQ(ok.out, "No findings.\n");
+  // Where the next run starts is said, but is no finding.
+  EXPECT_EQ(ok.out, "Saved start: A\nNo findings.\n");
   EXPECT_EQ(ok.err, "");
 
   TempFolder starter("starter");

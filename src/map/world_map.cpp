@@ -49,34 +49,6 @@ bool IsWordByte(char c) {
 }
 constexpr std::size_t kMarkerWordSize = 8;
 
-unsigned char Upper(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
-std::uint64_t HashKey(std::string_view key) {
-  std::uint64_t h = 1469598103934665603u;
-  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return h ^ (h >> 29);
-}
-
-// The key of a name as the game's lookup matches it (NameKey), hashed
-// without making it.
-std::uint64_t HashNameKey(std::string_view name) {
-  name = TrimName(name);
-  std::uint64_t h = 1469598103934665603u;
-  for (char c : name) h = (h ^ Upper(c)) * 1099511628211u;
-  return h ^ (h >> 29);
-}
-
-bool KeyEquals(std::string_view name, std::string_view key) {
-  name = TrimName(name);
-  if (name.size() != key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (Upper(name[i]) != static_cast<unsigned char>(key[i])) return false;
-  return true;
-}
-
 // A file read whole, read back as the disk's files are read: its bytes,
 // then the error that cut it short, or its end.
 class BytesFile : public InFile {
@@ -415,11 +387,11 @@ std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) con
   if (table_.empty()) return kNoRoom;
   std::size_t mask = table_.size() - 1;
   std::uint32_t first = kNoRoom;
-  for (std::size_t h = HashKey(key) & mask;; h = (h + 1) & mask) {
+  for (std::size_t h = NameKeyHash(key) & mask;; h = (h + 1) & mask) {
     std::uint32_t v = table_[h];
     if (v == 0) break;
     std::uint32_t id = v - 1;
-    if (!KeyEquals(File(id), key)) continue;
+    if (!HasNameKey(File(id), key)) continue;
     if (File(id) == exact) return id;
     first = std::min(first, id);  // ids run in byte order
   }
@@ -606,7 +578,7 @@ class WorldMapReader {
     while (size < entries.size() * 2) size *= 2;
     map_.table_.assign(size, 0);
     for (std::uint32_t id = 0; id < entries.size(); ++id) {
-      std::size_t h = HashNameKey(map_.File(id)) & (size - 1);
+      std::size_t h = NameKeyHash(map_.File(id)) & (size - 1);
       while (map_.table_[h]) h = (h + 1) & (size - 1);
       map_.table_[h] = id + 1;
     }
