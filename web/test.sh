@@ -9,4 +9,8 @@ start=$(date +%s)
 vorlan=()
 [ -x "$root/build/vorlan" ] && vorlan=(--vorlan "$root/build/vorlan")
 /usr/bin/python3 "$root/web/test_web.py" "$root/build-web/site" "${vorlan[@]}" --screenshot "$shot"
+# The studio (the Map view) in Chromium and Firefox, its share of the site
+# and the time to draw a 5,000-room map; a picture of it for the README.
+"$root/web/build.sh" --test "$root/build-web/site-test" >/dev/null
+node "$root/web/studio/test_studio.mjs" "$root/build-web/site-test" --screenshot "$root/build-web/studio.png"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -10,10 +10,13 @@ const CELL_H = 90;
 const BOX_W = 136;
 const BOX_H = 50;
 const EXIT_WORDS = ['north', 'south', 'east', 'west', 'up', 'down'];
+const EXIT_KINDS = new Set(['two-way', 'one-way', 'bent', 'up-down']);
 const ARROW_EXIT = { ArrowUp: 0, ArrowDown: 1, ArrowRight: 2, ArrowLeft: 3, PageUp: 4, PageDown: 5 };
 
+const ARROW =
+  '<defs><marker id="studio-arrow" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="7" markerHeight="7" ' +
+  'orient="auto-start-reverse"><path d="M0,0 L10,5 L0,10 z"/></marker></defs>';
 const esc = (s) => s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const nameKey = (s) => s.replace(/ +$/, '').toUpperCase();
 const short = (s, n) => (s.length > n ? s.slice(0, n - 1) + '…' : s);
 
 export class MapView {
@@ -31,24 +34,32 @@ export class MapView {
     const t0 = performance.now();
     this.map = map;
     this.rooms = new Map(map.rooms.map((r) => [r.file, r]));
-    const missingAt = new Map(map.missing.map((m) => [nameKey(m.name), m]));
     const centre = (p) => [p.x * CELL_W + BOX_W / 2, p.y * CELL_H + BOX_H / 2];
     const lines = [];
-    const seen = new Set();
-    for (const r of map.rooms) {
-      for (const l of r.links) {
-        const to = l.to !== null ? this.rooms.get(l.to) : missingAt.get(nameKey(l.name));
-        if (!to) continue;
-        const dashed = l.kind !== 'exit';
-        // A two-way exit is one line.
-        const pair = [r.file, l.to === null ? '?' + nameKey(l.name) : l.to].sort().join('\0') + dashed;
-        if (seen.has(pair)) continue;
-        seen.add(pair);
-        const [x1, y1] = centre(r);
-        const [x2, y2] = centre(to);
-        const cls = (dashed ? 'link dashed' : 'link') + (l.to === null ? ' to-missing' : '');
-        lines.push(`<line class="${cls}" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}"/>`);
+    for (const e of map.edges) {
+      const a = map.nodes[e.from];
+      const b = map.nodes[e.to];
+      if (a === b) continue;
+      const dashed = !EXIT_KINDS.has(e.kind);
+      const cls = (dashed ? 'link dashed' : 'link') + (e.missing ? ' to-missing' : '');
+      const [x1, y1] = centre(a);
+      let [x2, y2] = centre(b);
+      // One way has an arrow, at the edge of the box it leads to; an exit
+      // whose rooms could not sit side by side bends.
+      const oneWay = e.kind === 'one-way' || (dashed && !e.back);
+      const arrow = oneWay ? ' marker-end="url(#studio-arrow)"' : '';
+      const bends = !dashed && !e.straight && x1 !== x2 && y1 !== y2;
+      if (oneWay) {
+        const dx = bends ? 0 : x2 - x1;
+        const dy = y2 - y1;
+        const t = Math.min(dx ? BOX_W / 2 / Math.abs(dx) : Infinity, dy ? BOX_H / 2 / Math.abs(dy) : Infinity);
+        if (t < 1) [x2, y2] = [x2 - dx * t, y2 - dy * t];
       }
+      if (bends)
+        lines.push(`<polyline class="${cls}" points="${x1},${y1} ${x2},${y1} ${x2},${y2}" fill="none"${arrow}/>`);
+      else lines.push(`<line class="${cls}" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}"${arrow}/>`);
+      if (e.kind === 'up-down')
+        lines.push(`<text class="link-label" x="${(x1 + x2) / 2 + 4}" y="${(y1 + y2) / 2 - 4}">${esc(e.label.join(' '))}</text>`);
     }
     const boxes = [];
     for (const r of map.rooms) {
@@ -75,7 +86,7 @@ export class MapView {
           `<text x="6" y="38" class="title">no such room</text></g>`
       );
     }
-    this.layer.innerHTML = lines.join('') + boxes.join('');
+    this.layer.innerHTML = ARROW + lines.join('') + boxes.join('');
     // One room takes Tab at a time; the arrow keys reach the others.
     const first = this.layer.querySelector('g.room.player') || this.layer.querySelector('g.room.start') ||
       this.layer.querySelector('g.room');
@@ -162,8 +173,8 @@ export class MapView {
   // nearest room that lies that way on the map.
   neighbour(file, exit) {
     const r = this.rooms.get(file);
-    const link = r.links.find((l) => l.kind === 'exit' && l.exit === exit && l.to !== null);
-    if (link) return link.to;
+    const way = r.ways.find((w) => w.exit === exit && w.to !== null);
+    if (way) return way.to;
     const [dx, dy] = [[0, -1], [0, 1], [1, 0], [-1, 0], [1, -1], [-1, 1]][exit];
     let best = null;
     let bestD = Infinity;

@@ -3,15 +3,14 @@
 // "New room", and "Play from here" in the page's terminal. Loaded with the
 // page; its WebAssembly module only when the view is first opened.
 
+import { addView, startRun, page, world as played } from '../src/page.js';
+import { holds, TAB } from '../src/storage.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
 
-const hooks = window.vorlanHooks;
-const section = document.getElementById('studio');
-const playButton = document.getElementById('view-play');
-const mapButton = document.getElementById('view-map');
-const playParts = [document.getElementById('terminal'), ...document.querySelectorAll('.hint')];
+const section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
+document.querySelector('main').appendChild(section);
 
 // For the tests and the figures: how many times the map was drawn, and how long the last took.
 const state = { draws: 0, drawMs: null, ready: false, error: null };
@@ -87,7 +86,7 @@ async function choose(key, line) {
 // The map drawn again from the files as the store holds them now.
 async function refresh() {
   await world.reload();
-  map = await world.map(hooks.room);
+  map = await world.map(page.bridge.room);
   state.drawMs = view.draw(map);
   state.map = map;
   state.draws += 1;
@@ -101,7 +100,7 @@ async function refresh() {
 function findings() {
   const ul = document.getElementById('studio-findings');
   ul.innerHTML = '';
-  const all = map.check.findings;
+  const all = map.findings;
   if (!all.length) ul.appendChild(el('li', {}, 'The check finds nothing.'));
   for (const f of all) {
     const li = el('li', { class: f.severity });
@@ -136,9 +135,9 @@ function list() {
     });
     li.appendChild(b);
     const marks = [r.start && 'the start', r.player && 'you are here', r.unreached && 'reached by nothing'].filter(Boolean);
-    const ways = r.links.map((l) => {
-      const how = l.kind === 'exit' ? EXIT_WORDS[l.exit] : l.kind.toUpperCase() + (l.via ? ' ' + l.via : '');
-      return how + ' to ' + (l.to === null ? l.name.trim() + ' (missing)' : l.to);
+    const ways = r.ways.map((w) => {
+      const how = w.exit >= 0 ? EXIT_WORDS[w.exit] : w.command;
+      return how + ' to ' + (w.to === null ? w.name + ' (missing)' : w.to);
     });
     li.append(
       ': ' + (r.title.trim() || '(no title)') + (marks.length ? ' (' + marks.join(', ') + ')' : '') + '. ' +
@@ -196,38 +195,42 @@ function openNewRoom() {
   d.showModal();
 }
 
+// A run in the room, as /P starts one: the page starts again on it, and
+// the run it ends saves as Q does.
 function playFrom(key) {
-  if (!hooks.playFrom(key)) {
+  if (!holds(played.id)) {
     form.say('This world plays in another tab of this browser; play it there.', true);
     return;
   }
-  show('play');
+  startRun({ room: key });
 }
 
-function show(which) {
-  const studio = which === 'map';
-  section.hidden = !studio;
-  for (const p of playParts) p.hidden = studio;
-  playButton.setAttribute('aria-pressed', String(!studio));
-  mapButton.setAttribute('aria-pressed', String(studio));
-  if (studio) {
-    opening = opening || openStudio();
-    opening.then(() => refresh()).catch((e) => {
+function shown() {
+  opening = opening || openStudio();
+  opening
+    .then(() => refresh())
+    .catch((e) => {
       state.error = e.message;
       section.textContent = 'The studio could not start: ' + e.message;
     });
-  } else {
-    hooks.focusTerminal();
-  }
 }
 
 async function openStudio() {
   section.textContent = 'Loading the studio…';
-  world = new StudioWorld(hooks);
+  world = new StudioWorld();
   await world.open();
   build();
   state.ready = true;
 }
 
-playButton.addEventListener('click', () => show('play'));
-mapButton.addEventListener('click', () => show('map'));
+addView('map', 'Map', section, shown);
+// Where the game's run went shows when the map is next drawn; the map
+// follows the other tabs' and the game's writes while it is open.
+let following = null;
+played.onChange((c) => {
+  if (c.writer === TAB || section.hidden || !state.ready || following) return;
+  following = setTimeout(() => {
+    following = null;
+    refresh();
+  }, 50);
+});

@@ -4,6 +4,7 @@
 // the site, gzipped, and the time to draw a 5,000-room world's map.
 //
 // Usage: node test_studio.mjs SITE_DIR [--engine chromium|firefox] [--screenshot PNG]
+// (a site built with build.sh --test, which has the page's test hook).
 // Prints one line per case and "N passed, N failed"; exits 1 on a failure.
 
 import http from 'node:http';
@@ -74,7 +75,7 @@ async function open(page, base) {
 // Opens the Map view and waits until it is drawn (again).
 async function openMap(page) {
   const before = await page.evaluate(() => (window.vorlanStudio ? vorlanStudio.draws : 0));
-  await page.click('#view-map');
+  await page.click('nav [data-view="map"]');
   await until(page, 'the map', (n) => window.vorlanStudio && vorlanStudio.draws > n, before);
 }
 
@@ -170,7 +171,7 @@ async function testStarterMap(page, ctx) {
   const [kx] = await place(page, 'Kitchen');
   assert(dy < ly && kx > lx, 'DiningRm above Livingrm, Kitchen right of it');
   // By keyboard: into the map with Tab, north along the exit, Enter opens DiningRm.
-  await page.focus('#view-map');
+  await page.focus('nav [data-view="map"]');
   for (let i = 0; i < 8; ++i) {
     await page.keyboard.press('Tab');
     if (await page.evaluate(() => !!document.activeElement.closest('#studio-map'))) break;
@@ -229,21 +230,13 @@ async function testEditSaveExport(page, ctx) {
   assert(after.title === 'Kitchen café ╔═╗', 'the map shows the new title: ' + after.title);
   assert(!after.upland && !after.finding, 'Upland is no longer on the map nor among the findings');
   // The exit in lower case leads to Heaven, by the game's name rules.
-  const link = await page.evaluate(() => vorlanStudio.map.rooms.find((r) => r.file === 'Kitchen').links.find((l) => l.exit === 2));
+  const link = await page.evaluate(() => vorlanStudio.map.rooms.find((r) => r.file === 'Kitchen').ways.find((w) => w.exit === 2));
   assert(link && link.to === 'Heaven', 'east leads to Heaven: ' + JSON.stringify(link));
   // The export holds the new bytes.
-  await page.evaluate(() => {
-    const real = URL.createObjectURL;
-    URL.createObjectURL = (blob) => {
-      window.exportedBlob = blob;
-      return real(blob);
-    };
-  });
+  await page.click('nav [data-view="play"]');
   await page.click('#save-zip');
   const zipBytes = Buffer.from(
-    await until(page, 'the export', async () =>
-      window.exportedBlob ? Array.from(new Uint8Array(await window.exportedBlob.arrayBuffer())) : null
-    )
+    await until(page, 'the export', () => vorlanPage.downloads.length && vorlanPage.downloads[0].bytes)
   );
   const zipPath = path.join(ctx.work, 'export.zip');
   fs.writeFileSync(zipPath, zipBytes);
@@ -281,10 +274,10 @@ async function testNewRoomPlayFromHere(page, ctx) {
   await until(page, 'the save', () => document.querySelector('#studio-form .status').textContent === 'Saved Pantry.');
   await chooseRoom(page, 'Kitchen');
   await page.click('#studio-form button[type=button]');
-  await until(page, 'the terminal', () => !document.getElementById('terminal').hidden);
+  await until(page, 'the terminal', () => !document.getElementById('view-play').hidden);
   await until(page, 'the run in Kitchen', (d) => vorlanPage.settled() && vorlanPage.screen().some((r) => r.includes(d.trim())), description);
   await page.evaluate(() => vorlanPage.type('n\r'));
-  await until(page, 'the player in Pantry', () => vorlanHooks.room && vorlanHooks.room.trim().toUpperCase() === 'PANTRY' && vorlanPage.settled());
+  await until(page, 'the player in Pantry', () => document.getElementById('room').textContent === 'Pantry' && vorlanPage.settled());
   await until(page, "Pantry's description", () => vorlanPage.screen().some((r) => r.includes('A narrow pantry, shelves of jars.')));
   await openMap(page);
   const player = await page.evaluate(() => [...document.querySelectorAll('#studio-map g.room.player')].map((g) => g.dataset.room));

@@ -1,115 +1,121 @@
-// The studio's world: the files as the browser keeps them (a connection of
-// the studio's own to the page's IndexedDB), and the calls into the
-// studio's WebAssembly module, which reads, checks, lays out and writes
-// them with the game's and the map tool's code.
+// The studio's world: the files of the world the page plays, read and
+// written through the page's storage (each write one transaction, made only
+// while the file holds what the form opened, and told to the game's disk
+// before its next read), and the calls into the studio's WebAssembly
+// module, which reads, checks, lays out and writes them with the game's and
+// the map tool's code.
+import { world as played } from '../src/page.js';
+import { bytesToKey, keyToBytes } from '../src/names.js';
 
-const STORE = 'files';
-// The module's answer for a file that is no longer the one the form opened.
-export const CHANGED_MEANWHILE = 116;
-
-const same = (a, b) => {
-  if (a === undefined || b === undefined) return a === b;
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-  return true;
-};
+const EXITS = ['N', 'S', 'E', 'W', 'U', 'D'];
 
 export class StudioWorld {
-  constructor(hooks) {
-    this.hooks = hooks;
+  constructor() {
     this.files = new Map(); // key (one character per byte) -> Uint8Array
-    this.expect = new Map(); // key -> the bytes a write may replace (undefined: none)
-    this.db = null;
+    this.expect = new Map(); // key -> the bytes a write may replace (null: no file)
     this.module = null;
-    this.written = [];
+    this.calls = Promise.resolve();
   }
 
   async open() {
-    this.db = await this.hooks.openDb();
     const host = {
       files: [],
+      changes: [],
       waitScale: 0,
-      storeFile: (name, data) => this.store(this.hooks.bytesToKey(name), data),
-      reportError: (text) => console.error(text),
+      opened: () => {},
+      storeFile: (name, data) => this.store(bytesToKey(name), data),
+      reportError: (text) => console.warn(text),
     };
     await loadScript('vorlan_studio.js');
-    // eslint-disable-next-line no-undef
-    this.module = await createStudio({ vorlanHost: host, print: console.log, printErr: console.error });
+    this.module = await window.createStudio({ vorlanHost: host, print: console.log, printErr: console.warn });
     this.host = host;
     await this.reload();
   }
 
   // Every file as the store holds it now.
-  reload() {
-    return new Promise((resolve, reject) => {
-      const tx = this.db.transaction(STORE, 'readonly');
-      const store = tx.objectStore(STORE);
-      let keys, values;
-      store.getAllKeys().onsuccess = (e) => (keys = e.target.result);
-      store.getAll().onsuccess = (e) => (values = e.target.result);
-      tx.oncomplete = () => {
-        this.files = new Map(keys.map((k, i) => [k, values[i]]));
-        resolve();
-      };
-      tx.onerror = () => reject(tx.error);
-    });
+  async reload() {
+    this.files = new Map(await played.files());
   }
 
-  // One file written in one transaction, and only while it still holds the
-  // bytes the form opened: another tab or the game may have written it.
-  store(key, data) {
-    const expected = this.expect.get(key);
-    return new Promise((resolve) => {
-      let tx;
-      let refused = false;
-      try {
-        tx = this.db.transaction(STORE, 'readwrite');
-        const store = tx.objectStore(STORE);
-        store.get(key).onsuccess = (e) => {
-          if (!same(e.target.result, expected)) {
-            refused = true;
-            tx.abort();
-            return;
-          }
-          store.put(data, key);
-        };
-      } catch (e) {
-        resolve(5);
-        return;
-      }
-      tx.oncomplete = () => {
-        this.files.set(key, data);
-        this.expect.set(key, data);
-        this.written.push([key, data]);
-        resolve(0);
-      };
-      tx.onerror = tx.onabort = () =>
-        resolve(refused ? CHANGED_MEANWHILE : tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5);
-    });
+  // One file written only while it still holds the bytes the form opened:
+  // another tab or the game may have written it since.
+  async store(key, data) {
+    const expect = this.expect.has(key) ? this.expect.get(key) : null;
+    const code = await played.write(key, data, { expect });
+    if (code === 0) {
+      this.files.set(key, data);
+      this.expect.set(key, data);
+    }
+    return code;
   }
 
   // A call of the module over the files as they are: its answer, parsed.
-  async call(name, args, extra = [], isAsync = false) {
+  // One at a time: a call waiting on a write must not be entered again.
+  call(...how) {
+    const next = this.calls.then(() => this.run(...how));
+    this.calls = next.catch(() => {});
+    return next;
+  }
+
+  async run(name, args, extra = [], isAsync = false) {
     const m = this.module;
-    this.host.files = [...this.files].map(([k, v]) => [this.hooks.keyToBytes(k), v]);
+    this.host.files = [...this.files].map(([k, v]) => [keyToBytes(k), v]);
     const enc = new TextEncoder();
     m.studioArgs = args.map((a) => (a instanceof Uint8Array ? a : enc.encode(a)));
     m.studioOut = null;
-    if (isAsync) await m.ccall(name, null, extra.map(() => 'number'), extra, { async: true });
+    if (isAsync)
+      await m.ccall(
+        name,
+        null,
+        extra.map(() => 'number'),
+        extra,
+        { async: true },
+      );
     else m['_' + name](...extra);
     return JSON.parse(m.studioOut);
   }
 
-  bytes(key) {
-    return this.hooks.keyToBytes(key);
-  }
-
-  map(playerKey) {
-    return this.call('studio_map', [this.bytes(playerKey || '')]);
+  // The map tool's map (docs/vorlan-map.schema.json), with what the page
+  // needs beside it: each room's key, the player's room, and each room's
+  // ways out (an exit's two-way edge is a way out of both its rooms).
+  async map(playerKey) {
+    const { keys, player, map } = await this.call('studio_map', [keyToBytes(playerKey || '')]);
+    const nodes = map.rooms.map((n) => ({
+      id: n.id,
+      file: n.file,
+      name: n.file,
+      key: keys[n.id],
+      title: n.title || '',
+      x: n.x,
+      y: n.y,
+      start: n.start,
+      player: n.id === player,
+      unreached: !n.reached,
+      missing: n.missing,
+      ways: [],
+    }));
+    for (const e of map.edges) {
+      const from = nodes[e.from];
+      const to = nodes[e.to];
+      const command = e.exit === null ? e.label.join(' ') : null;
+      from.ways.push({ exit: EXITS.indexOf(e.exit), command, to: to.missing ? null : to.file, name: to.file });
+      if (e.back !== null && e.exit !== null && e.to !== e.from)
+        to.ways.push({ exit: EXITS.indexOf(e.back), command: null, to: from.file, name: from.file });
+    }
+    for (const n of nodes) n.ways.sort((a, b) => (a.exit < 0) - (b.exit < 0) || a.exit - b.exit);
+    return {
+      rooms: nodes.filter((n) => !n.missing),
+      missing: nodes.filter((n) => n.missing),
+      nodes,
+      edges: map.edges,
+      findings: map.findings,
+      width: map.width,
+      height: map.height,
+    };
   }
 
   room(key) {
-    return this.call('studio_room', [this.bytes(key)]);
+    return this.call('studio_room', [keyToBytes(key)]);
   }
 
   preview(text) {
@@ -121,20 +127,18 @@ export class StudioWorld {
   async save(key, opened, version, lines) {
     await this.reload();
     this.expect = new Map([[key, opened]]);
-    return this.finish(await this.call('studio_save', [this.bytes(key), version, ...lines], [], true));
+    return this.finish(await this.call('studio_save', [keyToBytes(key), version, ...lines], [], true));
   }
 
   async newRoom(name, fromKey, fromOpened, direction, version) {
     await this.reload();
     this.expect = new Map(fromKey ? [[fromKey, fromOpened]] : []);
-    const answer = await this.call('studio_new_room', [name, this.bytes(fromKey || ''), version], [direction], true);
+    const answer = await this.call('studio_new_room', [name, keyToBytes(fromKey || ''), version], [direction], true);
     return this.finish(answer);
   }
 
-  // The game running in this tab reads what was written as a change on disk.
   finish(answer) {
     this.expect = new Map();
-    if (this.written.length) this.hooks.wrote(this.written.splice(0));
     return answer;
   }
 }
