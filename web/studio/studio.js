@@ -5,6 +5,7 @@
 
 import { addView, startRun, page, world as played } from '../src/page.js';
 import { holds, TAB } from '../src/storage.js';
+import { nameProblem, unicodeToKey } from '../src/names.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
@@ -168,6 +169,13 @@ function newRoomDialog() {
     e.preventDefault();
     const direction = Number(dir.value);
     const from = direction >= 0 && form.room ? form.room : null;
+    // Names the page would refuse in a zip or a folder are refused here too,
+    // so that every world built here can be saved and opened again.
+    const problem = nameProblem(unicodeToKey(name.value.trim()));
+    if (problem && name.value.trim()) {
+      status.textContent = 'The name ' + name.value.trim() + ' ' + problem + '.';
+      return;
+    }
     const answer = await world.newRoom(name.value, from && from.key, from && from.opened, from ? direction : -1, from ? from.version : '');
     if (answer.error && !answer.created) {
       status.textContent = answer.error;

@@ -288,6 +288,32 @@ async function testNewRoomPlayFromHere(page, ctx) {
   }
 }
 
+// A room whose name is not ASCII (code page 437 byte 0x82) is made, and a
+// run starts in it; names other systems would read as paths are refused.
+async function testPlayFromACodePageRoom(page, ctx) {
+  await open(page, ctx.base);
+  await openMap(page);
+  const make = async (name) => {
+    await page.click('.studio-bar button:nth-of-type(4)');
+    await page.evaluate(() => (document.getElementById('studio-new-name').value = ''));
+    await page.type('#studio-new-name', name);
+    await page.click('#studio-new button[type=submit]');
+  };
+  await make('C:x');
+  await until(page, 'the refusal of C:x', () => document.getElementById('studio-new-status').textContent.includes('holds \\ or :'));
+  await page.keyboard.press('Escape');
+  await make('Café');
+  await until(page, 'Café on the map', () => !!document.querySelector('#studio-map g.room[data-room="Café"]'));
+  assert((await stored(page)).has('Caf\x82'), 'the file is named in code page 437');
+  await chooseRoom(page, 'Café');
+  await fill(page, 'Description line 1', 'Tables and a smell of coffee.');
+  await page.click('#studio-form button[type=submit]');
+  await until(page, 'the save', () => document.querySelector('#studio-form .status').textContent === 'Saved Café.');
+  await page.click('#studio-form button[type=button]');
+  await until(page, 'the run in Café', () => vorlanPage.settled() && vorlanPage.screen().some((r) => r.includes('Tables and a smell of coffee.')));
+  assert((await page.evaluate(() => document.getElementById('room').textContent)) === 'Café', 'the room shown beside the terminal');
+}
+
 async function testRefusedWhenAnotherTabChanged(page, ctx) {
   await open(page, ctx.base);
   await openMap(page);
@@ -364,7 +390,13 @@ async function figures(page, ctx) {
   console.log(`  map view of a 5,000-room world: ${(ms / 1000).toFixed(2)} s from "Map" to drawn (goal: under 2 s)`);
 }
 
-const CASES = [testStarterMap, testEditSaveExport, testNewRoomPlayFromHere, testRefusedWhenAnotherTabChanged];
+const CASES = [
+  testStarterMap,
+  testEditSaveExport,
+  testNewRoomPlayFromHere,
+  testPlayFromACodePageRoom,
+  testRefusedWhenAnotherTabChanged,
+];
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-studio-test-'));
