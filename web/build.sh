@@ -62,5 +62,5 @@ cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
 shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)
 version=$(cd "$site" && sha256sum $shell | sha256sum | cut -c1-12)
 list=$(printf "'./'"; for f in $shell; do printf ", '%s'" "$f"; done)
-sed -e "s|@VERSION@|$version|" -e "s|@SITE@|[$list]|" "$root/web/sw.js" >"$site/sw.js"
+sed -e "s|@VERSION@|$version|" -e "s|\['@SITE@'\]|[$list]|" "$root/web/sw.js" >"$site/sw.js"
 echo "site: $site (version $version)"

@@ -4,6 +4,8 @@
 // of selenium for Chromium.
 import puppeteer from 'puppeteer-core';
 import { createInterface } from 'node:readline';
+import { readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 
 const [downloads] = process.argv.slice(2);
 const browser = await puppeteer.launch({
@@ -48,7 +50,8 @@ const run = (page, body, args, async) =>
   );
 
 async function waitDialog() {
-  for (let i = 0; i < 1500 && dialogs.length === 0; ++i) await new Promise((r) => setTimeout(r, 20));
+  for (let i = 0; i < 1500 && dialogs.length === 0; ++i)
+    await new Promise((r) => setTimeout(r, 20));
   return dialogs.shift();
 }
 
@@ -58,7 +61,16 @@ const commands = {
   jsAsync: ({ script, args }) => run(current, script, args, true),
   upload: async ({ id, paths }) => {
     const input = await current.$('#' + id);
-    await input.uploadFile(...paths);
+    // Firefox's WebDriver BiDi cannot choose a folder: a folder's files are
+    // given as the folder picker lists them, less their folder's name.
+    const files = paths.flatMap((p) =>
+      statSync(p).isDirectory()
+        ? readdirSync(p)
+            .sort()
+            .map((n) => join(p, n))
+        : [p],
+    );
+    await input.uploadFile(...files);
     return null;
   },
   click: async ({ id }) => {
@@ -69,11 +81,12 @@ const commands = {
     const d = await waitDialog();
     if (!d) throw new Error('no dialog came');
     const message = d.message();
-    if (accept) await d.accept(text);
+    if (accept) await d.accept(text ?? undefined);
     else await d.dismiss();
     return message;
   },
   dialogPending: () => dialogs.length > 0,
+  current: () => tabs.indexOf(current),
   newTab: async () => {
     current = await watch(await browser.newPage());
     return tabs.length - 1;

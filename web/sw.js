@@ -5,7 +5,7 @@
 // from the network.
 const VERSION = '@VERSION@';
 const CACHE = 'vorlan-site-' + VERSION;
-const SITE = @SITE@;
+const SITE = ['@SITE@'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(
@@ -20,7 +20,13 @@ self.addEventListener('activate', (e) => {
   e.waitUntil(
     caches
       .keys()
-      .then((names) => Promise.all(names.filter((n) => n.startsWith('vorlan-site-') && n !== CACHE).map((n) => caches.delete(n))))
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((n) => n.startsWith('vorlan-site-') && n !== CACHE)
+            .map((n) => caches.delete(n)),
+        ),
+      )
       .then(() => self.clients.claim()),
   );
 });

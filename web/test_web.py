@@ -22,6 +22,7 @@ import threading
 import time
 import traceback
 import json
+import re
 import zipfile
 import zlib
 
@@ -310,8 +311,15 @@ class Page:
             if value:
                 return value
             if time.monotonic() > end:
-                raise AssertionError("waited %ds for %s; screen:\n%s" % (bound, what, self.text()))
+                raise AssertionError("waited %ds for %s; message: %r; screen:\n%s"
+                                     % (bound, what, self.message_or_none(), self.text()))
             time.sleep(0.02)
+
+    def message_or_none(self):
+        try:
+            return self.message()
+        except Exception:  # the page is not up
+            return None
 
     def stats(self):
         return self.js("return window.vorlanPage ? vorlanPage.stats : null")
@@ -649,7 +657,9 @@ def test_closed_tab_resumes(p, ctx):
     resumed = p.export()
     assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], resumed["Vorlan.cfg"]
     assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (resumed.get("ITEMLIST"), by_q.get("ITEMLIST"))
-    assert resumed["Vorlan.log"] == by_q["Vorlan.log"], resumed["Vorlan.log"]
+    # The log's entries alike, less the line with the clock's date and time.
+    untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
+    assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), resumed["Vorlan.log"]
     # A page left in the middle of a dialogue: nothing of it written, the
     # run saved where the player stood.
     p.type("modify\r")
@@ -1058,10 +1068,19 @@ def test_one_tab_per_world(p, ctx):
     files = p.export()
     assert files["Vorlan.cfg"].endswith(b"diningrm\r\n"), files["Vorlan.cfg"]
     assert "Gate" not in files
-    # One world, two tabs: the second plays once the first has closed.
+    # One world, two tabs: the second plays once the first has closed. A new
+    # tab opens the world chosen last (the castle, played in the second tab);
+    # Your worlds switches it to the first world, which waits too.
     third = p.b.new_tab()
     p.b.get(p.site.base + "index.html?waitscale=0")
     p.until("the message", lambda: "open in another tab" in p.message())
+    assert p.js("return document.title") == "castle – Vorlan"
+    p.js("document.querySelector('[data-view=library]').click()")
+    p.until("the list", lambda: p.js("return document.querySelectorAll('#world-list li').length") == 2)
+    p.mark()
+    p.js("document.querySelector('[aria-label=\"Play My world\"]').click()")
+    p.until("the new page's message", lambda: p.js("return !window.vorlanTestOld") and
+            "open in another tab" in p.message())
     p.b.tab(first)
     p.b.close_tab()
     p.b.tab(third)

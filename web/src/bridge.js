@@ -70,7 +70,8 @@ export class Bridge {
         if (!OWN_FILES.test(key)) self.room = key;
       },
       inputEnded: () => self.ended,
-      waitForInput: () => (self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve()),
+      waitForInput: () =>
+        self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve(),
       reportError: (text) => console.warn(text),
       runEnded: (code) => stats.runEnds.push(code),
     };

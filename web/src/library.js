@@ -3,7 +3,14 @@
 // are added to it, never put in another's place.
 import * as storage from './storage.js';
 import { showName } from './names.js';
-import { worldFromZip, worldFromFolder, filesOfDroppedFolder, zipOfWorld, WorldError, LIMITS } from './zip.js';
+import {
+  worldFromZip,
+  worldFromFolder,
+  filesOfDroppedFolder,
+  zipOfWorld,
+  WorldError,
+  LIMITS,
+} from './zip.js';
 import { showMessage, worldError, startRun, showView } from './page.js';
 
 const $ = (id) => document.getElementById(id);
@@ -11,7 +18,8 @@ let page = null;
 
 export const shown = showName;
 
-const zipName = (name) => (name.replace(/[^A-Za-z0-9._ -]+/g, '_').trim() || 'vorlan-world') + '.zip';
+const zipName = (name) =>
+  (name.replace(/[^A-Za-z0-9._ -]+/g, '_').trim() || 'vorlan-world') + '.zip';
 
 export async function exportWorld(id) {
   const w = storage.findWorld(id);
@@ -26,7 +34,9 @@ async function addAndPlay(result, name) {
     await storage.replaceFiles(id, result.files);
   } catch (e) {
     await storage.deleteWorld(id);
-    throw new WorldError('The browser refused to keep the world (' + e.message + '). Nothing was changed.');
+    throw new WorldError(
+      'The browser refused to keep the world (' + e.message + '). Nothing was changed.',
+    );
   }
   startRun({ world: id });
 }
@@ -48,7 +58,11 @@ async function offer(result, name) {
 async function openZipFile(file) {
   try {
     if (file.size > LIMITS.zipBytes)
-      throw new WorldError('This zip file is larger than ' + LIMITS.zipBytes / (1 << 20) + ' MiB. Nothing was changed.');
+      throw new WorldError(
+        'This zip file is larger than ' +
+          LIMITS.zipBytes / (1 << 20) +
+          ' MiB. Nothing was changed.',
+      );
     const result = await worldFromZip(new Uint8Array(await file.arrayBuffer()));
     showMessage('');
     await offer(result, file.name.replace(/\.zip$/i, ''));
@@ -70,13 +84,19 @@ async function openFolder(files, name) {
 export async function startOver(id) {
   const w = storage.findWorld(id);
   const what = w && w.published ? 'the published world as it is now' : 'a fresh starter world';
-  if (!confirm('Start over with ' + what + '? This world stays in Your worlds until you delete it.')) return;
+  if (
+    !confirm('Start over with ' + what + '? This world stays in Your worlds until you delete it.')
+  )
+    return;
   const fresh = storage.addWorld({ name: (w ? w.name : 'World') + ' (new start)' });
   if (w && w.published) {
     try {
       const reply = await fetch(w.published, { cache: 'no-store' });
       if (!reply.ok) throw new WorldError('The world could not be fetched (' + reply.status + ').');
-      await storage.replaceFiles(fresh, (await worldFromZip(new Uint8Array(await reply.arrayBuffer()))).files);
+      await storage.replaceFiles(
+        fresh,
+        (await worldFromZip(new Uint8Array(await reply.arrayBuffer()))).files,
+      );
     } catch (e) {
       await storage.deleteWorld(fresh);
       showMessage(worldError(e, 'world'));
@@ -95,10 +115,21 @@ async function rename(id) {
 
 async function remove(id) {
   const w = storage.findWorld(id);
-  if (!confirm('Delete the world "' + w.name + '" from this browser, with its progress? Save it as a .zip first to keep it.'))
+  if (
+    !confirm(
+      'Delete the world "' +
+        w.name +
+        '" from this browser, with its progress? Save it as a .zip first to keep it.',
+    )
+  )
     return;
   const done = await storage.withWorld(id, () => storage.deleteWorld(id));
-  if (!done) showMessage('The world "' + w.name + '" is open in another tab. Close that tab first. Nothing was changed.');
+  if (!done)
+    showMessage(
+      'The world "' +
+        w.name +
+        '" is open in another tab. Close that tab first. Nothing was changed.',
+    );
   else if (id === page.worldId) startRun({ world: storage.libraryWithOwnWorld()[0].id });
   render();
 }
@@ -121,7 +152,8 @@ export async function render() {
     const elsewhere = !storage.holds(w.id) && busy.has('vorlan play ' + w.id);
     const title = document.createElement('span');
     title.className = 'world-title';
-    title.textContent = w.name + (here ? ' (playing here)' : elsewhere ? ' (open in another tab)' : '');
+    title.textContent =
+      w.name + (here ? ' (playing here)' : elsewhere ? ' (open in another tab)' : '');
     li.appendChild(title);
     const button = (label, fn, why) => {
       const b = document.createElement('button');
@@ -183,7 +215,12 @@ export function wire(p) {
     const file = e.dataTransfer.files[0];
     if (!file) return;
     if (/\.zip$/i.test(file.name) || file.type === 'application/zip') openZipFile(file);
-    else showMessage('Only a .zip file or a folder can be dropped here ("' + file.name + '" is neither). Nothing was changed.');
+    else
+      showMessage(
+        'Only a .zip file or a folder can be dropped here ("' +
+          file.name +
+          '" is neither). Nothing was changed.',
+      );
   });
   storage.onChange((c) => c.library && !$('view-library').hidden && render());
 }

@@ -46,6 +46,7 @@ export function isSystemFile(base) {
 // its temporary files.
 export function nameProblem(key) {
   if (key === '' || key === '.' || key === '..') return 'is no file name';
+  // eslint-disable-next-line no-control-regex -- control characters are what it looks for
   if (/[\0-\x1f\x7f]/.test(key)) return 'holds a control character';
   if (/[\\:]/.test(key)) return 'holds \\ or :, which other systems read as a folder or a drive';
   if (key.includes('/')) return 'holds a /';

@@ -134,10 +134,15 @@ async function fetchPublished(stored) {
   if (stored && stored.modified) headers['If-Modified-Since'] = stored.modified;
   const reply = await fetch(publishedUrl, { headers, cache: 'no-store' });
   if (reply.status === 304) return null;
-  if (!reply.ok) throw new WorldError('The world ' + publishedParam + ' could not be fetched (' + reply.status + ').');
+  if (!reply.ok)
+    throw new WorldError(
+      'The world ' + publishedParam + ' could not be fetched (' + reply.status + ').',
+    );
   const length = Number(reply.headers.get('Content-Length') || 0);
   if (length > LIMITS.zipBytes)
-    throw new WorldError('The world ' + publishedParam + ' is larger than ' + LIMITS.zipBytes / (1 << 20) + ' MiB.');
+    throw new WorldError(
+      'The world ' + publishedParam + ' is larger than ' + LIMITS.zipBytes / (1 << 20) + ' MiB.',
+    );
   const { files } = await worldFromZip(new Uint8Array(await reply.arrayBuffer()));
   return { files, etag: reply.headers.get('ETag'), modified: reply.headers.get('Last-Modified') };
 }
@@ -156,21 +161,24 @@ async function offerUpdate() {
     return; // offline, or gone: the visitor's copy plays on
   }
   if (!got || sameVersion(w, got)) return;
-  showMessage('A new version of ' + w.name + ' has been published. Your copy plays until you take it.', [
+  showMessage(
+    'A new version of ' + w.name + ' has been published. Your copy plays until you take it.',
     [
-      'Play the new version (your copy is kept in Your worlds)',
-      async () => {
-        const old = await storage.readFiles(worldId);
-        const copy = storage.addWorld({ name: w.name + ' (your copy)' });
-        await storage.replaceFiles(copy, old);
-        bridge.closing = true;
-        await storage.replaceFiles(worldId, got.files);
-        storage.updateWorld(worldId, { etag: got.etag, modified: got.modified });
-        location.reload();
-      },
+      [
+        'Play the new version (your copy is kept in Your worlds)',
+        async () => {
+          const old = await storage.readFiles(worldId);
+          const copy = storage.addWorld({ name: w.name + ' (your copy)' });
+          await storage.replaceFiles(copy, old);
+          bridge.closing = true;
+          await storage.replaceFiles(worldId, got.files);
+          storage.updateWorld(worldId, { etag: got.etag, modified: got.modified });
+          location.reload();
+        },
+      ],
+      ['Keep playing my copy', () => showMessage('')],
     ],
-    ['Keep playing my copy', () => showMessage('')],
-  ]);
+  );
 }
 
 async function firstVisitOfPublished() {
@@ -206,7 +214,11 @@ function wirePlay() {
   $('save-zip').onclick = () => library.exportWorld(worldId);
   $('start-over').onclick = () => library.startOver(worldId);
   $('transcript').onclick = () =>
-    page.download(new TextEncoder().encode(screen.transcriptText()), 'vorlan-transcript.txt', 'text/plain;charset=utf-8');
+    page.download(
+      new TextEncoder().encode(screen.transcriptText()),
+      'vorlan-transcript.txt',
+      'text/plain;charset=utf-8',
+    );
   $('smaller').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) - 1);
   $('larger').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) + 1);
   $('fit').onclick = () => screen.setUserSize(null);
@@ -235,8 +247,10 @@ async function start() {
   if (TEST_BUILD) (await import('./test_hook.js')).install(page);
   showWorldName();
   await storage.holdWorld(worldId, () =>
-    showMessage('This world is open in another tab of this browser. It plays here once that tab is closed; ' +
-      'meanwhile Your worlds can open or add another.'),
+    showMessage(
+      'This world is open in another tab of this browser. It plays here once that tab is closed; ' +
+        'meanwhile Your worlds can open or add another.',
+    ),
   );
   showMessage('');
   if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
@@ -260,7 +274,11 @@ async function start() {
   bridge.host.files = files.map(([key, data]) => [keyToBytes(key), data]);
   bridge.host.params = sessionStorage.getItem(RUN_PARAMS) || '';
   sessionStorage.removeItem(RUN_PARAMS);
-  await window.createVorlan({ vorlanHost: bridge.host, print: console.log, printErr: console.warn });
+  await window.createVorlan({
+    vorlanHost: bridge.host,
+    print: console.log,
+    printErr: console.warn,
+  });
 }
 
 export function otherWorldUrl() {

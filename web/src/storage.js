@@ -134,7 +134,8 @@ export async function deleteWorld(id) {
 
 const toBase64 = (bytes) => {
   let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(s);
 };
 const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
@@ -241,7 +242,10 @@ async function playJournal(id) {
       localStorage.removeItem(k);
       continue;
     }
-    if ((await putInDb(d, k.slice(k.indexOf('\n') + 1), data)) === 0 && localStorage.getItem(k) === entry)
+    if (
+      (await putInDb(d, k.slice(k.indexOf('\n') + 1), data)) === 0 &&
+      localStorage.getItem(k) === entry
+    )
       localStorage.removeItem(k);
   }
 }

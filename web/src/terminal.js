@@ -1,7 +1,6 @@
 // The terminal: xterm.js at 80 by 25, fitted to the screen's width; the
 // queue of typed keys; what the program says, told to screen readers through
 // a live region and kept as the session's transcript.
-/* global Terminal */
 
 const COLS = 80;
 const ROWS = 25;
@@ -35,7 +34,10 @@ export class Screen {
   open() {
     const t = this.term;
     t.open(this.box);
-    t.textarea.setAttribute('aria-label', 'Vorlan terminal: type commands here; Esc then Tab leaves it');
+    t.textarea.setAttribute(
+      'aria-label',
+      'Vorlan terminal: type commands here; Esc then Tab leaves it',
+    );
     t.onData((text) => this.type(text));
     t.attachCustomKeyEventHandler((e) => this.keyFilter(e));
     this.fit();
@@ -60,7 +62,12 @@ export class Screen {
       return false;
     }
     if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) this.escaped = e.key === 'Escape';
-    if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'c' && this.term.hasSelection())
+    if (
+      (e.ctrlKey || e.metaKey) &&
+      !e.altKey &&
+      e.key.toLowerCase() === 'c' &&
+      this.term.hasSelection()
+    )
       return false;
     return true;
   }
@@ -132,7 +139,8 @@ export class Screen {
   fit() {
     const width = this.box.parentElement.clientWidth - 14; // the frame's padding and a margin
     const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-size:100px;font-family:' + FONT;
+    probe.style.cssText =
+      'position:absolute;visibility:hidden;white-space:pre;font-size:100px;font-family:' + FONT;
     probe.textContent = '0'.repeat(COLS);
     document.body.appendChild(probe);
     const perPx = probe.getBoundingClientRect().width / 100;
@@ -153,7 +161,8 @@ export class Screen {
     const rowHeight = rect.height / ROWS;
     const cursorBottom = rect.top + (this.term.buffer.active.cursorY + 1) * rowHeight;
     const visibleBottom = vv.offsetTop + vv.height;
-    if (cursorBottom > visibleBottom) window.scrollBy(0, cursorBottom - visibleBottom + rowHeight / 2);
+    if (cursorBottom > visibleBottom)
+      window.scrollBy(0, cursorBottom - visibleBottom + rowHeight / 2);
   }
 
   // ---- what the tests read ----
@@ -161,7 +170,8 @@ export class Screen {
   rows() {
     const buf = this.term.buffer.active;
     const rows = [];
-    for (let y = 0; y < ROWS; ++y) rows.push(buf.getLine(buf.viewportY + y).translateToString(true));
+    for (let y = 0; y < ROWS; ++y)
+      rows.push(buf.getLine(buf.viewportY + y).translateToString(true));
     return rows;
   }
 

@@ -12,7 +12,9 @@ export function install(page) {
     realDownload(bytes, name, type);
   };
   const copied = [];
-  document.addEventListener('copy', (e) => copied.push(e.clipboardData ? e.clipboardData.getData('text/plain') : ''));
+  document.addEventListener('copy', (e) =>
+    copied.push(e.clipboardData ? e.clipboardData.getData('text/plain') : ''),
+  );
   window.vorlanPage = {
     stats: bridge.stats,
     worldId: page.worldId,
@@ -26,10 +28,12 @@ export function install(page) {
     onTimedWait: (fn) => (bridge.onTimedWait = fn),
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => bridge.settled(),
-    announced: () => Array.from(document.getElementById('announcer').children, (p) => p.textContent),
+    announced: () =>
+      Array.from(document.getElementById('announcer').children, (p) => p.textContent),
     downloads,
     copied,
-    select: (col, row, length) => (col < 0 ? screen.term.clearSelection() : screen.term.select(col, row, length)),
+    select: (col, row, length) =>
+      col < 0 ? screen.term.clearSelection() : screen.term.select(col, row, length),
     selection: () => screen.term.getSelection(),
   };
 }

@@ -4,16 +4,22 @@
 // checks none), and names go out as code page 437 bytes, as the program
 // writes them, without the UTF-8 flag: Info-ZIP's unzip then gives the
 // terminal program the very bytes, and Windows shows the same characters.
-import { bytesToKey, unicodeToKey, isSettings, isSystemFile, nameProblem, showName } from './names.js';
-
-/* global fflate */
+import {
+  bytesToKey,
+  unicodeToKey,
+  isSettings,
+  isSystemFile,
+  nameProblem,
+  showName,
+} from './names.js';
 
 export const LIMITS = { zipBytes: 16 << 20, fileBytes: 1 << 20, worldBytes: 64 << 20, files: 5000 };
 
 export class WorldError extends Error {}
 
 const mib = (n) => n / (1 << 20) + ' MiB';
-const broken = (why) => new WorldError('This zip file is damaged (' + why + '). Nothing was changed.');
+const broken = (why) =>
+  new WorldError('This zip file is damaged (' + why + '). Nothing was changed.');
 const quoted = (key) => '"' + showName(key) + '"';
 
 const CRC_TABLE = (() => {
@@ -71,7 +77,9 @@ function zipEntries(bytes) {
         throw broken('a file does not inflate');
       }
     } else {
-      throw new WorldError('This zip file uses a compression the page cannot read. Nothing was changed.');
+      throw new WorldError(
+        'This zip file uses a compression the page cannot read. Nothing was changed.',
+      );
     }
     if (out.length !== entry.size || crc32(out) !== entry.crc) throw broken('a checksum is wrong');
     return out;
@@ -91,7 +99,8 @@ function zipEntries(bytes) {
     };
     const name = bytes.subarray(at + 46, at + 46 + nameLength);
     // Without the UTF-8 flag a zip's names are code page 437 bytes.
-    let path = entry.flags & 0x800 ? unicodeToKey(new TextDecoder().decode(name)) : bytesToKey(name);
+    let path =
+      entry.flags & 0x800 ? unicodeToKey(new TextDecoder().decode(name)) : bytesToKey(name);
     if (DOS_HOSTS.has(entry.host)) path = path.replaceAll('\\', '/');
     if (entry.flags & 1) throw new WorldError('This zip file is encrypted. Nothing was changed.');
     entries.push({ path, size: entry.size, read: async () => data(entry) });
@@ -113,7 +122,9 @@ export async function chooseWorld(items, what) {
     if (path === '' || path.endsWith('/')) continue; // a folder's own entry
     const parts = path.split('/');
     if (parts.some((p) => p === '..' || p === '.'))
-      throw new WorldError('The name ' + quoted(path) + ' leads out of the ' + what + '. Nothing was changed.');
+      throw new WorldError(
+        'The name ' + quoted(path) + ' leads out of the ' + what + '. Nothing was changed.',
+      );
     if (parts[0] === '__MACOSX' || isSystemFile(parts[parts.length - 1])) {
       skipped.push(path);
       continue;
@@ -128,7 +139,11 @@ export async function chooseWorld(items, what) {
     const found = [...byFolder.keys()].filter((f) => f !== '' && !f.includes('/') && holdsWorld(f));
     if (found.length > 1)
       throw new WorldError(
-        'This ' + what + ' holds several worlds (in ' + found.map(quoted).join(', ') + '). Open one of them. Nothing was changed.',
+        'This ' +
+          what +
+          ' holds several worlds (in ' +
+          found.map(quoted).join(', ') +
+          '). Open one of them. Nothing was changed.',
       );
     if (found.length === 0) {
       const deeper = [...byFolder.keys()].find(holdsWorld);
@@ -142,26 +157,45 @@ export async function chooseWorld(items, what) {
   }
   const files = byFolder.get(folder);
   if (files.length > LIMITS.files)
-    throw new WorldError('This world has more than ' + LIMITS.files + ' files. Nothing was changed.');
+    throw new WorldError(
+      'This world has more than ' + LIMITS.files + ' files. Nothing was changed.',
+    );
   let total = 0;
   const seen = new Map();
   for (const f of files) {
     const problem = nameProblem(f.key);
-    if (problem) throw new WorldError('The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.');
+    if (problem)
+      throw new WorldError(
+        'The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.',
+      );
     if (seen.has(f.key))
       throw new WorldError('The file ' + quoted(f.key) + ' is there twice. Nothing was changed.');
     seen.set(f.key, f);
     if (f.size > LIMITS.fileBytes)
-      throw new WorldError('The file ' + quoted(f.key) + ' is larger than ' + mib(LIMITS.fileBytes) + '. Nothing was changed.');
+      throw new WorldError(
+        'The file ' +
+          quoted(f.key) +
+          ' is larger than ' +
+          mib(LIMITS.fileBytes) +
+          '. Nothing was changed.',
+      );
     total += f.size;
     if (total > LIMITS.worldBytes)
-      throw new WorldError('This world holds more than ' + mib(LIMITS.worldBytes) + '. Nothing was changed.');
+      throw new WorldError(
+        'This world holds more than ' + mib(LIMITS.worldBytes) + '. Nothing was changed.',
+      );
   }
   const out = new Map();
   for (const f of files) {
     const data = await f.read();
     if (data.length > LIMITS.fileBytes)
-      throw new WorldError('The file ' + quoted(f.key) + ' is larger than ' + mib(LIMITS.fileBytes) + '. Nothing was changed.');
+      throw new WorldError(
+        'The file ' +
+          quoted(f.key) +
+          ' is larger than ' +
+          mib(LIMITS.fileBytes) +
+          '. Nothing was changed.',
+      );
     out.set(f.key, data);
   }
   return { files: out, folder, skipped };
@@ -169,7 +203,9 @@ export async function chooseWorld(items, what) {
 
 export function worldFromZip(bytes) {
   if (bytes.length > LIMITS.zipBytes)
-    throw new WorldError('This zip file is larger than ' + mib(LIMITS.zipBytes) + '. Nothing was changed.');
+    throw new WorldError(
+      'This zip file is larger than ' + mib(LIMITS.zipBytes) + '. Nothing was changed.',
+    );
   return chooseWorld(zipEntries(bytes), 'zip file');
 }
 
@@ -205,7 +241,7 @@ export function zipOfWorld(files) {
       v.setUint16(at + 2, 0, true); // flags: no UTF-8, no data descriptor
       v.setUint16(at + 4, stored ? 0 : 8, true);
       v.setUint16(at + 6, 0, true); // time
-      v.setUint16(at + 8, (2000 - 1980) << 9 | 1 << 5 | 1, true); // 1 January 2000
+      v.setUint16(at + 8, ((2000 - 1980) << 9) | (1 << 5) | 1, true); // 1 January 2000
       v.setUint32(at + 10, crc, true);
       v.setUint32(at + 14, body.length, true);
       v.setUint32(at + 18, data.length, true);
@@ -268,7 +304,9 @@ export async function filesOfDroppedFolder(entry) {
         out.push({ path: prefix + e.name, size: file.size, file });
       }
       if (out.length > LIMITS.files * 2)
-        throw new WorldError('This folder has more than ' + LIMITS.files + ' files. Nothing was changed.');
+        throw new WorldError(
+          'This folder has more than ' + LIMITS.files + ' files. Nothing was changed.',
+        );
     }
   };
   await walk(entry, '', 0);
