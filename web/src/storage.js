@@ -197,7 +197,9 @@ function putInDb(d, key, data, expect) {
     }
     tx.oncomplete = () => resolve(0);
     tx.onerror = tx.onabort = () =>
-      resolve(stale ? CHANGED_MEANWHILE : tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5);
+      resolve(
+        stale ? CHANGED_MEANWHILE : tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5,
+      );
   });
 }
 

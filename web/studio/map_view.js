@@ -11,7 +11,14 @@ const BOX_W = 136;
 const BOX_H = 50;
 const EXIT_WORDS = ['north', 'south', 'east', 'west', 'up', 'down'];
 const EXIT_KINDS = new Set(['two-way', 'one-way', 'bent', 'up-down']);
-const ARROW_EXIT = { ArrowUp: 0, ArrowDown: 1, ArrowRight: 2, ArrowLeft: 3, PageUp: 4, PageDown: 5 };
+const ARROW_EXIT = {
+  ArrowUp: 0,
+  ArrowDown: 1,
+  ArrowRight: 2,
+  ArrowLeft: 3,
+  PageUp: 4,
+  PageDown: 5,
+};
 
 const ARROW =
   '<defs><marker id="studio-arrow" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="7" markerHeight="7" ' +
@@ -52,14 +59,21 @@ export class MapView {
       if (oneWay) {
         const dx = bends ? 0 : x2 - x1;
         const dy = y2 - y1;
-        const t = Math.min(dx ? BOX_W / 2 / Math.abs(dx) : Infinity, dy ? BOX_H / 2 / Math.abs(dy) : Infinity);
+        const t = Math.min(
+          dx ? BOX_W / 2 / Math.abs(dx) : Infinity,
+          dy ? BOX_H / 2 / Math.abs(dy) : Infinity,
+        );
         if (t < 1) [x2, y2] = [x2 - dx * t, y2 - dy * t];
       }
       if (bends)
-        lines.push(`<polyline class="${cls}" points="${x1},${y1} ${x2},${y1} ${x2},${y2}" fill="none"${arrow}/>`);
+        lines.push(
+          `<polyline class="${cls}" points="${x1},${y1} ${x2},${y1} ${x2},${y2}" fill="none"${arrow}/>`,
+        );
       else lines.push(`<line class="${cls}" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}"${arrow}/>`);
       if (e.kind === 'up-down')
-        lines.push(`<text class="link-label" x="${(x1 + x2) / 2 + 4}" y="${(y1 + y2) / 2 - 4}">${esc(e.label.join(' '))}</text>`);
+        lines.push(
+          `<text class="link-label" x="${(x1 + x2) / 2 + 4}" y="${(y1 + y2) / 2 - 4}">${esc(e.label.join(' '))}</text>`,
+        );
     }
     const boxes = [];
     for (const r of map.rooms) {
@@ -75,7 +89,7 @@ export class MapView {
           `aria-label="${esc(r.file)}" transform="translate(${x},${y})">` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
           `<text x="6" y="18" class="file">${esc(short(r.file + marks, 22))}</text>` +
-          `<text x="6" y="38" class="title">${esc(short(r.title.trim(), 22))}</text></g>`
+          `<text x="6" y="38" class="title">${esc(short(r.title.trim(), 22))}</text></g>`,
       );
     }
     for (const m of map.missing) {
@@ -83,12 +97,14 @@ export class MapView {
         `<g class="missing" data-missing="${esc(m.name)}" transform="translate(${m.x * CELL_W},${m.y * CELL_H})">` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
           `<text x="6" y="18" class="file">${esc(short(m.name, 20))}</text>` +
-          `<text x="6" y="38" class="title">no such room</text></g>`
+          `<text x="6" y="38" class="title">no such room</text></g>`,
       );
     }
     this.layer.innerHTML = ARROW + lines.join('') + boxes.join('');
     // One room takes Tab at a time; the arrow keys reach the others.
-    const first = this.layer.querySelector('g.room.player') || this.layer.querySelector('g.room.start') ||
+    const first =
+      this.layer.querySelector('g.room.player') ||
+      this.layer.querySelector('g.room.start') ||
       this.layer.querySelector('g.room');
     if (first) first.setAttribute('tabindex', '0');
     if (!this.fitted) this.fit();
@@ -104,7 +120,8 @@ export class MapView {
   focusRoom(file) {
     const g = this.element(file);
     if (!g) return;
-    for (const other of this.layer.querySelectorAll('g.room[tabindex="0"]')) other.setAttribute('tabindex', '-1');
+    for (const other of this.layer.querySelectorAll('g.room[tabindex="0"]'))
+      other.setAttribute('tabindex', '-1');
     g.setAttribute('tabindex', '0');
     g.focus({ preventScroll: true });
     this.show(this.rooms.get(file));
@@ -175,7 +192,14 @@ export class MapView {
     const r = this.rooms.get(file);
     const way = r.ways.find((w) => w.exit === exit && w.to !== null);
     if (way) return way.to;
-    const [dx, dy] = [[0, -1], [0, 1], [1, 0], [-1, 0], [1, -1], [-1, 1]][exit];
+    const [dx, dy] = [
+      [0, -1],
+      [0, 1],
+      [1, 0],
+      [-1, 0],
+      [1, -1],
+      [-1, 1],
+    ][exit];
     let best = null;
     let bestD = Infinity;
     for (const o of this.map.rooms) {
@@ -220,7 +244,12 @@ export class MapView {
         this.fit();
       } else if (e.key.startsWith('Arrow') && (e.shiftKey || !g)) {
         e.preventDefault();
-        const step = { ArrowUp: [0, -0.2], ArrowDown: [0, 0.2], ArrowLeft: [-0.2, 0], ArrowRight: [0.2, 0] }[e.key];
+        const step = {
+          ArrowUp: [0, -0.2],
+          ArrowDown: [0, 0.2],
+          ArrowLeft: [-0.2, 0],
+          ArrowRight: [0.2, 0],
+        }[e.key];
         this.pan(...step);
       }
     });
@@ -233,9 +262,13 @@ export class MapView {
       (e) => {
         e.preventDefault();
         const rect = svg.getBoundingClientRect();
-        this.zoom(e.deltaY > 0 ? 1.15 : 1 / 1.15, (e.clientX - rect.left) / rect.width, (e.clientY - rect.top) / rect.height);
+        this.zoom(
+          e.deltaY > 0 ? 1.15 : 1 / 1.15,
+          (e.clientX - rect.left) / rect.width,
+          (e.clientY - rect.top) / rect.height,
+        );
       },
-      { passive: false }
+      { passive: false },
     );
     // Dragging pans; two fingers pinch to zoom.
     svg.addEventListener('pointerdown', (e) => {
@@ -254,7 +287,11 @@ export class MapView {
         const [c, d] = [...this.pointers.values()];
         const after = Math.hypot(c.x - d.x, c.y - d.y);
         if (before > 0 && after > 0)
-          this.zoom(before / after, ((c.x + d.x) / 2 - rect.left) / rect.width, ((c.y + d.y) / 2 - rect.top) / rect.height);
+          this.zoom(
+            before / after,
+            ((c.x + d.x) / 2 - rect.left) / rect.width,
+            ((c.y + d.y) / 2 - rect.top) / rect.height,
+          );
       } else {
         const dx = e.clientX - last.x;
         const dy = e.clientY - last.y;

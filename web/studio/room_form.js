@@ -38,7 +38,13 @@ export class RoomForm {
       const id = 'studio-line-' + (i + 1);
       const row = el('div', { class: 'field' });
       row.appendChild(el('label', { for: id }, label));
-      const input = el('input', { id, type: 'text', maxlength: String(LIMIT), autocomplete: 'off', spellcheck: 'false' });
+      const input = el('input', {
+        id,
+        type: 'text',
+        maxlength: String(LIMIT),
+        autocomplete: 'off',
+        spellcheck: 'false',
+      });
       if (i >= 5 && i <= 10) input.setAttribute('list', 'studio-room-names');
       const count = el('span', { class: 'count', id: id + '-count' });
       const shows = el('output', { class: 'shows', id: id + '-shows', for: id });

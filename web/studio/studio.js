@@ -53,8 +53,8 @@ function build() {
       { class: 'map-help', id: 'studio-map-help' },
       'Tab to the map; the arrow keys go along the exits (Page Up and Page Down for up and down), ' +
         'Enter opens the room. + and − zoom, Shift with the arrows pans, 0 fits the map. ' +
-        'Dashed lines are TAKE, LOOK and READ; red boxes are rooms that no file holds.'
-    )
+        'Dashed lines are TAKE, LOOK and READ; red boxes are rooms that no file holds.',
+    ),
   );
   const formEl = el('form', { class: 'room-form', id: 'studio-form' });
   const side = el('aside', { class: 'studio-side', 'aria-label': 'Findings and rooms' });
@@ -135,14 +135,21 @@ function list() {
       choose(r.key);
     });
     li.appendChild(b);
-    const marks = [r.start && 'the start', r.player && 'you are here', r.unreached && 'reached by nothing'].filter(Boolean);
+    const marks = [
+      r.start && 'the start',
+      r.player && 'you are here',
+      r.unreached && 'reached by nothing',
+    ].filter(Boolean);
     const ways = r.ways.map((w) => {
       const how = w.exit >= 0 ? EXIT_WORDS[w.exit] : w.command;
       return how + ' to ' + (w.to === null ? w.name + ' (missing)' : w.to);
     });
     li.append(
-      ': ' + (r.title.trim() || '(no title)') + (marks.length ? ' (' + marks.join(', ') + ')' : '') + '. ' +
-        (ways.length ? ways.join('; ') + '.' : 'No ways out.')
+      ': ' +
+        (r.title.trim() || '(no title)') +
+        (marks.length ? ' (' + marks.join(', ') + ')' : '') +
+        '. ' +
+        (ways.length ? ways.join('; ') + '.' : 'No ways out.'),
     );
     ul.appendChild(li);
   }
@@ -152,12 +159,22 @@ function newRoomDialog() {
   const d = el('dialog', { id: 'studio-new', 'aria-labelledby': 'studio-new-heading' });
   const f = el('form', { method: 'dialog' });
   f.appendChild(el('h2', { id: 'studio-new-heading' }, 'New room'));
-  const name = el('input', { id: 'studio-new-name', type: 'text', maxlength: '8', autocomplete: 'off', required: '' });
+  const name = el('input', {
+    id: 'studio-new-name',
+    type: 'text',
+    maxlength: '8',
+    autocomplete: 'off',
+    required: '',
+  });
   f.append(el('label', { for: 'studio-new-name' }, 'Name of the new room'), name);
   const dir = el('select', { id: 'studio-new-direction' });
   dir.appendChild(el('option', { value: '-1' }, 'not linked'));
   EXIT_WORDS.forEach((w, i) => dir.appendChild(el('option', { value: String(i) }, w)));
-  const dirLabel = el('label', { for: 'studio-new-direction', id: 'studio-new-direction-label' }, 'Linked from the chosen room to the');
+  const dirLabel = el(
+    'label',
+    { for: 'studio-new-direction', id: 'studio-new-direction-label' },
+    'Linked from the chosen room to the',
+  );
   f.append(dirLabel, dir);
   const status = el('p', { class: 'status bad', role: 'alert', id: 'studio-new-status' });
   const create = el('button', { type: 'submit', value: 'create' }, 'Create room');
@@ -176,7 +193,13 @@ function newRoomDialog() {
       status.textContent = 'The name ' + name.value.trim() + ' ' + problem + '.';
       return;
     }
-    const answer = await world.newRoom(name.value, from && from.key, from && from.opened, from ? direction : -1, from ? from.version : '');
+    const answer = await world.newRoom(
+      name.value,
+      from && from.key,
+      from && from.opened,
+      from ? direction : -1,
+      from ? from.version : '',
+    );
     if (answer.error && !answer.created) {
       status.textContent = answer.error;
       return;
@@ -185,7 +208,14 @@ function newRoomDialog() {
     await refresh();
     view.focusRoom(answer.created);
     await choose(answer.key);
-    form.say(answer.error || 'Made ' + answer.created + (from ? ', linked ' + EXIT_WORDS[direction] + ' of ' + from.file : '') + '.', !!answer.error);
+    form.say(
+      answer.error ||
+        'Made ' +
+          answer.created +
+          (from ? ', linked ' + EXIT_WORDS[direction] + ' of ' + from.file : '') +
+          '.',
+      !!answer.error,
+    );
   });
   d.appendChild(f);
   return d;
@@ -197,7 +227,9 @@ function openNewRoom() {
   document.getElementById('studio-new-status').textContent = '';
   const dir = document.getElementById('studio-new-direction');
   const label = document.getElementById('studio-new-direction-label');
-  label.textContent = form.room ? 'Linked from ' + form.room.file + ' to the' : 'Linked (choose a room first)';
+  label.textContent = form.room
+    ? 'Linked from ' + form.room.file + ' to the'
+    : 'Linked (choose a room first)';
   dir.disabled = !form.room;
   dir.value = '-1';
   d.showModal();

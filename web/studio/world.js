@@ -27,7 +27,11 @@ export class StudioWorld {
       reportError: (text) => console.warn(text),
     };
     await loadScript('vorlan_studio.js');
-    this.module = await window.createStudio({ vorlanHost: host, print: console.log, printErr: console.warn });
+    this.module = await window.createStudio({
+      vorlanHost: host,
+      print: console.log,
+      printErr: console.warn,
+    });
     this.host = host;
     await this.reload();
   }
@@ -98,9 +102,19 @@ export class StudioWorld {
       const from = nodes[e.from];
       const to = nodes[e.to];
       const command = e.exit === null ? e.label.join(' ') : null;
-      from.ways.push({ exit: EXITS.indexOf(e.exit), command, to: to.missing ? null : to.file, name: to.file });
+      from.ways.push({
+        exit: EXITS.indexOf(e.exit),
+        command,
+        to: to.missing ? null : to.file,
+        name: to.file,
+      });
       if (e.back !== null && e.exit !== null && e.to !== e.from)
-        to.ways.push({ exit: EXITS.indexOf(e.back), command: null, to: from.file, name: from.file });
+        to.ways.push({
+          exit: EXITS.indexOf(e.back),
+          command: null,
+          to: from.file,
+          name: from.file,
+        });
     }
     for (const n of nodes) n.ways.sort((a, b) => (a.exit < 0) - (b.exit < 0) || a.exit - b.exit);
     return {
@@ -127,13 +141,20 @@ export class StudioWorld {
   async save(key, opened, version, lines) {
     await this.reload();
     this.expect = new Map([[key, opened]]);
-    return this.finish(await this.call('studio_save', [keyToBytes(key), version, ...lines], [], true));
+    return this.finish(
+      await this.call('studio_save', [keyToBytes(key), version, ...lines], [], true),
+    );
   }
 
   async newRoom(name, fromKey, fromOpened, direction, version) {
     await this.reload();
     this.expect = new Map(fromKey ? [[fromKey, fromOpened]] : []);
-    const answer = await this.call('studio_new_room', [name, keyToBytes(fromKey || ''), version], [direction], true);
+    const answer = await this.call(
+      'studio_new_room',
+      [name, keyToBytes(fromKey || ''), version],
+      [direction],
+      true,
+    );
     return this.finish(answer);
   }
 
