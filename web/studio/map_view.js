@@ -84,12 +84,22 @@ export class MapView {
       const x = r.x * CELL_W;
       const y = r.y * CELL_H;
       const marks = (r.start ? ' ▶ start' : '') + (r.player ? ' ● you' : '');
+      // The control holds its file name alone, which names it; the title and
+      // the marks beside it are its description.
+      const about = [
+        r.title.trim() || 'no title',
+        r.start && 'the start',
+        r.player && 'you are here',
+      ];
+      const file = short(r.file, 20);
       boxes.push(
-        `<g class="${cls.join(' ')}" data-room="${esc(r.file)}" tabindex="-1" role="button" ` +
-          `aria-label="${esc(r.file)}" transform="translate(${x},${y})">` +
+        `<g class="box" data-box="${esc(r.file)}" transform="translate(${x},${y})">` +
+          `<g class="${cls.join(' ')}" data-room="${esc(r.file)}" tabindex="-1" role="button" ` +
+          `aria-label="${esc(r.file)}"><desc>${esc(about.filter(Boolean).join(', '))}</desc>` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
-          `<text x="6" y="18" class="file">${esc(short(r.file + marks, 22))}</text>` +
-          `<text x="6" y="38" class="title">${esc(short(r.title.trim(), 22))}</text></g>`,
+          `<text x="6" y="18" class="file">${esc(file)}</text></g>` +
+          `<text x="${6 + file.length * 8}" y="18" class="marks" aria-hidden="true">${esc(marks)}</text>` +
+          `<text x="6" y="38" class="title" aria-hidden="true">${esc(short(r.title.trim(), 22))}</text></g>`,
       );
     }
     for (const m of map.missing) {

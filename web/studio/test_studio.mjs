@@ -259,6 +259,23 @@ async function testStarterMap(page, ctx) {
   );
 }
 
+// axe-core's A and AA checks over the Map view with a room open and the
+// text list shown.
+async function testAccessibilityCheck(page, ctx) {
+  await open(page, ctx.base);
+  await openMap(page);
+  await chooseRoom(page, 'Kitchen');
+  await page.click('#studio-list-box summary');
+  await page.addScriptTag({ url: ctx.base + 'axe.min.js' });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document, {
+      runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'],
+    });
+    return r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.html).join(' | '));
+  });
+  assert(found.length === 0, 'no A or AA violations:\n' + found.join('\n'));
+}
+
 async function testEditSaveExport(page, ctx) {
   await open(page, ctx.base);
   await openMap(page);
@@ -301,7 +318,7 @@ async function testEditSaveExport(page, ctx) {
   );
   await until(page, 'the map drawn again', (n) => vorlanStudio.draws > n, draws);
   const after = await page.evaluate(() => ({
-    title: document.querySelector('#studio-map g.room[data-room="Kitchen"] text.title').textContent,
+    title: document.querySelector('#studio-map [data-box="Kitchen"] text.title').textContent,
     upland: !!document.querySelector('#studio-map g.missing[data-missing="Upland"]'),
     finding: document.getElementById('studio-findings').textContent.includes('Upland'),
   }));
@@ -572,6 +589,7 @@ async function figures(page, ctx) {
 
 const CASES = [
   testStarterMap,
+  testAccessibilityCheck,
   testEditSaveExport,
   testNewRoomPlayFromHere,
   testPlayFromACodePageRoom,
@@ -583,6 +601,10 @@ async function main() {
   const served = path.join(work, 'site');
   fs.cpSync(site, served, { recursive: true });
   fs.writeFileSync(path.join(served, 'blank.txt'), '');
+  fs.copyFileSync(
+    new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
+    path.join(served, 'axe.min.js'),
+  );
   const server = await serve(served);
   const base = `http://127.0.0.1:${server.address().port}/`;
   let passed = 0;
