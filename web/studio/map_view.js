@@ -53,7 +53,7 @@ export class MapView {
       let [x2, y2] = centre(b);
       // One way has an arrow, at the edge of the box it leads to; an exit
       // whose rooms could not sit side by side bends.
-      const oneWay = e.kind === 'one-way' || (dashed && !e.back);
+      const oneWay = e.back === null;
       const arrow = oneWay ? ' marker-end="url(#studio-arrow)"' : '';
       const bends = !dashed && !e.straight && x1 !== x2 && y1 !== y2;
       if (oneWay) {
@@ -98,7 +98,7 @@ export class MapView {
           `aria-label="${esc(r.file)}"><desc>${esc(about.filter(Boolean).join(', '))}</desc>` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
           `<text x="6" y="18" class="file">${esc(file)}</text></g>` +
-          `<text x="${6 + file.length * 8}" y="18" class="marks" aria-hidden="true">${esc(marks)}</text>` +
+          `<text x="${6 + (file.length + 1) * 8}" y="18" class="marks" aria-hidden="true">${esc(marks.trim())}</text>` +
           `<text x="6" y="38" class="title" aria-hidden="true">${esc(short(r.title.trim(), 22))}</text></g>`,
       );
     }
