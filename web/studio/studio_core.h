@@ -32,19 +32,19 @@ std::string StudioRoomJson(Disk& disk, std::string_view name);
 std::string StudioSaveJson(Disk& disk, std::string_view name,
                            const std::array<std::string, 12>& lines, std::string_view version);
 
-// Creates the room of that name, titled with its name. With from and a
+// Creates the room of the typed name, titled with its name. With from and a
 // direction (0 to 5, north to down) the room from, of that version, gets
 // an exit that way to the new room, and the new room an exit back the
 // opposite way, as MAKEFIVE links a new room to the room it was made in.
-std::string StudioNewRoomJson(Disk& disk, std::string_view name, std::string_view from,
+std::string StudioNewRoomJson(Disk& disk, std::string_view typed, std::string_view from,
                               int direction, std::string_view version);
 
 // What a typed line becomes in the file (code page 437, a character
 // without a form there as "?") and shows as, and its length there.
 std::string StudioPreviewJson(std::string_view typed);
 
-// Why a name cannot be a new room's, or empty when it can.
-std::string NewRoomNameRefusal(Disk& disk, std::string_view name);
+// Why a typed name cannot be a new room's, or empty when it can.
+std::string NewRoomNameRefusal(Disk& disk, std::string_view typed);
 
 // The version a save names: a hash of the file's bytes.
 std::string ContentVersion(std::string_view content);
