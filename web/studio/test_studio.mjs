@@ -220,6 +220,35 @@ async function testStarterMap(page, ctx) {
     await page.evaluate(() => document.activeElement.dataset.room === 'DiningRm'),
     'ArrowUp goes north',
   );
+  // Zoom and pan by keys, pan by dragging the mouse, and 0 fits the map again.
+  const box = () =>
+    page.evaluate(() =>
+      document.getElementById('studio-map').getAttribute('viewBox').split(' ').map(Number),
+    );
+  const fitted = await box();
+  await page.keyboard.press('+');
+  const zoomed = await box();
+  assert(zoomed[2] < fitted[2], 'the + key zooms in: ' + zoomed + ' / ' + fitted);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.up('Shift');
+  const panned = await box();
+  assert(panned[0] > zoomed[0] && panned[2] === zoomed[2], 'Shift+Right pans: ' + panned);
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('studio-map').getBoundingClientRect();
+    return [b.x + 10, b.y + b.height - 10];
+  });
+  await page.mouse.move(r[0], r[1]);
+  await page.mouse.down();
+  await page.mouse.move(r[0] + 60, r[1] - 40, { steps: 4 });
+  await page.mouse.up();
+  const dragged = await box();
+  assert(dragged[0] < panned[0] && dragged[1] > panned[1], 'a drag pans: ' + dragged);
+  await page.evaluate(() =>
+    document.querySelector('#studio-map g.room[data-room="DiningRm"]').focus(),
+  );
+  await page.keyboard.press('0');
+  assert((await box()).join() === fitted.join(), '0 fits the map again');
   await page.keyboard.press('Enter');
   await until(
     page,
