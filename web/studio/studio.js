@@ -6,6 +6,7 @@
 import { addView, startRun, page, world as played } from '../src/page.js';
 import { holds, TAB } from '../src/storage.js';
 import { nameProblem, unicodeToKey } from '../src/names.js';
+import { TEST_BUILD } from '../src/build.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
@@ -13,9 +14,10 @@ import { RoomForm, el } from './room_form.js';
 const section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
 document.querySelector('main').appendChild(section);
 
-// For the tests and the figures: how many times the map was drawn, and how long the last took.
+// How many times the map was drawn and how long the last took; the test
+// site shows it to the tests and the figures.
 const state = { draws: 0, drawMs: null, ready: false, error: null };
-window.vorlanStudio = state;
+if (TEST_BUILD) window.vorlanStudio = state;
 
 let world = null;
 let view = null;
