@@ -542,6 +542,39 @@ async function testRefusedWhenAnotherTabChanged(page, ctx) {
   );
 }
 
+// The game in the same tab rewrites the room the form holds (LINEITEM): the
+// form's save is refused and the game's line stays.
+async function testRefusedWhenTheGameChanged(page, ctx) {
+  await open(page, ctx.base);
+  await openMap(page);
+  await chooseRoom(page, 'Livingrm');
+  await page.click('nav [data-view="play"]');
+  for (const line of ['lineitem\r', '12\r', 'a spoon\r']) {
+    await settled(page, 'the game waiting');
+    await page.evaluate((l) => vorlanPage.type(l), line);
+  }
+  await until(page, "the game's write", async () => {
+    const db = await new Promise((r) => {
+      const q = indexedDB.open('vorlan', 1);
+      q.onsuccess = () => r(q.result);
+    });
+    const data = await new Promise((r) => {
+      db.transaction('files').objectStore('files').get('Livingrm').onsuccess = (e) =>
+        r(e.target.result);
+    });
+    db.close();
+    return new TextDecoder('latin1').decode(data).split('\r\n').includes('a spoon');
+  });
+  const games = (await stored(page)).get('Livingrm');
+  await openMap(page);
+  await fill(page, 'Title line', 'Mine');
+  await page.click('#studio-form button[type=submit]');
+  await until(page, 'the refusal', () =>
+    document.querySelector('#studio-form .status').textContent.includes('changed elsewhere'),
+  );
+  assert((await stored(page)).get('Livingrm').equals(games), "the game's Livingrm stays");
+}
+
 // ---- the figures ----
 
 function gz(file) {
@@ -623,6 +656,7 @@ const CASES = [
   testNewRoomPlayFromHere,
   testPlayFromACodePageRoom,
   testRefusedWhenAnotherTabChanged,
+  testRefusedWhenTheGameChanged,
 ];
 
 async function main() {
