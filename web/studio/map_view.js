@@ -9,6 +9,8 @@ const CELL_W = 170;
 const CELL_H = 90;
 const BOX_W = 136;
 const BOX_H = 50;
+// Below this many pixels a unit, a box's text is too small to read.
+const MIN_SCALE = 0.75;
 const EXIT_WORDS = ['north', 'south', 'east', 'west', 'up', 'down'];
 const EXIT_KINDS = new Set(['two-way', 'one-way', 'bent', 'up-down']);
 const ARROW_EXIT = {
@@ -117,7 +119,7 @@ export class MapView {
       this.layer.querySelector('g.room.start') ||
       this.layer.querySelector('g.room');
     if (first) first.setAttribute('tabindex', '0');
-    if (!this.fitted) this.fit();
+    if (!this.fitted) this.firstView(first && this.rooms.get(first.dataset.room));
     this.fitted = true;
     return performance.now() - t0;
   }
@@ -154,6 +156,23 @@ export class MapView {
       v.y = y + BOX_H / 2 - v.h / 2;
       this.apply();
     }
+  }
+
+  // The whole map when its boxes can be read so; else the part around the
+  // room, at the smallest scale that can be read.
+  firstView(room) {
+    this.fit();
+    const rect = this.svg.getBoundingClientRect();
+    if (!room || !rect.width || rect.width / this.view.w >= MIN_SCALE) return;
+    const w = rect.width / MIN_SCALE;
+    const h = (w * rect.height) / rect.width;
+    this.view = {
+      x: room.x * CELL_W + BOX_W / 2 - w / 2,
+      y: room.y * CELL_H + BOX_H / 2 - h / 2,
+      w,
+      h,
+    };
+    this.apply();
   }
 
   fit() {

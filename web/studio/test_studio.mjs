@@ -225,7 +225,10 @@ async function testStarterMap(page, ctx) {
     page.evaluate(() =>
       document.getElementById('studio-map').getAttribute('viewBox').split(' ').map(Number),
     );
+  const first = await box();
+  await page.keyboard.press('0');
   const fitted = await box();
+  assert(fitted[2] >= first[2], 'the first view shows the map, or the part around the player');
   await page.keyboard.press('+');
   const zoomed = await box();
   assert(zoomed[2] < fitted[2], 'the + key zooms in: ' + zoomed + ' / ' + fitted);
