@@ -76,8 +76,10 @@ class Disk {
   // at a time. Returns the folder's Stamp as it was when the listing began,
   // or 0 when that stamp cannot be trusted to change on a later change (the
   // folder changed within the file system's clock tick), so that nothing
-  // is kept on it.
+  // is kept on it; kUnlisted when the folder could not be read whole (the
+  // names given are then only some, or none, of the folder's).
   virtual std::uint64_t List(const std::function<void(std::string_view name)>& each) = 0;
+  static constexpr std::uint64_t kUnlisted = ~std::uint64_t{0};
   // The names in the folder, gathered.
   std::vector<std::string> List();
   // A stamp that changes when the names in the folder change.
