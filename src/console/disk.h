@@ -71,6 +71,9 @@ class Disk {
 
   // True when an entry of that exact name exists (of any kind).
   virtual bool Exists(const std::string& name) = 0;
+  // True when the entry of that exact name is a regular file (not a link,
+  // a folder, a device...), readable or not.
+  virtual bool IsFile(const std::string& name) { return OpenRead(name) != nullptr; }
 
   // Calls each with every name in the folder, in no particular order, one
   // at a time. Returns the folder's Stamp as it was when the listing began,

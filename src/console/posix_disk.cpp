@@ -522,6 +522,11 @@ bool PosixDisk::Exists(const std::string& name) {
   return IsPlainName(name) && ::lstat(Path(name).c_str(), &st) == 0;
 }
 
+bool PosixDisk::IsFile(const std::string& name) {
+  struct stat st;
+  return IsPlainName(name) && ::lstat(Path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::uint64_t PosixDisk::List(const std::function<void(std::string_view name)>& each) {
   // The clock is read before the folder: a change made after this moment
   // gets a later modification time, so the stamp is only worth keeping
