@@ -49,9 +49,9 @@ def needs_line_editor(fn):
     return case
 
 
-def start(world, args=(), scale="0", term=None, sound="off", file_limit=None):
+def start(world, args=(), scale="0", term=None, sound="off", file_limit=None, env=None):
     """term: a TERM for the program ("" to leave it unset), else tmux's own.
-    file_limit: RLIMIT_FSIZE in bytes for the run."""
+    file_limit: RLIMIT_FSIZE in bytes for the run. env: more variables."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
     if file_limit is not None:
@@ -59,7 +59,8 @@ def start(world, args=(), scale="0", term=None, sound="off", file_limit=None):
     if term is not None:
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
-    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound))
+    return e2e.Tmux(command, world.dir,
+                    e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound, **(env or {})))
 
 
 def at_prompt(t, row=17):
@@ -476,6 +477,52 @@ def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
             t.keys("Enter")
             ended(t, 0)
             assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+
+
+@camp.case
+def typed_non_ascii_is_shown_and_stored_as_code_page_437():
+    # Whatever the locale, the line shows the characters the program gets,
+    # and LINEITEM stores them as code page 437 bytes; € has no form there.
+    for locale in ("C.UTF-8", "C"):
+        with starter_world() as w, start(w, env={"LC_ALL": locale}) as t:
+            in_livingrm(t)
+            t.type("café €")
+            # The terminal's own line editing echoes what was typed.
+            shown = PROMPT + ("café ?" if LINE_EDITOR else "café €")
+            t.wait_row(17, lambda r: r == shown, f"café as typed ({locale})")
+            t.keys("C-u")
+            t.wait_row(17, lambda r: r == PROMPT.rstrip(), "the line wiped")
+            t.type("lineitem")
+            t.keys("Enter")
+            t.wait_text("Line1 Dark, Light Toggle")
+            t.keys("Enter")
+            t.wait_text("Line to Modify:")
+            t.type("2")
+            t.keys("Enter")
+            t.wait_text("Line to Modify: 2")
+            t.type("Señor Café ½ ░ naïve")
+            t.wait_text("Señor Café ½ ░ naïve")
+            t.keys("Enter")
+            at_prompt(t)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            line2 = w.read("Livingrm").split(b"\r\n")[1]
+            assert line2 == b"Se\xa4or Caf\x82 \xab \xb0 na\x8bve", (locale, line2)
+
+
+@camp.case
+def tab_completes_no_file_names_at_the_prompt():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("Kit")
+        t.keys("Tab")
+        t.type("!")  # drawn once the Tab has been taken
+        t.wait_row(17, lambda r: r == PROMPT + "Kit!" if LINE_EDITOR else True, "Kit! as typed")
+        t.keys("C-u")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
 
 
 def main():
