@@ -80,9 +80,21 @@ const EditLib* Edit() {
   return lib ? &*lib : nullptr;
 }
 
+// The keys read ahead of the line being edited: libedit's key callback has
+// no place of its own, so EditLine lends it the caller's for the call.
+std::string*& TypedAhead() {
+  static std::string* keys = nullptr;
+  return keys;
+}
+
 // Keys are read here so that a signal ends the read at once (the run's own
 // handlers stay in place) instead of libedit retrying it.
 int ReadByte() {
+  if (std::string* keys = TypedAhead(); keys && !keys->empty()) {
+    auto c = static_cast<unsigned char>(keys->front());
+    keys->erase(0, 1);
+    return c;
+  }
   const EditLib* edit = Edit();
   for (;;) {
     unsigned char c;
@@ -104,28 +116,19 @@ int ReadByte() {
   }
 }
 
-// A byte that broke off a UTF-8 character, for the next key: libedit's key
-// callback has no place of its own to keep it.
-int& HeldByte() {
-  static int held = -1;
-  return held;
-}
-
 // libedit takes each value returned here for one character. A typed UTF-8
 // character is given as the code page 437 character it becomes, so that
 // the line shows what the program will get ("?" for one it has not); a
 // byte that is no UTF-8 as the code page 437 character of that byte.
 int GetKey(FILE*) {
-  int c = HeldByte();
-  HeldByte() = -1;
-  if (c < 0) c = ReadByte();
+  int c = ReadByte();
   if (c < 0x80) return c;  // EOF too
   std::string typed(1, static_cast<char>(c));
   for (int more = Utf8Length(static_cast<unsigned char>(c)) - 1; more > 0; --more) {
     int next = ReadByte();
     if (next < 0) break;
     if ((next & 0xC0) != 0x80) {
-      HeldByte() = next;
+      if (std::string* keys = TypedAhead()) keys->insert(0, 1, static_cast<char>(next));
       break;
     }
     typed += static_cast<char>(next);
@@ -139,10 +142,12 @@ bool LineEditorAvailable() {
   return Edit() != nullptr;
 }
 
-std::optional<std::string> EditLine(const std::string& prompt) {
+std::optional<std::string> EditLine(const std::string& prompt, std::string& typed_ahead) {
   const EditLib* edit = Edit();
   if (!edit) return std::nullopt;
+  TypedAhead() = &typed_ahead;
   std::unique_ptr<char, void (*)(void*)> line(edit->readline(prompt.c_str()), std::free);
+  TypedAhead() = nullptr;
   if (!line) return std::nullopt;
   if (*line) edit->add_history(line.get());
   return std::string(line.get());
@@ -153,7 +158,7 @@ std::optional<std::string> EditLine(const std::string& prompt) {
 bool LineEditorAvailable() {
   return false;
 }
-std::optional<std::string> EditLine(const std::string&) {
+std::optional<std::string> EditLine(const std::string&, std::string&) {
   return std::nullopt;
 }
 

@@ -203,7 +203,7 @@ std::string Terminal::NextLine() {
 
 std::string Terminal::ReadLine() {
   reading_ = "ReadLine";
-  if (in_tty_ && codes_ && in_at_ == in_.size() && LineEditorAvailable()) {
+  if (in_tty_ && codes_ && LineEditorAvailable()) {
     // The text written since the last line end is the editor's prompt, so
     // that it redraws the line whole.
     std::string prompt = out_.substr(prompt_from_);
@@ -212,9 +212,14 @@ std::string Terminal::ReadLine() {
     out_.clear();
     prompt_from_ = 0;
     CheckSignals();
+    // Keys that a wait left unread are the line's first keys.
+    std::string ahead = in_.substr(in_at_);
+    in_.clear();
+    in_at_ = 0;
     editing_ = true;  // no exception leaves EditLine: libedit's C code runs under it
-    std::optional<std::string> typed = EditLine(prompt);
+    std::optional<std::string> typed = EditLine(prompt, ahead);
     editing_ = false;
+    in_ = std::move(ahead);
     CheckSignals();
     if (!typed) throw EndOfInput{};
     column_ = 1;
@@ -223,10 +228,24 @@ std::string Terminal::ReadLine() {
     Echoed(line);
     return line;
   }
+  ShowTypedAhead();
   std::string line = Utf8ToCp437(NextLine());
   column_ = 1;
   Echoed(line);
   return line;
+}
+
+// Keys that a wait left unread were typed unseen: shown behind the prompt,
+// up to the line's end when they hold one, where the terminal's own echo
+// of the rest of the line follows them.
+void Terminal::ShowTypedAhead() {
+  if (!in_tty_ || in_at_ == in_.size()) return;
+  std::string_view kept = std::string_view(in_).substr(in_at_);
+  std::size_t end = kept.find('\n');
+  std::string_view shown = kept.substr(0, end);
+  if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
+  AppendUtf8(out_, Utf8ToCp437(shown));
+  if (end != std::string_view::npos) out_ += '\n';
 }
 
 char Terminal::ReadKey() {

@@ -45,6 +45,7 @@ class Terminal : public Console {
   std::string NextLine();
   void Echoed(std::string_view line);
   void PromptStarts();
+  void ShowTypedAhead();
   // Waits ms real milliseconds; on a terminal a key ends the wait early
   // (false) and stays unread.
   bool Hold(double ms);

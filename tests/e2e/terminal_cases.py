@@ -525,6 +525,34 @@ def tab_completes_no_file_names_at_the_prompt():
         ended(t, 0)
 
 
+def typed_ahead_case(term):
+    def case():
+        with starter_world() as w, start(w, term=term) as t:
+            at_prompt = (lambda: t.wait_text(PROMPT.rstrip())) if term else (lambda: in_livingrm(t))
+            at_prompt()
+            t.type("d")
+            t.keys("Enter")
+            t.wait_text(CANT_GO_1.strip())
+            # One burst: the x ends the key wait, "north" is kept for the line.
+            t.type("xnorth")
+            last = lambda: [r for r in t.rows() if r.startswith(PROMPT.rstrip())][-1]
+            e2e.wait_until(lambda: last() == PROMPT + "north", 10, "the kept keys behind the prompt")
+            if LINE_EDITOR and not term:
+                t.keys("BSpace", "BSpace", "BSpace", "BSpace")  # they are part of the line
+                t.wait_row(17, lambda r: r == PROMPT + "n", "the kept keys edited")
+            t.keys("Enter")
+            t.wait_text(DINING_1)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+camp.add("keys_typed_ahead_of_the_prompt_are_shown", typed_ahead_case(None))
+camp.add("keys_typed_ahead_of_the_prompt_are_shown_on_a_dumb_terminal", typed_ahead_case("dumb"))
+
+
 def main():
     global VORLAN
     global LINE_EDITOR
