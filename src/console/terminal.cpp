@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,14 @@ constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their sta
 bool UnderstandsCodes() {
   const char* term = std::getenv("TERM");
   return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+// The width of the terminal's window when it is known to be smaller than
+// the screen, else 0.
+int WindowTooSmall() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return 0;
+  return ws.ws_col < ScreenModel::kCols || ws.ws_row < ScreenModel::kRows ? ws.ws_col : 0;
 }
 
 void WriteOut(std::string_view data) {
@@ -132,6 +141,17 @@ void Terminal::Echoed(std::string_view line) {
 
 void Terminal::Repaint() {
   if (!codes_) return;
+  if (int width = WindowTooSmall()) {
+    // Painted there, the screen's rows would wrap into each other. The
+    // note stands alone on the first row, cut to the window, the line being
+    // typed below it; the screen comes back whole once the window is large
+    // enough.
+    if (!editing_) Flush();  // the line editor's prompt starts where it did
+    std::string_view note = kWindowTooSmall;
+    WriteOut(std::string("\x1b[H\x1b[2J") +
+             std::string(note.substr(0, static_cast<std::size_t>(width))) + "\r\n");
+    return;
+  }
   if (editing_) {
     // The line editor draws its prompt and the half-typed line itself,
     // from where the prompt started.

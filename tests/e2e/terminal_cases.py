@@ -402,6 +402,37 @@ def window_size_change_repaints_the_screen():
         assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
 
 
+@camp.case
+@needs_line_editor
+def a_window_too_small_says_so_and_the_screen_comes_back_exactly():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("n")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == DINING_1, "DiningRm on row 8")
+        t.type("AB")
+        t.wait_row(17, lambda r: r == PROMPT + "AB", "the half-typed line")
+        before = t.rows()
+        for cols, rows in ((40, 10), (10, 5), (79, 25), (80, 24)):
+            t.tmux("resize-window", "-t", "main", "-x", str(cols), "-y", str(rows))
+            note = "Vorlan needs a window of 80 by 25."[:cols]
+
+            def said_once():
+                # The note on the first row, the line below it (wrapped in a
+                # narrow window), nothing else.
+                shown = t.rows()[:rows]
+                return shown[0] == note and "".join(shown[1:]) == PROMPT + "AB"
+            e2e.wait_until(said_once, 10, f"the note alone in {cols}x{rows}")
+            t.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+            e2e.wait_until(lambda: t.rows() == before, 10, "the screen exactly as it was")
+        t.type("C")
+        t.wait_row(17, lambda r: r == PROMPT + "ABC", "the line goes on where it was")
+        t.keys("C-u")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
 GARDEN = "Roses everywhere"
 
 
