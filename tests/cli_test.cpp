@@ -137,10 +137,10 @@ TEST_F(ProgramTest, OutsideTextInAnErrorMessageCannotActOnTheTerminal) {
   const std::string hostile = "\x1b]0;pwned\x07";
   const std::string shown = "\\x1B]0;pwned\\x07";
   ProgramResult folder = Run("q\n", {"-C", hostile + "x"});
-  ExpectUsageError(folder,
-                   "vorlan: cannot use folder " + shown + "x: No such file or directory", {});
+  ExpectUsageError(folder, "vorlan: cannot use folder " + shown + "x: No such file or directory",
+                   {});
   // Control bytes part the words of an argument; a C1 control does not.
-  ProgramResult option = Run("q\n", {"-\xC2\x9B" "2J"});
+  ProgramResult option = Run("q\n", {"-\xC2\x9B\x32J"});
   ExpectUsageError(option, "vorlan: unknown option -\\xC2\\x9B2J", {});
 
   ProgramRun run;

@@ -42,7 +42,8 @@ struct EditLib {
 // when no UTF-8 locale is there at all.
 bool Utf8Characters() {
   auto utf8 = [] { return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0; };
-  return (std::setlocale(LC_CTYPE, "") && utf8()) || (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8());
+  return (std::setlocale(LC_CTYPE, "") && utf8()) ||
+         (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8());
 }
 
 std::optional<EditLib> LoadEdit() {

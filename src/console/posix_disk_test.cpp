@@ -3,8 +3,8 @@
 // however long they go on.
 #include "console/posix_disk.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,7 +243,6 @@ TEST(PosixDiskTest, ASparseHoleInALineIsPassedWithoutReadingIt) {
   EXPECT_EQ(reader.ReadLine(80), "Room");
 }
 
-
 // Runs the check in a child whose soft limit on descriptors leaves only
 // `spare` free; its exit code, or -1 when it did not end by itself.
 template <typename Check>
@@ -255,7 +254,7 @@ int WithDescriptorsSpare(int spare, Check check) {
     rlimit lim{};
     ::getrlimit(RLIMIT_NOFILE, &lim);
     rlimit low = lim;
-    low.rlim_cur = static_cast<rlim_t>(lowest + spare);
+    low.rlim_cur = static_cast<rlim_t>(lowest) + static_cast<rlim_t>(spare);
     ::setrlimit(RLIMIT_NOFILE, &low);
     ::_exit(check([&] { ::setrlimit(RLIMIT_NOFILE, &lim); }));
   }
@@ -276,9 +275,8 @@ TEST(PosixDiskTest, AFolderThatCannotBeOpenedIsUnlistedNotEmpty) {
   EXPECT_EQ(WithDescriptorsSpare(0,
                                  [&](auto) {
                                    PosixDisk disk(f.dir.string());
-                                   return disk.List([](std::string_view) {}) == Disk::kUnlisted
-                                              ? 0
-                                              : 1;
+                                   return disk.List([](std::string_view) {}) == Disk::kUnlisted ? 0
+                                                                                                : 1;
                                  }),
             0);
 }

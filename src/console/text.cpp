@@ -35,7 +35,10 @@ namespace {
 // obey as they obey ESC sequences.
 std::size_t Utf8Printable(std::string_view text) {
   auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t len = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  std::size_t len = (lead & 0xE0) == 0xC0   ? 2
+                    : (lead & 0xF0) == 0xE0 ? 3
+                    : (lead & 0xF8) == 0xF0 ? 4
+                                            : 0;
   if (len == 0 || len > text.size()) return 0;
   char32_t cp = lead & (0xFF >> (len + 1));
   for (std::size_t k = 1; k < len; ++k) {

@@ -117,8 +117,8 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (DIR* d = ::opendir(options.dir.c_str())) {
     ::closedir(d);
   } else {
-    err << "vorlan-map: cannot read the folder " << VisibleEscapes(options.dir) << ": " << std::strerror(errno)
-        << "\n";
+    err << "vorlan-map: cannot read the folder " << VisibleEscapes(options.dir) << ": "
+        << std::strerror(errno) << "\n";
     return kMapUsage;
   }
   if (options.svg && InsideWorld(*options.svg, options.dir)) {

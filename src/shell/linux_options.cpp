@@ -81,7 +81,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       } else if (word == "--version") {
         Decide(line, CommandLine::Action::kVersion);
       } else {
-        Decide(line, CommandLine::Action::kUsageError, "vorlan: unknown option " + VisibleEscapes(word));
+        Decide(line, CommandLine::Action::kUsageError,
+               "vorlan: unknown option " + VisibleEscapes(word));
       }
     }
   }
