@@ -103,7 +103,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
     // As vorlan words it: the message, the usage line, where to read more.
     std::string usage = MapUsage();
-    err << "vorlan-map: " << wrong << "\n"
+    err << "vorlan-map: " << VisibleEscapes(wrong) << "\n"
         << usage.substr(0, usage.find('\n') + 1)
         << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;

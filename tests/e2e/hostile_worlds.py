@@ -644,6 +644,12 @@ def error_messages_show_control_bytes_as_escapes():
                            stderr=subprocess.PIPE, timeout=20)
         assert p.returncode == 2 and b"cannot read the folder " in p.stderr, p
         check_error_text(p.stderr)
+        for args, said in (([w.dir, HOSTILE_TEXT], b"only one folder can be mapped"),
+                           (["-" + HOSTILE_TEXT], b"unknown option -\\x1B]0;pwned")):
+            p = subprocess.run([vorlan_map, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=20)
+            assert p.returncode == 2 and said in p.stderr, p
+            check_error_text(p.stderr)
 
 
 # --- The starter world beside what is no room file ------------------------------------
