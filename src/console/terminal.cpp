@@ -237,6 +237,12 @@ std::string Terminal::ReadLine() {
     in_.clear();
     in_at_ = 0;
     editing_ = true;  // no exception leaves EditLine: libedit's C code runs under it
+    if (!window_told_) {
+      // A window too small from the start gets the note a resize would
+      // give, once, before the editor draws its prompt below it.
+      window_told_ = true;
+      if (WindowTooSmall()) Repaint();
+    }
     std::optional<std::string> typed = EditLine(prompt, ahead);
     editing_ = false;
     in_ = std::move(ahead);

@@ -49,9 +49,11 @@ def needs_line_editor(fn):
     return case
 
 
-def start(world, args=(), scale="0", term=None, sound="off", file_limit=None, env=None):
+def start(world, args=(), scale="0", term=None, sound="off", file_limit=None, env=None,
+          size=(80, 25)):
     """term: a TERM for the program ("" to leave it unset), else tmux's own.
-    file_limit: RLIMIT_FSIZE in bytes for the run. env: more variables."""
+    file_limit: RLIMIT_FSIZE in bytes for the run. env: more variables.
+    size: the window's columns and rows at start."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
     if file_limit is not None:
@@ -60,7 +62,7 @@ def start(world, args=(), scale="0", term=None, sound="off", file_limit=None, en
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
     return e2e.Tmux(command, world.dir,
-                    e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound, **(env or {})))
+                    e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound, **(env or {})), size)
 
 
 def at_prompt(t, row=17):
@@ -428,6 +430,21 @@ def a_window_too_small_says_so_and_the_screen_comes_back_exactly():
         t.type("C")
         t.wait_row(17, lambda r: r == PROMPT + "ABC", "the line goes on where it was")
         t.keys("C-u")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
+@camp.case
+@needs_line_editor
+def a_window_too_small_at_start_says_so_and_the_screen_comes_when_it_grows():
+    with starter_world() as w, start(w, size=(40, 10)) as t:
+        note = "Vorlan needs a window of 80 by 25."
+        # Nothing of the first screen is left around the note and the prompt.
+        e2e.wait_until(lambda: t.rows()[:10] == [note, PROMPT.rstrip()] + [""] * 8, 10,
+                       "the note and the prompt below it")
+        t.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+        in_livingrm(t)
         t.type("q")
         t.keys("Enter")
         ended(t, 0)
