@@ -142,7 +142,8 @@ class SignalRunTest : public ProgramTest {
 }  // namespace
 
 // Under nohup, or as a background job, a signal the program was started
-// with ignored stays ignored; one that is not ignored ends the run unsaved.
+// with ignored stays ignored; one that is not ignored ends the run at once,
+// saved as Q saves it.
 TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
   struct Case {
     int sig;
@@ -152,7 +153,7 @@ TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
   } cases[] = {
       {SIGHUP, true, 0, "2\r\ndiningrm\r\n"},
       {SIGINT, true, 0, "2\r\ndiningrm\r\n"},
-      {SIGHUP, false, 128 + SIGHUP, "1\r\nLivingRm\r\n"},
+      {SIGHUP, false, 128 + SIGHUP, "2\r\ndiningrm\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.sig) + (c.ignored ? " ignored" : " caught"));
