@@ -248,8 +248,12 @@ case("room_file_disk_full", long_room, LINEITEM, 4, out=b"Error in Opening File 
      method=fsize(300), absent=["ITEMLIST"])
 case("room_file_unwritable_folder", chain(open_to_nobody), LINEITEM, 4,
      out=b"Error in Opening File LivingRm", user=NOBODY, absent=["ITEMLIST"])
-case("room_file_turned_into_a_directory", nothing, LINEITEM, 4, out=b"Error in Opening File LivingRm",
-     swap=as_dir("Livingrm"), absent=["ITEMLIST"])
+# A directory put in the room's place after the turn read the room is
+# another program's change: the edit is refused, and the run goes on.
+case("room_file_turned_into_a_directory", nothing, LINEITEM, 0,
+     out=b"File LivingRm was changed by another program since it was read.",
+     swap=as_dir("Livingrm"), created=["ITEMLIST"],
+     written={"Vorlan.cfg": lambda o, n: n == b"2\r\nLivingRm\r\n", "Vorlan.log": log_appended})
 case("five_rooms_with_the_third_a_directory", as_dir("Cave3"), MAKEFIVE, 4,
      out=b"Error in Opening File Cave3", created=["Cave1", "Cave2"], absent=["Cave4", "Cave5"])
 case("five_rooms_disk_full", nothing, MAKEFIVE, 4, out=b"Error in Opening File Cave1",
@@ -441,15 +445,15 @@ def run_small_disk(only):
 # --- Kills in the middle of writes -------------------------------------------------
 
 def writes_open(pid, folder):
-    """How many descriptors the process holds open for writing on files of
-    the folder: a write under way, whether to a named temporary file, an
-    unnamed one (O_TMPFILE, seen as "#inode (deleted)") or a file appended
-    in place. The program holds none between its writes."""
-    n = 0
+    """The files the process holds open for writing in the folder: a write
+    under way, whether to a named temporary file, an unnamed one (O_TMPFILE,
+    seen as "#inode (deleted)") or a file appended in place, each told by
+    its name and inode. The program holds none between its writes."""
+    found = set()
     try:
         fds = os.listdir(f"/proc/{pid}/fd")
     except OSError:
-        return 0
+        return found
     for fd in fds:
         try:
             target = os.readlink(f"/proc/{pid}/fd/{fd}")
@@ -458,10 +462,11 @@ def writes_open(pid, folder):
         except OSError:
             continue  # closed meanwhile
         m = re.search(r"^flags:\s+([0-7]+)", info, re.M)
+        ino = re.search(r"^ino:\s+(\d+)", info, re.M)
         if target.startswith(folder + "/") and m and \
                 int(m.group(1), 8) & os.O_ACCMODE in (os.O_WRONLY, os.O_RDWR):
-            n += 1
-    return n
+            found.add((target, ino.group(1) if ino else ""))
+    return found
 
 
 def stopped(pid):
@@ -478,7 +483,7 @@ def kill_looking(p, folder):
     os.kill(p.pid, signal.SIGSTOP)
     while not stopped(p.pid):
         time.sleep(0.0005)
-    writing = writes_open(p.pid, folder) > 0
+    writing = bool(writes_open(p.pid, folder))
     p.kill()
     return writing
 
@@ -486,15 +491,15 @@ def kill_looking(p, folder):
 def kill_in_write(p, folder, nth):
     """Kills the run in the middle of its nth write (counted as they are
     seen), or at its end when it makes fewer. Each write is held 15 ms by
-    the test hook, so a look every millisecond sees every one; the stop
-    makes sure the kill lands while the write is still open."""
-    seen, inside = 0, False
+    the test hook, so a look every millisecond sees every one, and one that
+    follows another at once is told apart by its file; the stop makes sure
+    the kill lands while the write is still open."""
+    seen = set()
     give_up = time.monotonic() + 20
     while p.poll() is None and time.monotonic() < give_up:
-        now = writes_open(p.pid, folder) > 0
-        seen += now and not inside
-        inside = now
-        if now and seen >= nth:
+        now = writes_open(p.pid, folder)
+        seen |= now
+        if now and len(seen) >= nth:
             os.kill(p.pid, signal.SIGSTOP)
             while not stopped(p.pid):
                 time.sleep(0.0005)
