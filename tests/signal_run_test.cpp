@@ -327,8 +327,8 @@ TEST_F(SignalRunTest, ASignalInsideADialogueWritesNothingOfIt) {
 // the run goes on with the room as it is on disk.
 TEST_F(SignalRunTest, ALineitemOverARoomChangedMeanwhileIsNotWritten) {
   Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
-  std::string theirs = RoomText({"Livingrm", "Repainted in green by an author.", "", "", "",
-                                 "diningrm", "", "Kitchen"});
+  std::string theirs = RoomText(
+      {"Livingrm", "Repainted in green by an author.", "", "", "", "diningrm", "", "Kitchen"});
   Started s = Start(dir, {});
   ASSERT_GT(s.pid, 0);
   ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;

@@ -17,8 +17,8 @@ namespace {
 // A lit room with every exit to a room that exists, and those rooms.
 void PorchWorld(TestWorld& t) {
   SmallWorld(t);
-  t.Room("Porch", {"Porch", "A wooden porch.", "Rain drums on the roof.", "", "", "Tower",
-                   "Cellar", "Garden", "Library", "", "", "a mat"});
+  t.Room("Porch", {"Porch", "A wooden porch.", "Rain drums on the roof.", "", "", "Tower", "Cellar",
+                   "Garden", "Library", "", "", "a mat"});
   t.Room("Garden", {"Garden LIGHT", "Roses.", "", "", "", "", "", "", "Porch"});
   t.Room("Chapel", {"Chapel {FLUTE}", "Candles.", "", "", "", "", "Porch"});
 }
@@ -49,7 +49,8 @@ std::vector<std::string> RoomAnswers(const std::string& file) {
   return {file, file, "Walls.", "", "", "", "Hall", "", "", "", "", "", "dust"};
 }
 
-const std::string kPorchShown = "A wooden porch.\nRain drums on the roof.\n\n\n\n\n\n\n\nNSEWUDHQ ?: ";
+const std::string kPorchShown =
+    "A wooden porch.\nRain drums on the roof.\n\n\n\n\n\n\n\nNSEWUDHQ ?: ";
 
 }  // namespace
 
@@ -205,17 +206,10 @@ TEST(EndingsTest, AnEditOverARoomChangedSinceItWasReadIsNotWritten) {
   } cases[] = {
       {"lineitem, changed while the prompt waited", {"LINEITEM", "k", "3", "Mud."}, 1, "Porch"},
       {"lineitem, changed at the line's question", {"LINEITEM", "k", "3", "Mud."}, 4, "Porch"},
-      {"modify over the room shown",
-       Join({{"MODIFY"}, RoomAnswers("porch"), {"y"}}),
-       2,
-       "porch"},
+      {"modify over the room shown", Join({{"MODIFY"}, RoomAnswers("porch"), {"y"}}), 2, "porch"},
       {"nextroom's copy over the room shown",
-       Join({{"NEXTROOM", "memo", "Porch"}, RoomAnswers("Gallery"), {"y"}}),
-       3,
-       "Porch"},
-      {"makefive over the room shown",
-       Join({{"MAKEFIVE"}, RoomAnswers("Porc"), {"y", "k"}}),
-       5,
+       Join({{"NEXTROOM", "memo", "Porch"}, RoomAnswers("Gallery"), {"y"}}), 3, "Porch"},
+      {"makefive over the room shown", Join({{"MAKEFIVE"}, RoomAnswers("Porc"), {"y", "k"}}), 5,
        "Porc5"},
   };
   for (const Case& c : cases) {

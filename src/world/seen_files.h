@@ -15,7 +15,7 @@ class SeenFiles {
  public:
   // Files larger than this are held as "larger": a change that keeps them
   // larger goes unseen. The program's own room files hold under 1 KiB.
-  static constexpr std::size_t kMost = 64 * 1024;
+  static constexpr std::size_t kMost = std::size_t{64} * 1024;
 
   // Nothing seen: every write goes ahead.
   void Forget() { seen_.clear(); }
