@@ -35,7 +35,7 @@ const char* const kUsage[] = {
     "  room files    twelve lines each: title, four lines of description, the exits",
     "                north, south, east, west, up, down, and what the room holds",
     "  Vorlan.cfg    read at start (run counter, start room), written at the end",
-    "  Vorlan.log    one entry appended per run that plays, however it ends",
+    "  Vorlan.log    one entry appended when the play ends: Q, end of input, a signal",
     "  Itemlist      the item store, read at start and written back as ITEMLIST",
     "",
     "Keys:",
