@@ -373,3 +373,22 @@ TEST_F(SignalRunTest, TwoRunsEditingOneRoomKeepBothEdits) {
   EXPECT_NE(room.find("\r\nLine three by A\r\nLine four by B\r\n"), std::string::npos) << room;
   EXPECT_NE(b.shown.find("Line three by A"), std::string::npos);  // B shows A's edit
 }
+
+// Once an edit's files are being written, a signal lets them all be
+// written before it ends the run: MAKEFIVE's five rooms, never the first
+// few. The signal comes while the second of the held writes is under way.
+TEST_F(SignalRunTest, ASignalDuringAnEditsWritesLetsThemAllBeWritten) {
+  Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+  Options o;
+  o.env = {{"VORLAN_SLOW_WRITES", "200"}};
+  Started s = Start(dir, o);
+  ASSERT_GT(s.pid, 0);
+  ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;
+  Send(s, "MAKEFIVE\nCave\nCave\n" + std::string(11, '\n') + "y\nk\n");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(dir / "Cave1"); }));
+  ASSERT_EQ(::kill(s.pid, SIGTERM), 0);
+  EXPECT_EQ(Finish(s), 128 + SIGTERM);
+  for (const char* room : {"Cave1", "Cave2", "Cave3", "Cave4", "Cave5"})
+    EXPECT_NE(File(room).find("Link #"), std::string::npos) << room;
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
+}
