@@ -8,7 +8,7 @@ std::string ChangedFileMessage(std::string_view name) {
   return "File " + std::string(name) + " was changed by another program since it was read.";
 }
 
-bool WriteEdit(State& s, const std::vector<HeldRoom>& rooms) {
+void WriteEdit(State& s, const std::vector<HeldRoom>& rooms) {
   World& w = s.world;
   Console& con = s.io.con;
   // All are checked before any is written, so an edit is written whole or
@@ -21,7 +21,7 @@ bool WriteEdit(State& s, const std::vector<HeldRoom>& rooms) {
     con.WriteLine(kEditNotWritten);
     con.WriteLine("Press a key to continue...");
     WaitKey(s);
-    return false;
+    throw EditRefused{};
   }
   for (const HeldRoom& room : rooms) {
     w.FileName = room.FileName;
@@ -30,5 +30,4 @@ bool WriteEdit(State& s, const std::vector<HeldRoom>& rooms) {
     // The run's own write: a later write of the same file goes over it.
     w.seen.Wrote(w.FileName.view(), RoomFileText(w));
   }
-  return true;
 }

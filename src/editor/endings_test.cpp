@@ -267,6 +267,46 @@ TEST(EndingsTest, TheRunGoesOnWithTheRoomAsTheOtherProgramLeftIt) {
   EXPECT_EQ(lines[5], "");  // the north exit that only the old copy had
 }
 
+// A refused edit shows nothing of itself afterwards: the command is left as
+// a whole, and the turn's room comes back as it was when the turn began,
+// here because the other program removed its file.
+TEST(EndingsTest, ARefusedEditLeavesTheCommandWithNothingOfItShown) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> script;  // the command, its answers, the key after the message
+    int change_before;                // the read before which the room file goes
+  } cases[] = {
+      {"lineitem", {"LINEITEM", "k", "3", "Mud.", "k"}, 4},
+      // JUSTLIKE would take the player to the room copied.
+      {"justlike's copy over the room shown", {"JUSTLIKE", "memo", "Garden", "k", "Porch", "k"}, 5},
+  };
+  for (const Case& c : cases) {
+    MeddledWorld m;
+    auto before = m.disk.files;
+    m.con.before_read = c.change_before;
+    m.con.change = [&] { m.disk.files.erase("Porch"); };
+    for (const auto& l : c.script) m.con.Type(l);
+    m.con.Type("q");
+    EXPECT_EQ(RunVorlan(m.s, {}), 0) << c.what;
+    EXPECT_TRUE(m.con.input.empty()) << c.what;
+    const std::string& out = m.con.transcript;
+    auto refused = out.find(ChangedFileMessage("Porch") + "\n" + kEditNotWritten);
+    ASSERT_NE(refused, std::string::npos) << c.what;
+    // The Porch again, as the turn began, and the prompt that took the Q.
+    std::string after = out.substr(refused);
+    EXPECT_EQ(after.find("Mud."), std::string::npos) << c.what;
+    EXPECT_EQ(after.find("Roses."), std::string::npos) << c.what;
+    EXPECT_EQ(Count(after, kPorchShown), 1) << c.what;
+    EXPECT_EQ(m.disk.files.at("Vorlan.cfg"), "8\r\nPorch\r\n") << c.what;
+    // Nothing written but the saves; the removal stands.
+    for (const char* n : {"Vorlan.cfg", "Vorlan.log", "ITEMLIST", "Porch"}) {
+      m.disk.files.erase(n);
+      before.erase(n);
+    }
+    EXPECT_EQ(m.disk.files, before) << c.what;
+  }
+}
+
 // The run's own writes are its own: a later edit of the same file in the
 // same command or a later turn goes over them.
 TEST(EndingsTest, TheRunsOwnWritesDoNotCountAsAChange) {

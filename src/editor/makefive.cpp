@@ -43,7 +43,7 @@ void Makefive(State& s) {
     w.record.Line7 = base + std::to_string(n == 5 ? 5 : n + 1);
     rooms.push_back(Hold(s));
   }
-  if (!WriteEdit(s, rooms)) return;
+  WriteEdit(s, rooms);
   con.WriteLine("Five files linked...");
   Pause(s);
 }

@@ -4,6 +4,7 @@
 
 #include "actions/actions.h"
 #include "console/run_end.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/callbacks.h"
 #include "play/dark_room.h"
@@ -31,15 +32,18 @@ void GoTo(State& s, std::string_view room) {
 }
 
 // The editor's commands ask their questions one after another; a Ctrl-C
-// while one runs leaves that command, not the run. Their writes come after
-// the last answer, so nothing of a command left so is written.
+// while one runs leaves that command, not the run, as does an edit refused
+// over a changed file. Their writes come after the last answer, so nothing
+// of a command left so is written.
 template <void (*Command)(State&)>
 void Dialogue(State& s) {
   try {
     Command(s);
+  } catch (const EditRefused&) {
+    throw DialogueLeft{false};
   } catch (const RunEnd& end) {
     if (end.signal != SIGINT) throw;
-    throw DialogueLeft{};
+    throw DialogueLeft{true};
   }
 }
 

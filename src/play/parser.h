@@ -5,6 +5,8 @@ struct State;
 
 void ParseInput(State& s);
 
-// A Ctrl-C inside one of the editor's commands: the command is left with
-// nothing of it written, and the play loop takes the turn back.
-struct DialogueLeft {};
+// One of the editor's commands left with nothing of it written, by a Ctrl-C
+// or because its room changed on disk: the play loop takes the turn back.
+struct DialogueLeft {
+  bool by_signal = false;  // the Ctrl-C is then taken
+};

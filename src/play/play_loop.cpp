@@ -89,9 +89,10 @@ void PlayLoop(State& s) {
       // first): the player is still where that turn began.
       Restore(s, start);
       p.Quit = true;
-    } catch (const DialogueLeft&) {
-      // The room is shown again and the prompt comes back.
-      TakeSignal();
+    } catch (const DialogueLeft& left) {
+      // The room is shown again, as it is on disk, and the prompt comes
+      // back; nothing of the command shows.
+      if (left.by_signal) TakeSignal();
       Restore(s, start);
     } catch (const RunEnd& end) {
       if (!end.signal) throw;
