@@ -260,9 +260,8 @@ class Checker {
               file, LineOf(link));
       }
       if (kind_ == FindingKind::kHiddenMarker) {
-        if (link.kind != LinkKind::kExit &&
-            (link.name.find('*') != std::string_view::npos ||
-             link.name.find('@') != std::string_view::npos))
+        if (link.kind != LinkKind::kExit && (link.name.find('*') != std::string_view::npos ||
+                                             link.name.find('@') != std::string_view::npos))
           Add(FindingKind::kHiddenMarker,
               file + ": " + LinkWords(link) + " " + Quoted(link.name) +
                   ", which holds another marker of the title line",

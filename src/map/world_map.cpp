@@ -223,7 +223,7 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
     for (std::size_t n = 1; p + n <= t.size(); ++n) {
       std::string_view answer = t.substr(p, n);
       if (items.find(answer) == std::string::npos) break;  // nor any longer one
-      if (t.find(answer) < p) continue;  // held earlier: its room is found there
+      if (t.find(answer) < p) continue;                    // held earlier: its room is found there
       // A longer answer from here gives the same room.
       add(p, n, meant(answer), UpperCase(t.substr(p + 1, 8)));
       break;

@@ -1,23 +1,22 @@
 // Reading a world folder into its map: files, lookups, links, reach.
 #include "map/world_map.h"
 
-#include "map/check.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <tuple>
 
+#include "map/check.h"
 #include "map/map_test_helpers.h"
 #include "support/test.h"
 #include "world/named_rooms.h"
 #include "world/names.h"
 
-using maptest::ExitsRoom;
-using maptest::ReadOnlyDisk;
 using maptest::All;
 using maptest::At;
+using maptest::ExitsRoom;
 using maptest::Has;
+using maptest::ReadOnlyDisk;
 using maptest::RoomText;
 using maptest::RoomView;
 
@@ -322,14 +321,14 @@ TEST(WorldMapTest, EachTakeRoomOnceUnderItsShortestAnswer) {
     if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name, l.quiet);
     if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
   }
-  EXPECT_EQ(takes, (std::vector<std::tuple<std::string, std::string, bool>>{
-                       {" ", "LAMPSHED", true},
-                       {"L", "AMPSHED", false},
-                       {"A", "MPSHED", false},
-                       {"M", "PSHED", true},
-                       {"P", "SHED", true},
-                       {",", "HALL LAM", true},
-                       {"", "ALL LAMP", true}}));
+  EXPECT_EQ(takes,
+            (std::vector<std::tuple<std::string, std::string, bool>>{{" ", "LAMPSHED", true},
+                                                                     {"L", "AMPSHED", false},
+                                                                     {"A", "MPSHED", false},
+                                                                     {"M", "PSHED", true},
+                                                                     {"P", "SHED", true},
+                                                                     {",", "HALL LAM", true},
+                                                                     {"", "ALL LAMP", true}}));
   // LOOK at anything the Itemlist holds, without a "*": the first eight.
   EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
   EXPECT_TRUE(At(map, "Ampshed").reached);
