@@ -395,8 +395,9 @@ class Checker {
           file + ": " + NumberText(count) + (count == 1 ? " line" : " lines") + ", not 12", file);
     for (auto& [line, length] : map_.LongLines(id))
       Add(FindingKind::kFileShape,
-          file + ": line " + NumberText(line) + " has " + NumberText(static_cast<long>(length)) +
-              " characters, over 80",
+          file + ": line " + NumberText(line) + " has " +
+              (length >= kLongestCounted ? "at least " : "") +
+              NumberText(static_cast<long>(length)) + " characters, over 80",
           file, line);
   }
 

@@ -599,10 +599,10 @@ class WorldMapReader {
     TextReader reader(large ? *large : static_cast<InFile&>(bytes), "vorlan-map");
     try {
       while (count < kMostLinesCounted && !reader.AtEnd()) {
-        // Far more than a record line keeps, to tell how long a line is.
-        std::string line = reader.ReadLine(kLongestLine * 1000);
+        std::size_t length = 0;
+        std::string line = reader.ReadLine(kLongestLine, kLongestCounted, length);
         ++count;
-        if (line.size() > kLongestLine) w.long_lines.push_back({id, count, line.size()});
+        if (length > kLongestLine) w.long_lines.push_back({id, count, length});
         if (count <= 12 && (count < 3 || count > 5)) w.lines[count - 1] = Text80(line).str();
       }
       if (count == kMostLinesCounted && !reader.AtEnd()) ++count;

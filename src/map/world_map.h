@@ -53,6 +53,9 @@ struct Link {
 
 constexpr int kMostLinesCounted = 9999;
 constexpr std::size_t kLongestLine = 80;
+// A line's length is counted up to this, and a longer one said to be "at
+// least" this long: a sparse file's one line may run to terabytes.
+constexpr std::size_t kLongestCounted = 100000000;
 
 struct MapRoom {
   std::string file;

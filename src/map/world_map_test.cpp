@@ -79,6 +79,16 @@ TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
   EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
+
+  // A line far past any cut is counted whole, in a file read at once and
+  // in one read in parts; 100,000,000 and more is said as such.
+  for (std::size_t length : {std::size_t{20000}, std::size_t{200000}}) {
+    ReadOnlyDisk long_disk;
+    long_disk.files["Room"] = RoomText({"Title", std::string(length, 'x')});
+    WorldMap long_map = ReadWorldMap(long_disk);
+    EXPECT_EQ(At(long_map, "Room").long_lines,
+              (std::vector<std::pair<int, std::size_t>>{{2, length}}));
+  }
 }
 
 TEST(WorldMapTest, ExitsFindFilesAsTheCommandsDo) {

@@ -44,6 +44,23 @@ std::string TextReader::ReadLine(std::size_t cap) {
   return line;
 }
 
+std::string TextReader::ReadLine(std::size_t cap, std::size_t count_to, std::size_t& length) {
+  std::string line;
+  length = 0;
+  for (;;) {
+    int c = length < count_to ? Next() : SkipToLineEnd();
+    if (c < 0 || c == '\n') break;
+    if (c == '\r') {
+      int after = Next();
+      if (after != '\n') Back(after);
+      break;
+    }
+    if (length < count_to) ++length;
+    if (line.size() < cap) line += static_cast<char>(c);
+  }
+  return line;
+}
+
 std::string TextReader::ReadLastLine(std::size_t cap) {
   std::string line;
   while (line.size() < cap) {

@@ -18,6 +18,11 @@ class TextReader {
   // large blocks; a sparse file's holes without reading them).
   std::string ReadLine(std::size_t cap);
 
+  // The same, and length is how many characters the whole line has, counted
+  // up to count_to, at least cap (a longer line gives count_to, and its rest is skipped
+  // as ReadLine skips it).
+  std::string ReadLine(std::size_t cap, std::size_t count_to, std::size_t& length);
+
   // The last line wanted from the file: its first cap characters, and not
   // one byte more is read, however long the line goes on.
   std::string ReadLastLine(std::size_t cap);
