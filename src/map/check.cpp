@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/text.h"
+#include "map/threads.h"
 #include "world/names.h"
 #include "world/own_files.h"
 
@@ -128,7 +129,7 @@ class Checker {
         each(c, id);
       }
     };
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = MapThreads(8);
     if (count < 4 * kSlice) threads = 1;
     if (threads == 1) return visit(*this, 0, count);
     Flush();
@@ -157,11 +158,7 @@ class Checker {
           next = static_cast<std::uint32_t>(slices.size());
         }
       };
-      {
-        std::vector<std::jthread> pool;
-        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
-        run(workers[0]);
-      }
+      OnThreads(threads, [&](unsigned i) { run(workers[i]); });
       if (failure) std::rethrow_exception(failure);
       for (auto& slice : slices) {
         for (const Finding& f : slice) (*each_)(f);

@@ -88,7 +88,7 @@ def main():
                         heading = line
                 assert [(f["heading"], f["text"]) for f in findings] == shown, where
                 for f in findings:
-                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling"))
+                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling", "named-note"))
                     assert strict or f["severity"] == "error", (where, f)
                     groups_seen.add(f["group"])
                 notes = sum(f["severity"] == "note" for f in findings)

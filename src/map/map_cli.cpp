@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "console/posix_disk.h"
 #include "map/check.h"
@@ -89,6 +91,9 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   return {};
 }
 
+int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const std::string& dot_program);
+
 }  // namespace
 
 std::string MapUsage() {
@@ -113,11 +118,29 @@ std::string MapUsage() {
          "\n"
          "The world folder is only read, never written, and FILE is never a link.\n"
          "Exit codes: 0 no findings or the map was written, 1 --check found something,\n"
-         "2 a usage error or a folder that cannot be read, 3 the map could not be written.\n";
+         "2 a usage error or a folder that cannot be read, 3 the map could not be written,\n"
+         "203 memory ran out (as vorlan's Runtime error 203).\n";
 }
 
 int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const std::string& dot_program) {
+  try {
+    return MapOrCheck(args, out, err, dot_program);
+  } catch (const std::bad_alloc&) {
+    // As the game ends at memory exhaustion; the unwinding has given the
+    // memory back, enough for the message.
+    err << "vorlan-map: not enough memory for this world: Runtime error " << kMapNoMemory << "\n";
+    return kMapNoMemory;
+  } catch (const std::system_error& e) {
+    err << "vorlan-map: the system refused: " << e.code().message() << "\n";
+    return kMapNotWritten;
+  }
+}
+
+namespace {
+
+int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const std::string& dot_program) {
   Options options;
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
     // As vorlan words it: the message, the usage line, where to read more.
@@ -215,3 +238,5 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   err << "vorlan-map: " << *options.svg << " was not written: " << rendered.why << "\n";
   return kMapNotWritten;
 }
+
+}  // namespace

@@ -13,6 +13,7 @@
 
 #include "console/run_end.h"
 #include "console/text.h"
+#include "map/threads.h"
 #include "world/markers.h"
 #include "world/named_rooms.h"
 #include "world/names.h"
@@ -57,6 +58,12 @@ class BytesFile : public InFile {
   int Get() override {
     if (at_ < bytes_.size()) return static_cast<unsigned char>(bytes_[at_++]);
     return error_ ? kError : kEnd;
+  }
+  int Block(std::string_view& bytes) override {
+    if (at_ >= bytes_.size()) return error_ ? kError : kEnd;
+    bytes = bytes_.substr(at_);
+    at_ = bytes_.size();
+    return 0;
   }
   int error() const override { return error_; }
 
@@ -509,8 +516,7 @@ class WorldMapReader {
   void Parallel(const std::function<void(Worker&, std::uint32_t)>& each) {
     constexpr std::uint32_t kSlice = 256;
     const std::uint32_t count = map_.Ids();
-    unsigned threads = disk_.ReadsConcurrently() ? std::thread::hardware_concurrency() : 1;
-    threads = std::clamp(threads, 1u, 12u);
+    unsigned threads = disk_.ReadsConcurrently() ? MapThreads(12) : 1;
     if (count < 4 * kSlice) threads = 1;
     std::vector<Worker> workers(threads);
     std::atomic<std::uint32_t> next{0};
@@ -529,11 +535,7 @@ class WorldMapReader {
         next = count;
       }
     };
-    {
-      std::vector<std::jthread> pool;
-      for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
-      run(workers[0]);
-    }
+    OnThreads(threads, [&](unsigned i) { run(workers[i]); });
     if (failure) std::rethrow_exception(failure);
     for (Worker& w : workers) {
       map_.arena_.Adopt(std::move(w.arena));
