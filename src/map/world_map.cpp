@@ -132,10 +132,14 @@ std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) con
   if (table_.empty()) return kNoRoom;
   std::size_t mask = table_.size() - 1;
   std::uint32_t first = kNoRoom;
-  for (std::size_t h = NameKeyHash(key) & mask;; h = (h + 1) & mask) {
-    std::uint32_t v = table_[h];
+  const std::uint64_t hash = NameKeyHash(key);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+    std::uint64_t v = table_[h];
     if (v == 0) break;
-    std::uint32_t id = v - 1;
+    // Another key's slot is passed over by its hash alone.
+    if (static_cast<std::uint32_t>(v >> 32) != tag) continue;
+    std::uint32_t id = static_cast<std::uint32_t>(v) - 1;
     if (!HasNameKey(File(id), key)) continue;
     if (File(id) == exact) return id;
     first = std::min(first, id);  // ids run in byte order

@@ -144,9 +144,9 @@ class WorldMap {
   std::vector<NamedRoom> missing_named_;
   std::uint32_t start_id_ = kNoRoom;
   std::uint32_t room_count_ = 0;
-  // Ids + 1 by the hash of their key, 0 for a free slot; only while the
-  // folder is read.
-  std::vector<std::uint32_t> table_;
+  // Ids + 1 by the hash of their key, the hash's high half above them; 0
+  // for a free slot. Only while the folder is read.
+  std::vector<std::uint64_t> table_;
 };
 
 // "TAKE KEY" for the answer KEY; the blank answer said in words.

@@ -176,9 +176,10 @@ class WorldMapReader {
     while (size < entries.size() * 2) size *= 2;
     map_.table_.assign(size, 0);
     for (std::uint32_t id = 0; id < entries.size(); ++id) {
-      std::size_t h = NameKeyHash(map_.File(id)) & (size - 1);
+      const std::uint64_t hash = NameKeyHash(map_.File(id));
+      std::size_t h = hash & (size - 1);
       while (map_.table_[h]) h = (h + 1) & (size - 1);
-      map_.table_[h] = id + 1;
+      map_.table_[h] = (hash >> 32 << 32) | (id + 1);
     }
   }
 
