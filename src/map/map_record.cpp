@@ -29,7 +29,9 @@ constexpr std::size_t kMarkerWordSize = 8;
 
 RecordView Parse(unsigned char* r) {
   RecordView v;
-  v.header = *r++;
+  unsigned char* record = r;
+  v.header = *r;
+  r += kRecordPrefix;
   auto text = [&](std::size_t n) {
     std::string_view s(reinterpret_cast<const char*>(r), n);
     r += n;
@@ -45,8 +47,7 @@ RecordView Parse(unsigned char* r) {
   v.items = text(size);
   v.objects = *r++;
   v.object_at = r;
-  for (int i = 0; i < v.objects; ++i) r += 4 + r[3];
-  v.targets = r;
+  v.targets = record + TargetsOffset(record);
   return v;
 }
 
@@ -112,7 +113,7 @@ void MakeLinks(const RecordView& v, std::vector<Link>& out) {
 }
 
 std::string MakeRecord(const std::array<std::string, 12>& lines) {
-  std::string r(1, '\0');
+  std::string r(kRecordPrefix, '\0');
   for (int n : kKept) {
     r += static_cast<char>(lines[n].size());
     r += lines[n];
@@ -124,6 +125,10 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
   bool at = page || Contains(title, "@");
   unsigned char header = (page ? kPage : 0) | (star ? kStarWord : 0) | (at ? kAtWord : 0);
   r[0] = static_cast<char>(header);
+  unsigned char exits = 0;
+  for (int exit = 0; exit < 6; ++exit)
+    if (!lines[5 + exit].empty()) exits |= static_cast<unsigned char>(1u << exit);
+  r[1] = static_cast<char>(exits);
   int link_count = 0;
   for (int exit = 0; exit < 6; ++exit) link_count += !lines[5 + exit].empty();
   link_count += star + at + (page ? 2 : 0);
@@ -194,6 +199,9 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
   r += objects;
   // A page's TAKE turns it as READ or UNR would: one link for all answers.
   link_count += std::max(count, page ? 1 : 0);
+  const std::size_t targets = r.size();
+  r[2] = static_cast<char>(targets & 0xFF);
+  r[3] = static_cast<char>(targets >> 8);
   r.append(static_cast<std::size_t>(link_count) * 4, '\xFF');
   return r;
 }

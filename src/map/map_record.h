@@ -24,6 +24,17 @@ constexpr unsigned char kStarWord = 2;  // the "*" word is kept: some link names
 constexpr unsigned char kAtWord = 4;
 constexpr unsigned char kTakeTurns = 8;  // TAKE turns the page the Itemlist begins with
 
+// A record begins with its header bits, a bit for each exit the room has
+// (north the lowest), and where its link targets begin (two bytes, low
+// first): enough for a room's exits without parsing the rest.
+constexpr std::size_t kRecordPrefix = 4;
+inline std::size_t TargetsOffset(const unsigned char* record) {
+  return record[2] | static_cast<std::size_t>(record[3]) << 8;
+}
+inline unsigned char ExitBits(const unsigned char* record) {
+  return record[1];
+}
+
 // A record as its parts.
 struct RecordView {
   unsigned char header = 0;

@@ -117,11 +117,12 @@ void WorldMap::LinksOf(std::uint32_t id, std::vector<Link>& out) const {
 std::array<std::uint32_t, 6> WorldMap::ExitTargets(std::uint32_t id) const {
   std::array<std::uint32_t, 6> out;
   out.fill(kNoRoom);
-  RecordView v = Parse(entries_[id].record);
+  const unsigned char* record = entries_[id].record;
+  const unsigned char exits = map_record::ExitBits(record);
   // The exits are the first links.
-  const unsigned char* target = v.targets;
+  const unsigned char* target = record + map_record::TargetsOffset(record);
   for (int exit = 0; exit < 6; ++exit) {
-    if (v.lines[5 + exit].empty()) continue;
+    if (!(exits >> exit & 1)) continue;
     std::memcpy(&out[exit], target, 4);
     target += 4;
   }
