@@ -293,15 +293,14 @@ class Layouter {
       return (!o.dx || (px - x) * o.dx > 0) && (!o.dy || (py - y) * o.dy > 0);
     };
     auto fits = [&](int x, int y) {
-      if (cells_.count(CellKey(x, y))) return false;
+      if (cells_.contains(CellKey(x, y))) return false;
       if (strict == 0 || !arc.compass) return true;
       if (!lies(from.x, from.y, x, y, arc.offset)) return false;
       if (strict == 1 || arc.to >= rooms_) return true;
-      for (const Arc& a : arcs_[arc.to])
-        if (a.compass && placed_[a.to] &&
-            !lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset))
-          return false;
-      return true;
+      return std::ranges::all_of(arcs_[arc.to], [&](const Arc& a) {
+        return !a.compass || !placed_[a.to] ||
+               lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset);
+      });
     };
     // Rings this far out are tried before a rule is given up.
     constexpr int kFarthest = 6;
