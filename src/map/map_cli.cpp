@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "console/posix_disk.h"
+#include "console/text.h"
 #include "map/check.h"
 #include "map/dot.h"
 #include "map/map_json.h"
@@ -145,7 +146,7 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
     // As vorlan words it: the message, the usage line, where to read more.
     std::string usage = MapUsage();
-    err << "vorlan-map: " << wrong << "\n"
+    err << "vorlan-map: " << VisibleEscapes(wrong) << "\n"
         << usage.substr(0, usage.find('\n') + 1)
         << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
@@ -159,8 +160,8 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (DIR* d = ::opendir(options.dir.c_str())) {
     ::closedir(d);
   } else {
-    err << "vorlan-map: cannot read the folder " << options.dir << ": " << std::strerror(errno)
-        << "\n";
+    err << "vorlan-map: cannot read the folder " << VisibleEscapes(options.dir) << ": "
+        << std::strerror(errno) << "\n";
     return kMapUsage;
   }
   // Opened, or refused, before the world is read: a link or a name in the
@@ -169,7 +170,8 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.svg && *options.svg != "-") {
     file.emplace(*options.svg, options.dir);
     if (!file->refused().empty()) {
-      err << "vorlan-map: " << *options.svg << " was not written: " << file->refused()
+      err << "vorlan-map: " << VisibleEscapes(*options.svg)
+          << " was not written: " << VisibleEscapes(file->refused())
           << "; write it somewhere else\n";
       return kMapUsage;
     }
@@ -221,21 +223,23 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kMapNotWritten;
       }
       if (int e = file->Write(picture); e != 0) {
-        err << "vorlan-map: " << *options.svg << " was not written: " << std::strerror(e) << "\n";
+        err << "vorlan-map: " << VisibleEscapes(*options.svg)
+            << " was not written: " << std::strerror(e) << "\n";
         return kMapNotWritten;
       }
-      out << "vorlan-map: wrote " << *options.svg << "\n";
+      out << "vorlan-map: wrote " << VisibleEscapes(*options.svg) << "\n";
       return kMapClean;
     case RenderResult::kNoProgram:
       err << "vorlan-map: Graphviz is not installed (no " << dot_program << " program found), so "
-          << *options.svg
+          << VisibleEscapes(*options.svg)
           << " was not written.\nInstall Graphviz, or run vorlan-map without --svg to get the "
              "DOT text.\n";
       return kMapNotWritten;
     case RenderResult::kFailed:
       break;
   }
-  err << "vorlan-map: " << *options.svg << " was not written: " << rendered.why << "\n";
+  err << "vorlan-map: " << VisibleEscapes(*options.svg) << " was not written: " << rendered.why
+      << "\n";
   return kMapNotWritten;
 }
 
