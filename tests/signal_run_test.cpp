@@ -142,7 +142,8 @@ class SignalRunTest : public ProgramTest {
 }  // namespace
 
 // Under nohup, or as a background job, a signal the program was started
-// with ignored stays ignored; one that is not ignored ends the run unsaved.
+// with ignored stays ignored; one that is not ignored ends the run at once,
+// saved as Q saves it.
 TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
   struct Case {
     int sig;
@@ -152,7 +153,7 @@ TEST_F(SignalRunTest, ASignalIgnoredAtStartStaysIgnored) {
   } cases[] = {
       {SIGHUP, true, 0, "2\r\ndiningrm\r\n"},
       {SIGINT, true, 0, "2\r\ndiningrm\r\n"},
-      {SIGHUP, false, 128 + SIGHUP, "1\r\nLivingRm\r\n"},
+      {SIGHUP, false, 128 + SIGHUP, "2\r\ndiningrm\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.sig) + (c.ignored ? " ignored" : " caught"));
@@ -230,4 +231,164 @@ TEST_F(SignalRunTest, AnUnreadableInputIsARuntimeErrorAfterTheSaves) {
   EXPECT_EQ(r.err, "Runtime error 021 at ReadLine.\n");
   EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
   EXPECT_EQ(File("ITEMLIST"), "\r\n");
+}
+
+namespace {
+
+// Reads what the program shows until the text has appeared that many times.
+bool ShownTimes(Started& s, const std::string& text, int times) {
+  auto count = [&] {
+    int n = 0;
+    for (auto at = s.shown.find(text); at != std::string::npos; at = s.shown.find(text, at + 1))
+      ++n;
+    return n;
+  };
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (count() < times) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    pollfd p{s.out, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::read(s.out, buf, sizeof buf);
+    if (n <= 0) return false;
+    s.shown.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+constexpr const char* kLivingRm3 = "A TV is blaring a commercial for cookies. Stairs";
+
+}  // namespace
+
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP end the run at the prompt or at a key
+// wait as Q would in the room the player is in: the settings, the log entry
+// and the item store are written; the exit code tells the signal.
+TEST_F(SignalRunTest, EverySignalAtThePromptOrAKeyWaitSavesAsQuit) {
+  struct Where {
+    const char* what;
+    const char* typed;
+    const char* shown;  // the run waits here
+    const char* cfg;
+  } wheres[] = {
+      {"at the prompt", "n\n", "A Chandelier lamp", "2\r\ndiningrm\r\n"},
+      {"at a key wait", "d\n", "You can't go there !", "2\r\nLivingRm\r\n"},
+  };
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const Where& w : wheres) {
+      SCOPED_TRACE(std::to_string(sig) + " " + w.what);
+      Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+      Spit(dir / "Vorlan.log", "New Build on Livingrm.\r\n");
+      fs::remove(dir / "ITEMLIST");
+      Started s = Start(dir, {});
+      ASSERT_GT(s.pid, 0);
+      Send(s, w.typed);
+      ASSERT_TRUE(ShownUntil(s, w.shown)) << s.shown;
+      ASSERT_TRUE(Eventually([&] { return AsleepOrGone(s.pid); }));
+      ASSERT_EQ(::kill(s.pid, sig), 0);
+      EXPECT_EQ(Finish(s), 128 + sig);
+      EXPECT_EQ(File("Vorlan.cfg"), w.cfg);
+      std::string log = File("Vorlan.log");
+      EXPECT_EQ(log.rfind("New Build on Livingrm.\r\nVorlan v. 6.3 ", 0), 0u) << log;
+      EXPECT_NE(log.find("\r\nVorlan Attempt Number 1\r\n"), std::string::npos) << log;
+      EXPECT_EQ(File("ITEMLIST"), "\r\n");
+    }
+  }
+}
+
+// Inside an editor dialogue, Ctrl-C leaves the dialogue and the run goes
+// on; another signal drops the dialogue and ends the run, saved. Neither
+// writes anything of the dialogue.
+TEST_F(SignalRunTest, ASignalInsideADialogueWritesNothingOfIt) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+    std::string room = File("Livingrm");
+    Started s = Start(dir, {});
+    ASSERT_GT(s.pid, 0);
+    Send(s, "MODIFY\nStudy\nStudy\n");
+    ASSERT_TRUE(ShownUntil(s, "Describe (1 of 4)")) << s.shown;
+    ASSERT_TRUE(Eventually([&] { return AsleepOrGone(s.pid); }));
+    ASSERT_EQ(::kill(s.pid, sig), 0);
+    if (sig == SIGINT) {
+      // The room again, and its prompt: the run takes commands.
+      ASSERT_TRUE(ShownTimes(s, kLivingRm3, 2)) << s.shown;
+      ASSERT_TRUE(ShownTimes(s, kPrompt, 2)) << s.shown;
+      Send(s, "q\n");
+    }
+    EXPECT_EQ(Finish(s), sig == SIGINT ? 0 : 128 + sig);
+    EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
+    EXPECT_FALSE(fs::exists(dir / "Study"));
+    EXPECT_EQ(File("Livingrm"), room);
+  }
+}
+
+// Another program changes the room between the turn's start and LINEITEM's
+// write: its change stays, the screen says the edit was not written, and
+// the run goes on with the room as it is on disk.
+TEST_F(SignalRunTest, ALineitemOverARoomChangedMeanwhileIsNotWritten) {
+  Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+  std::string theirs = RoomText(
+      {"Livingrm", "Repainted in green by an author.", "", "", "", "diningrm", "", "Kitchen"});
+  Started s = Start(dir, {});
+  ASSERT_GT(s.pid, 0);
+  ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;
+  Spit(dir / "Livingrm", theirs);
+  Send(s, "LINEITEM\nk\n3\nA new third line\n");
+  ASSERT_TRUE(ShownUntil(s, "Press a key to continue...")) << s.shown;
+  EXPECT_NE(s.shown.find("File LivingRm was changed by another program since it was read.\n"
+                         "The edit was not written; the room is read again from disk.\n"),
+            std::string::npos)
+      << s.shown;
+  Send(s, "k\n");
+  ASSERT_TRUE(ShownUntil(s, "Repainted in green by an author.")) << s.shown;
+  Send(s, "q\n");
+  EXPECT_EQ(Finish(s), 0);
+  EXPECT_EQ(File("Livingrm"), theirs);
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
+}
+
+// Two runs in one room: A changes line 3, then B line 4 from its older
+// copy. B's edit is refused instead of undoing A's, and B's second try,
+// over the room as A left it, keeps both.
+TEST_F(SignalRunTest, TwoRunsEditingOneRoomKeepBothEdits) {
+  Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+  Started a = Start(dir, {});
+  Started b = Start(dir, {});
+  ASSERT_GT(a.pid, 0);
+  ASSERT_GT(b.pid, 0);
+  ASSERT_TRUE(ShownUntil(a, kPrompt)) << a.shown;
+  ASSERT_TRUE(ShownUntil(b, kPrompt)) << b.shown;
+  Send(a, "LINEITEM\nk\n3\nLine three by A\n");
+  ASSERT_TRUE(ShownTimes(a, kPrompt, 2)) << a.shown;
+  Send(b, "LINEITEM\nk\n4\nLine four by B\n");
+  ASSERT_TRUE(ShownUntil(b, "Press a key to continue...")) << b.shown;
+  EXPECT_NE(b.shown.find("The edit was not written"), std::string::npos);
+  Send(b, "k\nLINEITEM\nk\n4\nLine four by B\n");
+  ASSERT_TRUE(ShownTimes(b, kPrompt, 3)) << b.shown;
+  Send(a, "q\n");
+  Send(b, "q\n");
+  EXPECT_EQ(Finish(a), 0);
+  EXPECT_EQ(Finish(b), 0);
+  std::string room = File("Livingrm");
+  EXPECT_NE(room.find("\r\nLine three by A\r\nLine four by B\r\n"), std::string::npos) << room;
+  EXPECT_NE(b.shown.find("Line three by A"), std::string::npos);  // B shows A's edit
+}
+
+// Once an edit's files are being written, a signal lets them all be
+// written before it ends the run: MAKEFIVE's five rooms, never the first
+// few. The signal comes while the second of the held writes is under way.
+TEST_F(SignalRunTest, ASignalDuringAnEditsWritesLetsThemAllBeWritten) {
+  Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
+  Options o;
+  o.env = {{"VORLAN_SLOW_WRITES", "200"}};
+  Started s = Start(dir, o);
+  ASSERT_GT(s.pid, 0);
+  ASSERT_TRUE(ShownUntil(s, kPrompt)) << s.shown;
+  Send(s, "MAKEFIVE\nCave\nCave\n" + std::string(11, '\n') + "y\nk\n");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(dir / "Cave1"); }));
+  ASSERT_EQ(::kill(s.pid, SIGTERM), 0);
+  EXPECT_EQ(Finish(s), 128 + SIGTERM);
+  for (const char* room : {"Cave1", "Cave2", "Cave3", "Cave4", "Cave5"})
+    EXPECT_NE(File(room).find("Link #"), std::string::npos) << room;
+  EXPECT_EQ(File("Vorlan.cfg"), "2\r\nLivingRm\r\n");
 }

@@ -123,13 +123,17 @@ double WaitScale() {
 }
 
 void CheckSignals() {
-  if (g_signal) throw RunEnd::Exit(128 + g_signal);
+  if (g_signal) throw RunEnd::Signalled(g_signal);
   if (g_stop) Suspend();
   if (g_resumed) {
     g_resumed = 0;
     if (g_terminal.key_mode) EnterKeyMode();
   }
-  if (g_signal) throw RunEnd::Exit(128 + g_signal);
+  if (g_signal) throw RunEnd::Signalled(g_signal);
+}
+
+void TakeSignal() {
+  g_signal = 0;
 }
 
 bool InterruptedRead() {

@@ -30,10 +30,15 @@ class KeyMode {
 // VORLAN_WAIT_SCALE: a non-negative decimal, 1 when unset or unreadable.
 double WaitScale();
 
-// Throws RunEnd (128 + the signal) when a signal has asked the run to end.
+// Throws RunEnd::Signalled when a signal has asked the run to end.
 // A Ctrl-Z stops the program here with the terminal restored; the run goes
 // on after the resume.
 void CheckSignals();
+
+// The run has taken over the signal that CheckSignals threw: the saves that
+// follow run as they would after Q (a lock is waited for), and only a new
+// signal cuts them short.
+void TakeSignal();
 
 // For reads made outside the terminal's own loop (the line editor): true
 // when a signal asks the run to end; a Ctrl-Z stops the program here with

@@ -1,4 +1,5 @@
 #include "editor/dialogue.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/state.h"
 #include "world/room.h"
@@ -12,10 +13,11 @@ void Justlike(State& s) {
   // A source without a file leaves the current room in the record: that is
   // what gets copied.
   GetRoom(s.io, w, w.Position);
+  w.seen.Saw(s.io.disk, w.names, w.Position);
   ZeeOut(s);
   AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
   w.record.Line1 = w.FileName.str() + "$" + w.record.Line1.str();
-  MakeAddFile(s.io, w);
+  WriteEdit(s, {Hold(s)});
 }
 
 void NextRoom(State& s) {
@@ -24,6 +26,7 @@ void NextRoom(State& s) {
   Editor& e = s.editor;
   s.play.Complain = false;
   GetRoom(s.io, w, w.Position);
+  w.seen.Saw(s.io.disk, w.names, w.Position);
   con.WriteLine("Room next to" + w.Position.str());
   std::string memo = Ask(s, "Memo:", Style::kSameLine);
   e.Memo = "Nextroom " + w.Position.str() + " " + memo;

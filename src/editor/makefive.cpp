@@ -1,6 +1,8 @@
 #include <string>
+#include <vector>
 
 #include "editor/dialogue.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/callbacks.h"
 #include "play/state.h"
@@ -31,6 +33,7 @@ void Makefive(State& s) {
   e.BaseName = w.FileName;
   e.MakeFiveLine2 = w.record.Line2;
   const std::string base = e.BaseName.str();
+  std::vector<HeldRoom> rooms;
   for (int n = 1; n <= 5; ++n) {
     const std::string digit = std::to_string(n);
     w.FileName = base + digit;
@@ -38,8 +41,9 @@ void Makefive(State& s) {
     w.record.Line2 = e.MakeFiveLine2.str() + " Link #" + digit;
     w.record.Line6 = n == 1 ? w.Oldposition.str() : base + std::to_string(n - 1);
     w.record.Line7 = base + std::to_string(n == 5 ? 5 : n + 1);
-    MakeAddFile(s.io, w);
+    rooms.push_back(Hold(s));
   }
+  WriteEdit(s, rooms);
   con.WriteLine("Five files linked...");
   Pause(s);
 }

@@ -1,4 +1,5 @@
 #include "editor/dialogue.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/state.h"
 #include "world/room.h"
@@ -6,15 +7,6 @@
 HeldRoom Hold(const State& s) {
   return {s.world.FileName, s.world.record};
 }
-
-namespace {
-
-void Put(State& s, const HeldRoom& room) {
-  s.world.FileName = room.FileName;
-  s.world.record = room.record;
-}
-
-}  // namespace
 
 void RoomDialogue(State& s, const std::optional<HeldRoom>& held) {
   Editor& e = s.editor;
@@ -26,13 +18,10 @@ void RoomDialogue(State& s, const std::optional<HeldRoom>& held) {
     ShowRoom(s);
     e.Accepted = Approve(s, "Is Room OK ?");
   } while (!e.Accepted);
-  if (held) {
-    HeldRoom approved = Hold(s);
-    Put(s, *held);
-    MakeAddFile(s.io, s.world);
-    Put(s, approved);
-  }
-  MakeAddFile(s.io, s.world);
+  if (held)
+    WriteEdit(s, {*held, Hold(s)});
+  else
+    WriteEdit(s, {Hold(s)});
 }
 
 void ModifyRoom(State& s) {
@@ -60,7 +49,7 @@ void Writebook(State& s) {
     ShowRoom(s);
     e.Accepted = Approve(s, "Is Page OK ?");
   } while (!e.Accepted);
-  MakeAddFile(s.io, w);
+  WriteEdit(s, {Hold(s)});
 }
 
 void ShowRoom(State& s) {

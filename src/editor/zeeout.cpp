@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "editor/dialogue.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/callbacks.h"
 #include "play/state.h"
@@ -53,5 +55,5 @@ void LineItem(State& s) {
     con.WriteLine("Vorlan keeps the name " + w.FileName.str() + " for its own files: not written.");
     return;
   }
-  MakeAddFile(s.io, w);
+  WriteEdit(s, {Hold(s)});
 }

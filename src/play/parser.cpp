@@ -1,6 +1,10 @@
 #include "play/parser.h"
 
+#include <csignal>
+
 #include "actions/actions.h"
+#include "console/run_end.h"
+#include "editor/edit_write.h"
 #include "editor/editor.h"
 #include "play/callbacks.h"
 #include "play/dark_room.h"
@@ -25,6 +29,22 @@ void GoTo(State& s, std::string_view room) {
   if (!(w.Position == kDrainRoom)) w.Position = room;
   GetRoom(s.io, w, w.Position);
   SeeRoom(s);
+}
+
+// The editor's commands ask their questions one after another; a Ctrl-C
+// while one runs leaves that command, not the run, as does an edit refused
+// over a changed file. Their writes come after the last answer, so nothing
+// of a command left so is written.
+template <void (*Command)(State&)>
+void Dialogue(State& s) {
+  try {
+    Command(s);
+  } catch (const EditRefused&) {
+    throw DialogueLeft{false};
+  } catch (const RunEnd& end) {
+    if (end.signal != SIGINT) throw;
+    throw DialogueLeft{true};
+  }
 }
 
 // The keyword table, tested against the typed line upper-cased:
@@ -59,18 +79,18 @@ constexpr Keyword kKeywords[] = {
     {"SHI", kBegins, Curse},
     {"Q", kBegins, [](State& s) { s.play.Quit = true; }},
     {"?", kBegins, [](State& s) { s.io.con.WriteLine(s.world.record.Line1); }},
-    {"ZEEOUT", kBegins, ZeeOut},
-    {"MODIFY", kBegins, ModifyRoom},
-    {"MAKEFIVE", kBegins, Makefive},
-    {"WRITEBOOK", kBegins, Writebook},
-    {"JUSTLIKE", kBegins, Justlike},
-    {"NEXTROOM", kBegins, NextRoom},
+    {"ZEEOUT", kBegins, Dialogue<ZeeOut>},
+    {"MODIFY", kBegins, Dialogue<ModifyRoom>},
+    {"MAKEFIVE", kBegins, Dialogue<Makefive>},
+    {"WRITEBOOK", kBegins, Dialogue<Writebook>},
+    {"JUSTLIKE", kBegins, Dialogue<Justlike>},
+    {"NEXTROOM", kBegins, Dialogue<NextRoom>},
     {"SEECOMMAND", kBegins, SeeCOMMAND},
     {"H", kBegins, SeeCOMMAND},
     {"TOGGLE", kContains, ToggleLights},
     {"XYZZY", kBegins, [](State& s) { GoTo(s, kXyzzyRoom); }},
     {"GO HOME", kBegins, [](State& s) { GoTo(s, kHomeRoom); }},
-    {"LINEITEM", kBegins, LineItem},
+    {"LINEITEM", kBegins, Dialogue<LineItem>},
     {"TAKE", kBegins, TakeItem},
     {"LOOK", kBegins, LookatItem},
     {"READ", kBegins, ReadItem},
@@ -96,6 +116,6 @@ void ParseInput(State& s) {
     if (Matches(p.InputLine, row.word, row.test)) row.action(s);
   }
   if (w.Position.empty()) w.Position = w.Oldposition;
-  if (BeginsWith(p.InputLine, "Z") && s.io.Debug) ZeeOut(s);
+  if (BeginsWith(p.InputLine, "Z") && s.io.Debug) Dialogue<ZeeOut>(s);
   if (p.InputLine.empty()) p.Complain = false;
 }

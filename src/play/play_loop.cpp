@@ -1,6 +1,7 @@
 #include "play/play_loop.h"
 
 #include "console/run_end.h"
+#include "console/signals.h"
 #include "play/callbacks.h"
 #include "play/dark_room.h"
 #include "play/parser.h"
@@ -25,59 +26,80 @@ const char* const kCantGo[] = {
 const char* const kCantGoOther = " You can't go that way...";
 
 // Where the player stood when the turn began, so that a run cut short (the
-// end of input, a room without a name to load) ends as Q would have there.
+// end of input, a room without a name to load, a signal) ends as Q would
+// have there, and a dialogue left by Ctrl-C leaves the turn as it began.
 struct TurnStart {
   RoomRecord record;
   Text80 position;
+  Text80 memo;
 };
 
-TurnStart Remember(const World& w) {
-  return {w.record, w.Position};
+TurnStart Remember(const State& s) {
+  return {s.world.record, s.world.Position, s.editor.Memo};
 }
 
-void Restore(World& w, const TurnStart& t) {
-  w.record = t.record;
-  w.Position = t.position;
+void Restore(State& s, const TurnStart& t) {
+  s.world.record = t.record;
+  s.world.Position = t.position;
+  s.editor.Memo = t.memo;
+}
+
+// Loads the room, shows it, runs one command.
+void Turn(State& s, TurnStart& start) {
+  World& w = s.world;
+  Play& p = s.play;
+  GetRoom(s.io, w, w.Position);
+  // The player stands in this room from now on: a signal during its tune
+  // or its darkness saves it.
+  start = Remember(s);
+  // The room as it is on disk now: an edit of it later in the turn is
+  // written only over this same file.
+  w.seen.Forget();
+  w.seen.Saw(s.io.disk, w.names, w.Position);
+  if (Contains(w.record.Line1, "DARK")) p.Dark = true;
+  if (Contains(w.record.Line1, "LIGHT")) p.Dark = false;
+  if (Contains(w.record.Line1, "TOGGLE")) p.Dark = !p.Dark;
+  if (!p.Dark)
+    SeeRoom(s);
+  else
+    DarkRoom(s);
+  if (!(w.Position == w.Oldposition)) {
+    if (Contains(w.record.Line1, "FLUTE")) PlayFlute(s);
+    if (Contains(w.record.Line1, "BAD")) PlayBad(s);
+  }
+  ParseInput(s);
+  if (w.Position == w.Oldposition && !p.Quit && !Contains(p.InputLine, "H")) CantGo(s);
 }
 
 }  // namespace
 
 void PlayLoop(State& s) {
-  World& w = s.world;
   Play& p = s.play;
   p.Quit = false;
-  TurnStart start = Remember(w);
+  p.EndSignal = 0;
+  TurnStart start = Remember(s);
   do {
     try {
-      GetRoom(s.io, w, w.Position);
-    } catch (const EmptyRoomName&) {
-      // Left without a position by the turn before (UNR goes up first):
-      // the player is still where that turn began.
-      Restore(w, start);
-      p.Quit = true;
-      return;
-    }
-    if (Contains(w.record.Line1, "DARK")) p.Dark = true;
-    if (Contains(w.record.Line1, "LIGHT")) p.Dark = false;
-    if (Contains(w.record.Line1, "TOGGLE")) p.Dark = !p.Dark;
-    if (!p.Dark)
-      SeeRoom(s);
-    else
-      DarkRoom(s);
-    if (!(w.Position == w.Oldposition)) {
-      if (Contains(w.record.Line1, "FLUTE")) PlayFlute(s);
-      if (Contains(w.record.Line1, "BAD")) PlayBad(s);
-    }
-    start = Remember(w);
-    try {
-      ParseInput(s);
-      if (w.Position == w.Oldposition && !p.Quit && !Contains(p.InputLine, "H")) CantGo(s);
+      Turn(s, start);
     } catch (const EndOfInput&) {
-      Restore(w, start);
+      Restore(s, start);
       p.Quit = true;
     } catch (const EmptyRoomName&) {
-      Restore(w, start);
+      // Also a room left without a position by the turn before (UNR goes up
+      // first): the player is still where that turn began.
+      Restore(s, start);
       p.Quit = true;
+    } catch (const DialogueLeft& left) {
+      // The room is shown again, as it is on disk, and the prompt comes
+      // back; nothing of the command shows.
+      if (left.by_signal) TakeSignal();
+      Restore(s, start);
+    } catch (const RunEnd& end) {
+      if (!end.signal) throw;
+      TakeSignal();
+      Restore(s, start);
+      p.Quit = true;
+      p.EndSignal = end.signal;
     }
   } while (!p.Quit);
 }

@@ -22,6 +22,9 @@ struct Play {
   bool Dark = false;
   std::int16_t CantGoCount = 0;
   char LastKey = ' ';
+  // The signal that ended the play loop (0 after Q or the end of input):
+  // the run saves as after Q, then ends with it.
+  int EndSignal = 0;
 };
 
 struct State {

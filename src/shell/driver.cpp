@@ -23,8 +23,9 @@ int MainSequence(State& s, const std::vector<std::string>& params) {
   int log_error = MakeLogFile(s);
   int items_error = PutItems(s.io, s.world);
   // A signal that came during the saves let them finish; the caller still
-  // learns that the run was signalled.
+  // learns that the run was signalled, as after one that ended the play.
   CheckSignals();
+  if (s.play.EndSignal) throw RunEnd::Signalled(s.play.EndSignal);
   return log_error ? log_error : items_error;
 }
 

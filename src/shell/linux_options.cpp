@@ -36,8 +36,12 @@ const char* const kUsage[] = {
     "  room files    twelve lines each: title, four lines of description, the exits",
     "                north, south, east, west, up, down, and what the room holds",
     "  Vorlan.cfg    read at start (run counter, start room), written at the end",
-    "  Vorlan.log    one entry appended per run that ends through Q",
+    "  Vorlan.log    one entry appended when the play ends: Q, end of input, a signal",
     "  Itemlist      the item store, read at start and written back as ITEMLIST",
+    "",
+    "Keys:",
+    "  Ctrl-C        at the prompt or a key wait: end the run, saved as Q saves it;",
+    "                inside an editor command: leave it, nothing of it written",
     "",
     "Without Vorlan.cfg a starter world of five rooms is written. See vorlan(6).",
 };

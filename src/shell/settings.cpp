@@ -37,7 +37,8 @@ void GetConfig(State& s) {
     // is no sign of an empty folder: the run stops before it writes.
     if (auto found = s.world.names.Find(s.io.disk, "Vorlan.cfg"))
       throw RunEnd{kSettingsUnreadable, false,
-                   *found + " is there but is no regular file that can be read: nothing written."};
+                   *found + " is there but is no regular file that can be read: nothing written.",
+                   0};
     MakeDummy(s);
     s.io.con.WriteLine("Start files created. Run Vorlan again.");
     throw RunEnd::Exit(0);

@@ -7,6 +7,7 @@
 
 #include "console/text.h"
 #include "world/names.h"
+#include "world/seen_files.h"
 
 // The room record: title line with markers, four description lines, the
 // exits north, south, east, west, up, down, and the room's Itemlist. One
@@ -21,6 +22,7 @@ struct World {
   Text20 FileName;
   std::array<Text80, 24> Items;
   NameIndex names;
+  SeenFiles seen;  // the files an edit of this turn may write over
 };
 
 // Record line n, 1 to 12.

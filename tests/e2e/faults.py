@@ -31,7 +31,10 @@ injected = 0
 survived = 0
 files_lost = 0
 failures = []
-mid_write = 0  # kills that hit a file being written
+# Kills in the kill rounds: those aimed at a held write and how many of them
+# landed in one; those at a random moment and how many of them did.
+aimed = aimed_landed = 0
+at_random = random_landed = 0
 
 
 def fsize(limit, ignore_xfsz=True):
@@ -245,8 +248,12 @@ case("room_file_disk_full", long_room, LINEITEM, 4, out=b"Error in Opening File 
      method=fsize(300), absent=["ITEMLIST"])
 case("room_file_unwritable_folder", chain(open_to_nobody), LINEITEM, 4,
      out=b"Error in Opening File LivingRm", user=NOBODY, absent=["ITEMLIST"])
-case("room_file_turned_into_a_directory", nothing, LINEITEM, 4, out=b"Error in Opening File LivingRm",
-     swap=as_dir("Livingrm"), absent=["ITEMLIST"])
+# A directory put in the room's place after the turn read the room is
+# another program's change: the edit is refused, and the run goes on.
+case("room_file_turned_into_a_directory", nothing, LINEITEM, 0,
+     out=b"File LivingRm was changed by another program since it was read.",
+     swap=as_dir("Livingrm"), created=["ITEMLIST"],
+     written={"Vorlan.cfg": lambda o, n: n == b"2\r\nLivingRm\r\n", "Vorlan.log": log_appended})
 case("five_rooms_with_the_third_a_directory", as_dir("Cave3"), MAKEFIVE, 4,
      out=b"Error in Opening File Cave3", created=["Cave1", "Cave2"], absent=["Cave4", "Cave5"])
 case("five_rooms_disk_full", nothing, MAKEFIVE, 4, out=b"Error in Opening File Cave1",
@@ -438,25 +445,99 @@ def run_small_disk(only):
 
 # --- Kills in the middle of writes -------------------------------------------------
 
+def writes_open(pid, folder):
+    """The files the process holds open for writing in the folder: a write
+    under way, whether to a named temporary file, an unnamed one (O_TMPFILE,
+    seen as "#inode (deleted)") or a file appended in place, each told by
+    its name and inode. The program holds none between its writes."""
+    found = set()
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return found
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+            with open(f"/proc/{pid}/fdinfo/{fd}") as f:
+                info = f.read()
+        except OSError:
+            continue  # closed meanwhile
+        m = re.search(r"^flags:\s+([0-7]+)", info, re.M)
+        ino = re.search(r"^ino:\s+(\d+)", info, re.M)
+        if target.startswith(folder + "/") and m and \
+                int(m.group(1), 8) & os.O_ACCMODE in (os.O_WRONLY, os.O_RDWR):
+            found.add((target, ino.group(1) if ino else ""))
+    return found
+
+
+def stopped(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t", "Z", "X")
+    except (OSError, IndexError):
+        return True
+
+
+def kill_looking(p, folder):
+    """Stops the run, looks whether a write of it is under way, and kills it
+    where it stands: what it reports is what the kill met."""
+    os.kill(p.pid, signal.SIGSTOP)
+    while not stopped(p.pid):
+        time.sleep(0.0005)
+    writing = bool(writes_open(p.pid, folder))
+    p.kill()
+    return writing
+
+
+def kill_in_write(p, folder, nth):
+    """Kills the run in the middle of its nth write (counted as they are
+    seen), or at its end when it makes fewer. Each write is held 15 ms by
+    the test hook, so a look every millisecond sees every one, and one that
+    follows another at once is told apart by its file; the stop makes sure
+    the kill lands while the write is still open."""
+    seen = set()
+    give_up = time.monotonic() + 20
+    while p.poll() is None and time.monotonic() < give_up:
+        now = writes_open(p.pid, folder)
+        seen |= now
+        if now and len(seen) >= nth:
+            os.kill(p.pid, signal.SIGSTOP)
+            while not stopped(p.pid):
+                time.sleep(0.0005)
+            if writes_open(p.pid, folder):
+                p.kill()
+                return True
+            os.kill(p.pid, signal.SIGCONT)  # it had just ended: the next one
+        time.sleep(0.001)
+    p.kill()
+    return False
+
+
 def kill_round(name, make, stdin, args, checks, rounds, rng, again_args=None):
-    """Kills runs at random moments while they write (each write held a
-    little by the test hook) and checks every file after each kill."""
+    """Kills runs while they write (each write held a little by the test
+    hook) and checks every file after each kill: half the rounds in the
+    middle of the first, second or third write, half at random moments."""
+    global aimed, aimed_landed, at_random, random_landed
     env = e2e.base_env(VORLAN_SLOW_WRITES="15")
     for i in range(rounds):
         w = e2e.World()
         try:
             make(w)
             before = w.snapshot()
+            folder = os.path.realpath(w.dir)
             p = subprocess.Popen([VORLAN, *args], cwd=w.dir, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
             p.stdin.write(stdin)
             p.stdin.close()
-            time.sleep(rng.uniform(0.0, 0.25))
-            p.kill()
+            if i % 2 == 0:
+                aimed += 1
+                aimed_landed += kill_in_write(p, folder, i // 2 % 3 + 1)
+            else:
+                time.sleep(rng.uniform(0.0, 0.25))
+                at_random += 1
+                random_landed += kill_looking(p, folder)
             p.wait()
             now = w.snapshot()
-            global mid_write
-            mid_write += bool(temp_files(w))
             lost = 0
             for n in set(before) | set(now):
                 if ".vorlan-tmp-" in n:
@@ -812,7 +893,8 @@ def main():
         together(4, 2, rng)
         together(3, 4, rng)
     print(f"faults: {injected} injected, {survived} survived, {files_lost} files lost"
-          f" ({mid_write} kills in the middle of a write)")
+          f" ({aimed_landed} of {aimed} kills aimed at a write landed in the middle of one,"
+          f" {random_landed} of {at_random} at random moments)")
     return 1 if failures or files_lost else 0
 
 

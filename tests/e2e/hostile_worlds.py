@@ -320,14 +320,18 @@ def a_room_whose_first_line_is_a_sparse_64_gib_costs_a_turn_nothing():
         r = play(w, b"q\n", timeout=20)
         assert b"\nBeyond the hole\n" in r.out, r.out[-300:]
         assert w.read("Vorlan.cfg") == b"8\r\nBig\r\n", w.read("Vorlan.cfg")[:100]
-    # A signal ends the run at once whatever it reads: sent when the run has
-    # begun, with the room as the start room.
+    # A signal ends the run at once, saved as Q saves it: sent once the
+    # room has been read, with the room as the start room.
     with e2e.World() as w:
         w.settings(1, "Big")
         big(w, "Big")
         p = subprocess.Popen([VORLAN], cwd=w.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, env=e2e.base_env())
-        time.sleep(0.2)
+        shown, end = b"", time.monotonic() + 20
+        while b"Beyond the hole" not in shown and time.monotonic() < end:
+            if select.select([p.stdout], [], [], 0.1)[0]:
+                shown += os.read(p.stdout.fileno(), 4096)
+        assert b"Beyond the hole" in shown, shown[-300:]
         p.send_signal(signal.SIGTERM)
         try:
             p.communicate(timeout=20)
@@ -335,8 +339,8 @@ def a_room_whose_first_line_is_a_sparse_64_gib_costs_a_turn_nothing():
             p.kill()
             p.communicate()
             raise AssertionError("SIGTERM did not end the run within 20 s") from None
-        assert p.returncode in (143, -signal.SIGTERM), p.returncode
-        assert w.read("Vorlan.cfg") == b"1\r\nBig\r\n"
+        assert p.returncode == 143, p.returncode
+        assert w.read("Vorlan.cfg") == b"2\r\nBig\r\n", w.read("Vorlan.cfg")[:100]
 
 
 # --- Names ---------------------------------------------------------------------

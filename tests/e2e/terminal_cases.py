@@ -236,10 +236,10 @@ def exit_code_4_leaves_the_terminal_normal():
 
 @camp.case
 def exit_code_4_after_a_key_wait_leaves_the_terminal_normal():
-    with starter_world() as w, start(w) as t:
+    # The room's file, over 100 bytes, can no longer be written. (A directory
+    # in its place would be another program's change: the edit is refused.)
+    with starter_world() as w, start(w, file_limit=100) as t:
         in_livingrm(t)
-        os.remove(w.path("Livingrm"))
-        os.mkdir(w.path("Livingrm"))  # the room's file can no longer be written
         t.type("lineitem")
         t.keys("Enter")
         t.wait_text("Modifying Position = LivingRm")
@@ -272,8 +272,8 @@ def to_line_read(t):
     t.type("no")  # half a command typed
 
 
-# Ctrl-C and Ctrl-\ end the run at once, wherever it waits, with nothing
-# saved and the terminal as it was.
+# Ctrl-C and Ctrl-\ at the prompt or a key wait end the run at once, saved
+# as Q saves it, and the terminal as it was.
 ENDING_KEYS = [("ctrl_c", "C-c", 130), ("ctrl_backslash", "C-\\", 131)]
 
 
@@ -284,8 +284,9 @@ def ending_key_case(key, code, reach):
             reach(t)
             t.keys(key)
             ended(t, code)
-            assert w.read("Vorlan.cfg") == b"1\r\nLivingRm\r\n"
-            assert "ITEMLIST" not in w.names()
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            assert b"Vorlan Attempt Number 1\r\n" in w.read("Vorlan.log")
+            assert w.read("ITEMLIST") == b"\r\n"
     return case
 
 
@@ -304,6 +305,74 @@ def ctrl_c_during_a_tune():
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
             t.keys("C-c")
             ended(t, 130)
+            assert w.read("Vorlan.cfg") == b"2\r\nHeaven\r\n", w.read("Vorlan.cfg")
+
+
+# Ctrl-C inside an editor dialogue leaves the dialogue: nothing of it is
+# written, the room is shown again with the prompt, and a later Q saves.
+# Each step: a text to wait for, then what to type (Enter after it unless
+# it ends in no line end, a key for a key wait).
+DIALOGUES = {
+    "zeeout": [("Line1 Dark, Light Toggle", None)],
+    "lineitem": [("Line1 Dark, Light Toggle", "x"), ("Line to Modify:", "3\n"),
+                 (LIVINGRM[2], "half a new line")],
+    "modify": [("Full Name of Room", "Study\n"), ("FILE AS... (8 Char)", "Study\n"),
+               ("Describe (1 of 4)", "Walls\n"), ("Describe (2 of 4)", "half")],
+    "writebook": [("This page will be Filed As (8 Char)", "Page1\n"),
+                  ("Describe Page Line 1 (1 of 4)", "a page")],
+    "justlike": [("Memo:", "m\n"), ("Room to Copy", "Kitchen\n"),
+                 ("Line1 Dark, Light Toggle", "x"), ("Save As File Name(8 Char):", "Copy1")],
+    "nextroom": [("Memo:", "m\n"), ("Save As File Name(8 Char):", "Dining2\n"),
+                 ("Full Name of Room", "Hall\n"), ("FILE AS... (8 Char)", "Hall")],
+    "makefive": [("Full Name of Room", "Cave\n"), ("FILE AS... (7 Char)", "Cave\n")]
+                + [(q, "\n") for q in ("Describe (1 of 4)", "Describe (2 of 4)",
+                                       "Describe (3 of 4)", "Describe (4 of 4)", "North to..",
+                                       "South to..", "East to..", "West to..", "Up to..",
+                                       "Down to..", "Room Holds :")]
+                + [("Is Basic Room OK ?", "y\n"), ("Press a key to continue...", None)],
+}
+
+
+def back_in_livingrm(t, gone):
+    """The room alone on the screen again, the prompt on row 17."""
+    def shown():
+        rows = t.rows()
+        return (rows[7:11] == LIVINGRM and rows[16] == PROMPT.rstrip()
+                and not any(gone in r for r in rows))
+    try:
+        e2e.wait_until(shown, 10, "the room and the prompt again")
+    except AssertionError as e:
+        raise AssertionError(f"{e}\n{t.screen()}") from None
+
+
+def dialogue_left_case(command, steps):
+    def case():
+        with starter_world() as w, start(w) as t:
+            in_livingrm(t)
+            before = w.snapshot()
+            t.type(command)
+            t.keys("Enter")
+            for text, answer in steps:
+                t.wait_text(text)
+                if answer:
+                    t.type(answer.rstrip("\n"))
+                    if answer.endswith("\n"):
+                        t.keys("Enter")
+            t.keys("C-c")
+            back_in_livingrm(t, steps[0][0])
+            assert w.snapshot() == before, f"{command}: something was written"
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            now = w.snapshot()
+            assert {n for n in now if now[n] != before.get(n)} == \
+                {"Vorlan.cfg", "Vorlan.log", "ITEMLIST"}, f"{command}: rooms written"
+    return case
+
+
+for command, steps in DIALOGUES.items():
+    camp.add(f"ctrl_c_leaves_{command}", dialogue_left_case(command, steps))
 
 
 def stop_and_resume(t):

@@ -49,11 +49,28 @@ void FakeConsole::NewLine() {
   if (++row > kRows) Scroll();
 }
 
+namespace {
+
+// No typed line holds a NUL byte at its start.
+const std::string kSignalMark("\0signal ", 8);
+
+void ThrowIfSignal(const std::string& entry) {
+  if (entry.rfind(kSignalMark, 0) == 0)
+    throw RunEnd::Signalled(std::stoi(entry.substr(kSignalMark.size())));
+}
+
+}  // namespace
+
+std::string FakeConsole::Signal(int sig) {
+  return kSignalMark + std::to_string(sig);
+}
+
 std::string FakeConsole::ReadLine() {
   key_after_ms.reset();
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
+  ThrowIfSignal(line);
   ++lines_read;
   // A terminal echoes what is typed and the Enter that ends it.
   for (char c : line) Put(c);
@@ -67,11 +84,17 @@ char FakeConsole::ReadKey() {
   if (input.empty()) throw EndOfInput{};
   std::string line = std::move(input.front());
   input.pop_front();
+  ThrowIfSignal(line);
   ++keys_read;
   return line.empty() ? '\r' : line[0];
 }
 
 void FakeConsole::Wait(unsigned ms) {
+  if (signal_in_wait) {
+    int sig = *signal_in_wait;
+    signal_in_wait.reset();
+    throw RunEnd::Signalled(sig);
+  }
   if (key_after_ms && waited_ms + ms > *key_after_ms)
     ms = *key_after_ms > waited_ms ? *key_after_ms - waited_ms : 0;
   waited_ms += ms;

@@ -30,6 +30,12 @@ class FakeConsole : public Console {
   DateTime Now() override { return clock; }
 
   void Type(std::string line) { input.push_back(std::move(line)); }
+  // An input entry that stands for a signal arriving while the program
+  // waits for that read (Ctrl-C is SIGINT): the read throws as the
+  // terminal's does.
+  static std::string Signal(int sig);
+  // The next note or sleep is cut short by that signal.
+  std::optional<int> signal_in_wait;
   // Row n of the screen (from 1), trailing blanks dropped.
   std::string Row(int n) const;
   std::string Screen() const;  // all rows, one per line
