@@ -289,10 +289,10 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
   disk.files["Lost"] = ExitsRoom("Lost", {});
   // The rooms the program goes to by itself: those the starter world has
   // are errors, Hallclos (which it lacks too) a note.
-  const std::vector<std::string> errors = {
-      "DAMN and PRAY lead to \"Hell\", which names no room",
-      "GO HOME leads to \"Livingrm\", which names no room",
-      "PRAY leads to \"HEAVEN\", which names no room", "Lost: nothing leads here"};
+  const std::vector<std::string> errors = {"DAMN and PRAY lead to \"Hell\", which names no room",
+                                           "GO HOME leads to \"Livingrm\", which names no room",
+                                           "PRAY leads to \"HEAVEN\", which names no room",
+                                           "Lost: nothing leads here"};
   EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
   std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
   std::vector<std::string> want = errors;

@@ -11,6 +11,7 @@
 
 #include "console/cp437.h"
 #include "console/text.h"
+#include "map/threads.h"
 #include "world/names.h"
 
 namespace {
@@ -260,7 +261,7 @@ class DotWriter {
   void InSlices(F make) {
     constexpr std::uint32_t kSlice = 2048;
     const std::uint32_t count = map_.Ids();
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = MapThreads(8);
     if (count < 4 * kSlice) {
       make(0, count, buf_);
       return;
@@ -285,11 +286,7 @@ class DotWriter {
           next = static_cast<std::uint32_t>(slices.size());
         }
       };
-      {
-        std::vector<std::jthread> pool;
-        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run);
-        run();
-      }
+      OnThreads(threads, [&](unsigned) { run(); });
       if (failure) std::rethrow_exception(failure);
       for (std::string& slice : slices) {
         out_.write(slice.data(), static_cast<std::streamsize>(slice.size()));

@@ -78,11 +78,11 @@ Graph Parse(const std::string& dot) {
 // dot's verdict on the text; skips the test where Graphviz is missing.
 #define EXPECT_DOT_READS(text)                                                             \
   do {                                                                                     \
-    TempFolder out("svg");                                                                 \
-    Rendered r = RenderDot(text, "svg", (out.path / "map.svg").string());                  \
+    std::string svg;                                                                       \
+    Rendered r = RenderDot(text, "svg", svg);                                              \
     if (r.result == RenderResult::kNoProgram) GTEST_SKIP() << "Graphviz is not installed"; \
     EXPECT_EQ(r.result, RenderResult::kDone) << r.why;                                     \
-    EXPECT_NE(maptest::Slurp(out.path / "map.svg").find("<svg"), std::string::npos);       \
+    EXPECT_NE(svg.find("<svg"), std::string::npos);                                        \
   } while (0)
 
 }  // namespace
@@ -182,8 +182,8 @@ TEST(DotTest, RoomTextsCannotBreakTheGraph) {
   disk.files["Vorlan.cfg"] = "1\r\nA\"b\r\n";
   // Quotes, backslashes that would be DOT escapes, code page 437 letters
   // and control bytes, in names and in the title line.
-  disk.files["A\"b"] = maptest::RoomText({"say \"hi\\n\" \\ caf\x82 \x01\x7f;}", "", "", "",
-                                          "", "x\\\"y", "", "", "", "", "A\"b"});
+  disk.files["A\"b"] = maptest::RoomText(
+      {"say \"hi\\n\" \\ caf\x82 \x01\x7f;}", "", "", "", "", "x\\\"y", "", "", "", "", "A\"b"});
   std::string dot = MapDot(ReadWorldMap(disk));
   Graph g = Parse(dot);
   EXPECT_EQ(
@@ -196,8 +196,7 @@ TEST(DotTest, RoomTextsCannotBreakTheGraph) {
 }
 
 TEST(DotTest, RenderingReportsAMissingOrFailingProgram) {
-  TempFolder out("svg");
-  std::string file = (out.path / "map.svg").string();
+  std::string file;
   EXPECT_EQ(RenderDot("digraph{}", "svg", file, "/nonexistent/dot").result,
             RenderResult::kNoProgram);
   EXPECT_EQ(RenderDot("digraph{}", "svg", file, "vorlan-no-such-program").result,
@@ -209,7 +208,7 @@ TEST(DotTest, RenderingReportsAMissingOrFailingProgram) {
   EXPECT_NE(failed.why.find("exit code 1"), std::string::npos) << failed.why;
   Rendered closed = RenderDot(std::string(1 << 20, ' '), "svg", file, "true");
   EXPECT_EQ(closed.result, RenderResult::kFailed);
-  EXPECT_FALSE(maptest::fs::exists(file));
+  EXPECT_TRUE(file.empty());
   // A text dot cannot read.
   Rendered bad = RenderDot("digraph { -> }", "svg", file);
   if (bad.result == RenderResult::kNoProgram) GTEST_SKIP() << "Graphviz is not installed";

@@ -95,8 +95,8 @@ class Layouter {
     e.exit = exit;
     e.back = back;
     bool stub = exit >= 4 || back >= 4;
-    e.kind = stub               ? EdgeKind::kUpDown
-             : back < 0         ? EdgeKind::kOneWay
+    e.kind = stub                 ? EdgeKind::kUpDown
+             : back < 0           ? EdgeKind::kOneWay
              : back == (exit ^ 1) ? EdgeKind::kTwoWay
                                   : EdgeKind::kBent;
     e.label = ExitLabel(exit, back);
@@ -192,12 +192,12 @@ class Layouter {
         if (!exit && to == n) continue;  // the player stays
         EdgeKind kind = exit ? EdgeKind::kOneWay : LinkEdgeKind(link.kind);
         if (exit && link.exit >= 4) kind = EdgeKind::kUpDown;
-        auto same = std::find_if(
-            out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link), out_.edges.end(),
-            [&](const LayoutEdge& e) {
-              return !exit && e.exit < 0 && e.to == to &&
-                     (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
-            });
+        auto same =
+            std::find_if(out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link),
+                         out_.edges.end(), [&](const LayoutEdge& e) {
+                           return !exit && e.exit < 0 && e.to == to &&
+                                  (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
+                         });
         if (same != out_.edges.end()) {
           (same->label += "\n") += LinkLabel(link);
           continue;
@@ -293,14 +293,14 @@ class Layouter {
       return (!o.dx || (px - x) * o.dx > 0) && (!o.dy || (py - y) * o.dy > 0);
     };
     auto fits = [&](int x, int y) {
-      if (cells_.count(CellKey(x, y))) return false;
+      if (cells_.contains(CellKey(x, y))) return false;
       if (strict == 0 || !arc.compass) return true;
       if (!lies(from.x, from.y, x, y, arc.offset)) return false;
       if (strict == 1 || arc.to >= rooms_) return true;
-      for (const Arc& a : arcs_[arc.to])
-        if (a.compass && placed_[a.to] && !lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset))
-          return false;
-      return true;
+      return std::ranges::all_of(arcs_[arc.to], [&](const Arc& a) {
+        return !a.compass || !placed_[a.to] ||
+               lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset);
+      });
     };
     // Rings this far out are tried before a rule is given up.
     constexpr int kFarthest = 6;
@@ -320,7 +320,8 @@ class Layouter {
           if (!fits(x, y)) continue;
           // Nearest to the wanted cell, then along the exit's own line.
           long d = static_cast<long>(x - wx) * (x - wx) + static_cast<long>(y - wy) * (y - wy);
-          d = d * 4 + (arc.offset.dx ? std::abs(y - wy) : 0) + (arc.offset.dy ? std::abs(x - wx) : 0);
+          d = d * 4 + (arc.offset.dx ? std::abs(y - wy) : 0) +
+              (arc.offset.dy ? std::abs(x - wx) : 0);
           if (!found || d < best) {
             found = true;
             best = d;
@@ -462,9 +463,9 @@ class Layouter {
   const WorldMap& map_;
   MapLayout out_;
   std::uint32_t rooms_ = 0;
-  std::vector<std::uint32_t> node_of_;                   // by map id
+  std::vector<std::uint32_t> node_of_;                      // by map id
   std::unordered_map<std::string, std::uint32_t> missing_;  // by key
-  std::vector<std::vector<Arc>> arcs_;                   // by room node
+  std::vector<std::vector<Arc>> arcs_;                      // by room node
   std::vector<bool> placed_;
   std::unordered_map<std::uint64_t, std::uint32_t> cells_;
   std::vector<Component> components_;

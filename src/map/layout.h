@@ -12,15 +12,15 @@
 #include "map/world_map.h"
 
 struct LayoutNode {
-  std::uint32_t room = kNoRoom;  // the map's id; kNoRoom for a missing name
-  std::string file;              // the room's file, or the missing name as written
-  std::string title;             // the title line as the file holds it (markers kept)
-  int x = 0, y = 0;              // the cell: x grows east, y grows south
-  int component = 0;             // 0 the main map, then the rooms laid beside it
-  bool start = false;            // the room of Vorlan.cfg's position
-  bool reached = false;          // a way in of the program leads here
-  bool missing = false;          // a name that opens no room
-  bool own_file = false;         // one of the program's own files, reached by a link
+  std::uint32_t room = kNoRoom;       // the map's id; kNoRoom for a missing name
+  std::string file;                   // the room's file, or the missing name as written
+  std::string title;                  // the title line as the file holds it (markers kept)
+  int x = 0, y = 0;                   // the cell: x grows east, y grows south
+  int component = 0;                  // 0 the main map, then the rooms laid beside it
+  bool start = false;                 // the room of Vorlan.cfg's position
+  bool reached = false;               // a way in of the program leads here
+  bool missing = false;               // a name that opens no room
+  bool own_file = false;              // one of the program's own files, reached by a link
   std::vector<std::string> named_by;  // "start" and the commands that lead here by name
 };
 

@@ -19,9 +19,9 @@ void Grid(MemDisk& disk, int rows, int cols) {
   auto name = [](int r, int c) { return "R" + std::to_string(r) + std::to_string(c); };
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      disk.files[name(r, c)] =
-          ExitsRoom(name(r, c) + " room", {r > 0 ? name(r - 1, c) : "", r + 1 < rows ? name(r + 1, c) : "",
-                                           c + 1 < cols ? name(r, c + 1) : "", c > 0 ? name(r, c - 1) : ""});
+      disk.files[name(r, c)] = ExitsRoom(
+          name(r, c) + " room", {r > 0 ? name(r - 1, c) : "", r + 1 < rows ? name(r + 1, c) : "",
+                                 c + 1 < cols ? name(r, c + 1) : "", c > 0 ? name(r, c - 1) : ""});
     }
   }
   disk.files["Vorlan.cfg"] = "1\r\n" + name(rows / 2, cols / 2) + "\r\n";
@@ -53,10 +53,18 @@ void ExpectCompassHolds(const WorldMap& map, const MapLayout& layout) {
       if (exits[exit] == kNoRoom || exits[exit] == id) continue;
       const LayoutNode& b = NodeOf(layout, map.File(exits[exit]));
       std::string what = a.file + " " + ExitWord(exit) + " to " + b.file;
-      if (exit == 0) { EXPECT_LT(b.y, a.y) << what << " is not drawn above"; }
-      if (exit == 1) { EXPECT_GT(b.y, a.y) << what << " is not drawn below"; }
-      if (exit == 2) { EXPECT_GT(b.x, a.x) << what << " is not drawn to the right"; }
-      if (exit == 3) { EXPECT_LT(b.x, a.x) << what << " is not drawn to the left"; }
+      if (exit == 0) {
+        EXPECT_LT(b.y, a.y) << what << " is not drawn above";
+      }
+      if (exit == 1) {
+        EXPECT_GT(b.y, a.y) << what << " is not drawn below";
+      }
+      if (exit == 2) {
+        EXPECT_GT(b.x, a.x) << what << " is not drawn to the right";
+      }
+      if (exit == 3) {
+        EXPECT_LT(b.x, a.x) << what << " is not drawn to the left";
+      }
       ++checked;
     }
   }

@@ -25,7 +25,8 @@ void WriteMapJson(const WorldMap& map, const MapLayout& layout,
     buf.clear();
   };
   buf += "{\n  \"format\": \"vorlan-map\",\n  \"version\": 1,\n";
-  buf += "  \"width\": " + Number(layout.width) + ",\n  \"height\": " + Number(layout.height) + ",\n";
+  buf +=
+      "  \"width\": " + Number(layout.width) + ",\n  \"height\": " + Number(layout.height) + ",\n";
   const StartRoom& start = map.start;
   buf += "  \"start\": {\"settings_file\": ";
   buf += Bool(start.settings_file);
@@ -91,8 +92,8 @@ void WriteMapJson(const WorldMap& map, const MapLayout& layout,
     notes += IsNote(f.kind);
     buf += i ? ",\n    {" : "\n    {";
     buf += "\"group\": \"" + std::string(FindingGroup(f.kind)) + "\", \"severity\": \"" +
-           (IsNote(f.kind) ? "note" : "error") + "\", \"room\": " +
-           (f.room.empty() ? std::string("null") : JsonString(f.room)) +
+           (IsNote(f.kind) ? "note" : "error") +
+           "\", \"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) +
            ", \"line\": " + (f.line ? Number(f.line) : std::string("null")) +
            ", \"text\": " + JsonString(f.text) + "}";
     spill(false);

@@ -1,23 +1,22 @@
 // Reading a world folder into its map: files, lookups, links, reach.
 #include "map/world_map.h"
 
-#include "map/check.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <tuple>
 
+#include "map/check.h"
 #include "map/map_test_helpers.h"
 #include "support/test.h"
 #include "world/named_rooms.h"
 #include "world/names.h"
 
-using maptest::ExitsRoom;
-using maptest::ReadOnlyDisk;
 using maptest::All;
 using maptest::At;
+using maptest::ExitsRoom;
 using maptest::Has;
+using maptest::ReadOnlyDisk;
 using maptest::RoomText;
 using maptest::RoomView;
 
@@ -80,6 +79,16 @@ TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
   EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
+
+  // A line far past any cut is counted whole, in a file read at once and
+  // in one read in parts; 100,000,000 and more is said as such.
+  for (std::size_t length : {std::size_t{20000}, std::size_t{200000}}) {
+    ReadOnlyDisk long_disk;
+    long_disk.files["Room"] = RoomText({"Title", std::string(length, 'x')});
+    WorldMap long_map = ReadWorldMap(long_disk);
+    EXPECT_EQ(At(long_map, "Room").long_lines,
+              (std::vector<std::pair<int, std::size_t>>{{2, length}}));
+  }
 }
 
 TEST(WorldMapTest, ExitsFindFilesAsTheCommandsDo) {
@@ -322,14 +331,14 @@ TEST(WorldMapTest, EachTakeRoomOnceUnderItsShortestAnswer) {
     if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name, l.quiet);
     if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
   }
-  EXPECT_EQ(takes, (std::vector<std::tuple<std::string, std::string, bool>>{
-                       {" ", "LAMPSHED", true},
-                       {"L", "AMPSHED", false},
-                       {"A", "MPSHED", false},
-                       {"M", "PSHED", true},
-                       {"P", "SHED", true},
-                       {",", "HALL LAM", true},
-                       {"", "ALL LAMP", true}}));
+  EXPECT_EQ(takes,
+            (std::vector<std::tuple<std::string, std::string, bool>>{{" ", "LAMPSHED", true},
+                                                                     {"L", "AMPSHED", false},
+                                                                     {"A", "MPSHED", false},
+                                                                     {"M", "PSHED", true},
+                                                                     {"P", "SHED", true},
+                                                                     {",", "HALL LAM", true},
+                                                                     {"", "ALL LAMP", true}}));
   // LOOK at anything the Itemlist holds, without a "*": the first eight.
   EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
   EXPECT_TRUE(At(map, "Ampshed").reached);
