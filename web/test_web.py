@@ -1112,6 +1112,33 @@ def test_another_tabs_write_reaches_the_game(p, ctx):
     del other
 
 
+def test_an_edit_over_another_tabs_write_is_refused(p, ctx):
+    p.clear_worlds()
+    p.open()
+    game = p.js("return vorlanPage.worldId")
+    game_tab = p.b.current()
+    # LINEITEM shows the room and asks; meanwhile another tab rewrites it.
+    p.type("lineitem\r")
+    p.type("k")
+    p.type("3\r")
+    other = room(b"Livingrm", b"Repainted in another tab.", b"", b"", b"", b"", b"", b"Kitchen",
+                 b"", b"", b"", b"")
+    p.b.new_tab()
+    p.b.get(p.site.base + "blank.txt")
+    code = p.b.js_async("""const [id, data, done] = arguments;
+        import('./src/storage.js').then((s) => s.writeFile(id, 'Livingrm', Uint8Array.from(data)))
+          .then(done, (e) => done(String(e)));""", game, list(other))
+    assert code == 0, code
+    p.b.close_tab()
+    p.b.tab(game_tab)
+    p.type("A line of this tab.\r")
+    assert p.shows("File LivingRm was changed by another program since it was read."), p.text()
+    p.type(" ")
+    # Nothing of the edit written; the room shown as the other tab left it.
+    assert p.row(8) == "Repainted in another tab.", p.text()
+    assert p.export()["Livingrm"] == other
+
+
 def test_offline_once_loaded(p, ctx):
     p.clear_worlds()
     p.open()
@@ -1173,7 +1200,8 @@ CASES = [test_first_screen, test_manual_page, test_walk_cant_go_and_key_wait,
          test_folder_import, test_world_from_the_address, test_published_world_updates,
          test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
          test_a_refused_write_keeps_the_old_file, test_transcript_download,
-         test_one_tab_per_world, test_another_tabs_write_reaches_the_game]
+         test_one_tab_per_world, test_another_tabs_write_reaches_the_game,
+         test_an_edit_over_another_tabs_write_is_refused]
 
 
 def fixtures():
