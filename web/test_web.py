@@ -908,6 +908,7 @@ def test_unreadable_worlds_change_nothing(p, ctx):
         ("climb.zip", 'The file name "..\\..\\x" holds \\ or :'),
         ("control.zip", 'The file name "a\\x01b" holds a control character'),
         ("deep.zip", 'there is one in "a/b/"'),
+        ("unshown.zip", 'The files "日本" and "中国" both become "??"'),
     ]
     for case, text in cases:
         p.js("document.getElementById('message').hidden = true")
@@ -1225,6 +1226,8 @@ def fixtures():
         "control.zip": raw_zip([(k.encode("latin-1"), v) for k, v in CASTLE.items()] + [(b"a\x01b", b"")],
                                host=3),
         "deep.zip": zip_of(CASTLE, "a/b/"),
+        # UTF-8 names (zipfile sets the flag) without a code page 437 form.
+        "unshown.zip": zip_of(dict(CASTLE, **{"日本": b"", "中国": b""})),
     }
 
 
