@@ -698,6 +698,11 @@ def test_keyboard_leaves_the_terminal(p, ctx):
     assert "xterm-helper-textarea" in p.js(focused), "Tab alone stays in the terminal"
     p.b.press("Escape", "Tab")
     assert "xterm-helper-textarea" not in p.js(focused), p.js(focused)
+    # Back in the terminal, the Esc left behind does not eat the next command.
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("n", "Enter")
+    p.wait_settled()
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
     # Every control has a name.
     unnamed = p.js("""return [...document.querySelectorAll('button, input, a')]
         .filter((e) => !e.hidden && e.type !== 'file')
@@ -1055,6 +1060,8 @@ def test_one_tab_per_world(p, ctx):
     p.b.get(p.site.base + "index.html?waitscale=0")
     p.until("the message", lambda: "open in another tab" in p.message())
     assert p.stats()["lineReads"] == 0, "two tabs play one world"
+    # Save as .zip works in the waiting tab: the world as the other tab left it.
+    assert "Livingrm" in p.export()
     # The waiting tab cannot take the world from under the first: an opened
     # zip becomes a world of its own, and the first world cannot be deleted.
     p.js("document.querySelector('[data-view=library]').click()")
