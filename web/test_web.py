@@ -643,23 +643,25 @@ def test_closed_tab_resumes(p, ctx):
     p.type("k\r")
     p.type("q\r")
     by_q = p.export()
-    # The same, and the tab reloaded instead of Q, with IndexedDB never
-    # committing what the closing page wrote: the journal alone carries it.
-    p.clear_worlds()
-    p.open("world=castle.zip&waitscale=0")
-    p.type("take\r")
-    p.type("k\r")
-    assert p.row(8) == "A damp cellar full of barrels.", p.text()
-    p.js("vorlanPage.dropCommits(true)")
-    p.b.get(p.site.base + "blank.txt")
-    p.open("world=castle.zip&waitscale=0")
-    assert p.row(8) == "A damp cellar full of barrels.", p.text()
-    resumed = p.export()
-    assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], resumed["Vorlan.cfg"]
-    assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (resumed.get("ITEMLIST"), by_q.get("ITEMLIST"))
-    # The log's entries alike, less the line with the clock's date and time.
-    untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
-    assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), resumed["Vorlan.log"]
+    # The same, and the tab left instead of Q, with IndexedDB never
+    # committing what the closing page wrote, or refusing it once the page
+    # had promised it: the journal alone carries it.
+    for fault in ["vorlanPage.dropCommits(true)", "vorlanPage.failCommits(5)"]:
+        p.clear_worlds()
+        p.open("world=castle.zip&waitscale=0")
+        p.type("take\r")
+        p.type("k\r")
+        assert p.row(8) == "A damp cellar full of barrels.", p.text()
+        p.js(fault)
+        p.b.get(p.site.base + "blank.txt")
+        p.open("world=castle.zip&waitscale=0")
+        assert p.row(8) == "A damp cellar full of barrels.", (fault, p.text())
+        resumed = p.export()
+        assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], (fault, resumed["Vorlan.cfg"])
+        assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (fault, resumed.get("ITEMLIST"))
+        # The log's entries alike, less the line with the clock's date and time.
+        untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
+        assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), (fault, resumed["Vorlan.log"])
     # A page left in the middle of a dialogue: nothing of it written, the
     # run saved where the player stood.
     p.type("modify\r")
