@@ -1268,6 +1268,8 @@ def run_cases(browser, site, ctx, cases):
         # The last case stops the server: the site offline.
         try:
             test_offline_once_loaded(page, ctx)
+            errors = browser.errors()
+            assert errors == [], "the browser's log has errors: %s" % errors
             passed += 1
             print("ok    %-9s test_offline_once_loaded" % browser.name)
         except Exception:
