@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Browser tests of the web edition: the built site in headless Chromium.
+"""Browser tests of the web edition: the built site in headless Chromium
+(selenium) and Firefox ESR (puppeteer-core, firefox_driver.mjs), the same
+cases in each.
 
-Usage: test_web.py SITE_DIR [--vorlan PATH] [--screenshot PNG]
+Usage: test_web.py SITE_DIR [--player-site DIR] [--vorlan PATH] [--screenshot PNG]
+                   [--phone-screenshot PNG] [--browsers chromium,firefox] [-k NAME]
 
 The site is served from a copy on 127.0.0.1 with the fixture worlds beside
 it. The terminal's text is read back through the page's test hook
