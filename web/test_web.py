@@ -919,6 +919,7 @@ def test_unreadable_worlds_change_nothing(p, ctx):
         ("control.zip", 'The file name "a\\x01b" holds a control character'),
         ("deep.zip", 'there is one in "a/b/"'),
         ("unshown.zip", 'The files "日本" and "中国" both become "??"'),
+        ("long_name.zip", 'The file name "%s" is longer than the 255 bytes' % ("r" * 256)),
     ]
     for case, text in cases:
         p.js("document.getElementById('message').hidden = true")
@@ -1240,6 +1241,7 @@ def fixtures():
         "deep.zip": zip_of(CASTLE, "a/b/"),
         # UTF-8 names (zipfile sets the flag) without a code page 437 form.
         "unshown.zip": zip_of(dict(CASTLE, **{"日本": b"", "中国": b""})),
+        "long_name.zip": zip_of(dict(CASTLE, **{"r" * 256: b""})),
     }
 
 
