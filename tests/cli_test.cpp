@@ -131,3 +131,29 @@ TEST_F(ProgramTest, DashCRefusesWhatIsNoFolderAndCreatesNothing) {
     EXPECT_EQ(Slurp(dir / "afile"), "not a folder\n");
   }
 }
+
+TEST_F(ProgramTest, OutsideTextInAnErrorMessageCannotActOnTheTerminal) {
+  // An ESC sequence that would set the window's title, and a bell.
+  const std::string hostile = "\x1b]0;pwned\x07";
+  const std::string shown = "\\x1B]0;pwned\\x07";
+  ProgramResult folder = Run("q\n", {"-C", hostile + "x"});
+  ExpectUsageError(folder, "vorlan: cannot use folder " + shown + "x: No such file or directory",
+                   {});
+  // Control bytes part the words of an argument; a C1 control does not.
+  ProgramResult option = Run("q\n", {"-\xC2\x9B\x32J"});
+  ExpectUsageError(option, "vorlan: unknown option -\\xC2\\x9B2J", {});
+
+  ProgramRun run;
+  run.binary = VORLAN_BINARY;
+  run.dir = dir;
+  run.input = "q\n";
+  run.env = {{"VORLAN_NOW", "2026-12-24 " + hostile}};
+  ProgramResult now = RunProgram(run);
+  ExpectUsageError(now,
+                   "vorlan: VORLAN_NOW is \"2026-12-24 " + shown +
+                       "\", not a date and time such as \"2026-12-24 09:30:00\"",
+                   {});
+  for (const ProgramResult* r : {&folder, &option, &now})
+    EXPECT_EQ(r->err.find_first_of("\x1b\x07\x9b"), std::string::npos) << r->err;
+  EXPECT_TRUE(fs::is_empty(dir));
+}

@@ -66,6 +66,18 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+char32_t Cp437Char(unsigned char byte) {
+  return byte < 0x80 ? byte : kGlyph[byte];
+}
+
+int Utf8Length(unsigned char lead) {
+  return lead < 0x80             ? 1
+         : (lead & 0xE0) == 0xC0 ? 2
+         : (lead & 0xF0) == 0xE0 ? 3
+         : (lead & 0xF8) == 0xF0 ? 4
+                                 : 0;
+}
+
 std::string Utf8ToCp437(std::string_view text) {
   static const std::unordered_map<char32_t, char> kByte = [] {
     std::unordered_map<char32_t, char> m;
@@ -76,11 +88,7 @@ std::string Utf8ToCp437(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
-    int len = c < 0x80             ? 1
-              : (c & 0xE0) == 0xC0 ? 2
-              : (c & 0xF0) == 0xE0 ? 3
-              : (c & 0xF8) == 0xF0 ? 4
-                                   : 0;
+    int len = Utf8Length(c);
     char32_t cp = 0;
     bool valid = len > 0 && i + static_cast<std::size_t>(len) <= text.size();
     if (valid) {

@@ -71,13 +71,18 @@ class Disk {
 
   // True when an entry of that exact name exists (of any kind).
   virtual bool Exists(const std::string& name) = 0;
+  // True when the entry of that exact name is a regular file (not a link,
+  // a folder, a device...), readable or not.
+  virtual bool IsFile(const std::string& name) { return OpenRead(name) != nullptr; }
 
   // Calls each with every name in the folder, in no particular order, one
   // at a time. Returns the folder's Stamp as it was when the listing began,
   // or 0 when that stamp cannot be trusted to change on a later change (the
   // folder changed within the file system's clock tick), so that nothing
-  // is kept on it.
+  // is kept on it; kUnlisted when the folder could not be read whole (the
+  // names given are then only some, or none, of the folder's).
   virtual std::uint64_t List(const std::function<void(std::string_view name)>& each) = 0;
+  static constexpr std::uint64_t kUnlisted = ~std::uint64_t{0};
   // The names in the folder, gathered.
   std::vector<std::string> List();
   // A stamp that changes when the names in the folder change.

@@ -15,6 +15,7 @@ class FolderWatch {
   FolderWatch& operator=(const FolderWatch&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   // Calls each with every name added to or removed from the folder since
   // the last call, in order, without waiting. False when some were lost:
   // the kernel's queue overflowed, or the watch ended (the folder was

@@ -12,5 +12,7 @@ bool LineEditorAvailable();
 // the end of input, or when a signal interrupted the read. After a resume
 // from Ctrl-Z or a change of the window's size, once RepaintIfWanted has
 // drawn the screen above the prompt (the cursor where the prompt starts),
-// the editor draws the prompt and the half-typed line again.
-std::optional<std::string> EditLine(const std::string& prompt);
+// the editor draws the prompt and the half-typed line again. typed_ahead:
+// keys read before the line began, which the editor takes first, as if
+// typed now, and shows; what the line did not take of them is left there.
+std::optional<std::string> EditLine(const std::string& prompt, std::string& typed_ahead);

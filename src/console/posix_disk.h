@@ -23,6 +23,7 @@ class PosixDisk : public Disk {
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
   bool Exists(const std::string& name) override;
+  bool IsFile(const std::string& name) override;
   using Disk::List;
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   std::uint64_t Stamp() override;

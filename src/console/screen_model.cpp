@@ -5,6 +5,8 @@
 
 #include "console/cp437.h"
 
+const char* const kWindowTooSmall = "Vorlan needs a window of 80 by 25.";
+
 std::string CursorTo(int col, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
@@ -55,9 +57,12 @@ std::string ScreenModel::Paint(int upto_col, int upto_row) const {
     if (text.empty()) continue;
     out += CursorTo(1, r);
     for (char c : text) AppendGlyph(out, static_cast<unsigned char>(c));
+    // Nothing of what stood there before is left, whatever the terminal
+    // made of the clear.
+    out += "\x1b[K";
   }
   if (upto_row)
-    out += CursorTo(std::min(upto_col, kCols), upto_row);
+    out += CursorTo(std::min(upto_col, kCols), upto_row) + "\x1b[J";
   else
     out += CursorTo(std::min(col_, kCols), row_);
   return out;

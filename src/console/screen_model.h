@@ -9,6 +9,9 @@
 // The escape code that puts the cursor at a column and row (from 1).
 std::string CursorTo(int col, int row);
 
+// Said instead of the screen in a window too small to hold it.
+extern const char* const kWindowTooSmall;
+
 class ScreenModel {
  public:
   static constexpr int kCols = 80, kRows = 25;

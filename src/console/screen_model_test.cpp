@@ -48,10 +48,12 @@ TEST(ScreenModelTest, PaintDrawsEveryRowAndPutsTheCursorBack) {
     std::string painted;
   } cases[] = {
       {"the whole screen, the cursor where it stood", 0, 0,
-       "\x1b[H\x1b[2J\x1b[2;1H  hi \xE2\x96\x88\x1b[17;1HNSEWUDHQ ?:\x1b[17;13H"},
+       "\x1b[H\x1b[2J\x1b[2;1H  hi \xE2\x96\x88\x1b[K\x1b[17;1HNSEWUDHQ ?:\x1b[K\x1b[17;13H"},
+      // The rest of the screen is the line editor's, cleared for it.
       {"for the line editor: up to where its prompt starts", 1, 17,
-       "\x1b[H\x1b[2J\x1b[2;1H  hi \xE2\x96\x88\x1b[17;1H"},
-      {"a prompt that starts inside a row", 5, 2, "\x1b[H\x1b[2J\x1b[2;1H  hi\x1b[2;5H"},
+       "\x1b[H\x1b[2J\x1b[2;1H  hi \xE2\x96\x88\x1b[K\x1b[17;1H\x1b[J"},
+      {"a prompt that starts inside a row", 5, 2,
+       "\x1b[H\x1b[2J\x1b[2;1H  hi\x1b[K\x1b[2;5H\x1b[J"},
   };
   for (const Case& c : cases) EXPECT_EQ(m.Paint(c.upto_col, c.upto_row), c.painted) << c.what;
 }

@@ -62,8 +62,12 @@ class WavFile : public SoundDevice {
   bool Play(unsigned hz, unsigned ms, double wait_ms) override {
     bool ok = Append(hz, ms) && WriteHeader();
     // A note cut short leaves the file as it was after the last whole one.
-    if (!ok)
-      (void)::ftruncate(fd_, static_cast<off_t>(kHeaderBytes) + static_cast<off_t>(data_bytes_));
+    // A failing truncate leaves nothing more to do (a fortified build
+    // refuses a plain cast to void).
+    if (!ok) {
+      [[maybe_unused]] int err =
+          ::ftruncate(fd_, static_cast<off_t>(kHeaderBytes) + static_cast<off_t>(data_bytes_));
+    }
     wait_(wait_ms);
     return ok;
   }

@@ -1,6 +1,7 @@
 #include "console/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,14 @@ constexpr std::size_t kLongestLine = 4096;  // longer typed lines keep their sta
 bool UnderstandsCodes() {
   const char* term = std::getenv("TERM");
   return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+// The width of the terminal's window when it is known to be smaller than
+// the screen, else 0.
+int WindowTooSmall() {
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return 0;
+  return ws.ws_col < ScreenModel::kCols || ws.ws_row < ScreenModel::kRows ? ws.ws_col : 0;
 }
 
 void WriteOut(std::string_view data) {
@@ -132,6 +141,17 @@ void Terminal::Echoed(std::string_view line) {
 
 void Terminal::Repaint() {
   if (!codes_) return;
+  if (int width = WindowTooSmall()) {
+    // Painted there, the screen's rows would wrap into each other. The
+    // note stands alone on the first row, cut to the window, the line being
+    // typed below it; the screen comes back whole once the window is large
+    // enough.
+    if (!editing_) Flush();  // the line editor's prompt starts where it did
+    std::string_view note = kWindowTooSmall;
+    WriteOut(std::string("\x1b[H\x1b[2J") +
+             std::string(note.substr(0, static_cast<std::size_t>(width))) + "\r\n");
+    return;
+  }
   if (editing_) {
     // The line editor draws its prompt and the half-typed line itself,
     // from where the prompt started.
@@ -203,7 +223,7 @@ std::string Terminal::NextLine() {
 
 std::string Terminal::ReadLine() {
   reading_ = "ReadLine";
-  if (in_tty_ && codes_ && in_at_ == in_.size() && LineEditorAvailable()) {
+  if (in_tty_ && codes_ && LineEditorAvailable()) {
     // The text written since the last line end is the editor's prompt, so
     // that it redraws the line whole.
     std::string prompt = out_.substr(prompt_from_);
@@ -212,9 +232,20 @@ std::string Terminal::ReadLine() {
     out_.clear();
     prompt_from_ = 0;
     CheckSignals();
+    // Keys that a wait left unread are the line's first keys.
+    std::string ahead = in_.substr(in_at_);
+    in_.clear();
+    in_at_ = 0;
     editing_ = true;  // no exception leaves EditLine: libedit's C code runs under it
-    std::optional<std::string> typed = EditLine(prompt);
+    if (!window_told_) {
+      // A window too small from the start gets the note a resize would
+      // give, once, before the editor draws its prompt below it.
+      window_told_ = true;
+      if (WindowTooSmall()) Repaint();
+    }
+    std::optional<std::string> typed = EditLine(prompt, ahead);
     editing_ = false;
+    in_ = std::move(ahead);
     CheckSignals();
     if (!typed) throw EndOfInput{};
     column_ = 1;
@@ -223,10 +254,24 @@ std::string Terminal::ReadLine() {
     Echoed(line);
     return line;
   }
+  ShowTypedAhead();
   std::string line = Utf8ToCp437(NextLine());
   column_ = 1;
   Echoed(line);
   return line;
+}
+
+// Keys that a wait left unread were typed unseen: shown behind the prompt,
+// up to the line's end when they hold one, where the terminal's own echo
+// of the rest of the line follows them.
+void Terminal::ShowTypedAhead() {
+  if (!in_tty_ || in_at_ == in_.size()) return;
+  std::string_view kept = std::string_view(in_).substr(in_at_);
+  std::size_t end = kept.find('\n');
+  std::string_view shown = kept.substr(0, end);
+  if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
+  AppendUtf8(out_, Utf8ToCp437(shown));
+  if (end != std::string_view::npos) out_ += '\n';
 }
 
 char Terminal::ReadKey() {

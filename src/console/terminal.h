@@ -45,6 +45,7 @@ class Terminal : public Console {
   std::string NextLine();
   void Echoed(std::string_view line);
   void PromptStarts();
+  void ShowTypedAhead();
   // Waits ms real milliseconds; on a terminal a key ends the wait early
   // (false) and stays unread.
   bool Hold(double ms);
@@ -61,7 +62,8 @@ class Terminal : public Console {
   std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
   ScreenModel screen_;           // kept only when codes_
   int prompt_col_ = 1, prompt_row_ = 1;
-  bool editing_ = false;  // the line editor holds the prompt's line
+  bool editing_ = false;      // the line editor holds the prompt's line
+  bool window_told_ = false;  // a window too small at start has had its note
   std::optional<RunEnd> input_failure_;
   const char* reading_ = "ReadLine";
   void OpenSound();

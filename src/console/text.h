@@ -76,3 +76,9 @@ inline bool Matches(std::string_view line, std::string_view word, Match how) {
 
 // Decimal text of a number, "-" for negatives, no padding.
 std::string NumberText(long n);
+
+// Outside input (a folder name, a variable's value) as an error message
+// may echo it: control bytes, C1 controls and bytes that are not UTF-8 as
+// \xHH, a backslash as \\, everything else as it is, so that nothing in
+// it can act on the terminal.
+std::string VisibleEscapes(std::string_view text);

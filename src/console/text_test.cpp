@@ -24,6 +24,30 @@ TEST(TextTest, UpperCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase(""), "");
 }
 
+TEST(TextTest, VisibleEscapesLeaveNothingThatActsOnATerminal) {
+  struct Case {
+    std::string_view in;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"plain/folder name", "plain/folder name"},
+      {"", ""},
+      {"\x1b]0;pwned\x07", "\\x1B]0;pwned\\x07"},
+      {"\x1b[2J", "\\x1B[2J"},
+      {std::string_view("a\0b", 3), "a\\x00b"},
+      {"tab\there\nnew\rret\x7f", "tab\\x09here\\x0Anew\\x0Dret\\x7F"},
+      {"back\\slash", "back\\\\slash"},  // an escape written as text stays told apart
+      {"caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x99\x82", "caf\xC3\xA9 \xE2\x96\x91 \xF0\x9F\x99\x82"},
+      {"\xC2\x9B\x32J", "\\xC2\\x9B2J"},    // U+009B, a CSI to some terminals
+      {"\x9B\x32J", "\\x9B2J"},             // a lone C1 byte
+      {"caf\xE9", "caf\\xE9"},              // Latin-1, not UTF-8
+      {"\xC3", "\\xC3"},                    // cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},           // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleEscapes(c.in), c.shown) << c.in;
+}
+
 TEST(TextTest, TextPos) {
   struct Case {
     const char* part;

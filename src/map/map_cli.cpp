@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/posix_disk.h"
+#include "console/text.h"
 #include "map/check.h"
 #include "map/dot.h"
 #include "map/render.h"
@@ -102,7 +103,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (std::string wrong = ParseArgs(args, options); !wrong.empty()) {
     // As vorlan words it: the message, the usage line, where to read more.
     std::string usage = MapUsage();
-    err << "vorlan-map: " << wrong << "\n"
+    err << "vorlan-map: " << VisibleEscapes(wrong) << "\n"
         << usage.substr(0, usage.find('\n') + 1)
         << "Try 'vorlan-map --help' for more information.\n";
     return kMapUsage;
@@ -116,13 +117,13 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (DIR* d = ::opendir(options.dir.c_str())) {
     ::closedir(d);
   } else {
-    err << "vorlan-map: cannot read the folder " << options.dir << ": " << std::strerror(errno)
-        << "\n";
+    err << "vorlan-map: cannot read the folder " << VisibleEscapes(options.dir) << ": "
+        << std::strerror(errno) << "\n";
     return kMapUsage;
   }
   if (options.svg && InsideWorld(*options.svg, options.dir)) {
     err << "vorlan-map: " << *options.svg << " would be written into the world folder "
-        << options.dir << "; write it somewhere else\n";
+        << VisibleEscapes(options.dir) << "; write it somewhere else\n";
     return kMapUsage;
   }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/text.h"
 #include "shell/command_line.h"
 #include "vorlan_version.h"
 
@@ -80,7 +81,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       } else if (word == "--version") {
         Decide(line, CommandLine::Action::kVersion);
       } else {
-        Decide(line, CommandLine::Action::kUsageError, "vorlan: unknown option " + word);
+        Decide(line, CommandLine::Action::kUsageError,
+               "vorlan: unknown option " + VisibleEscapes(word));
       }
     }
   }

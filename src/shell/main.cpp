@@ -9,6 +9,7 @@
 #include "console/run_end.h"
 #include "console/std_streams.h"
 #include "console/terminal.h"
+#include "console/text.h"
 #include "play/state.h"
 #include "shell/driver.h"
 #include "shell/linux_options.h"
@@ -23,7 +24,7 @@ int PlayIn(Terminal& terminal, const CommandLine& line, std::optional<DateTime> 
     std::string reason = EnterFolder(folder);
     if (!reason.empty()) {
       std::string message = "vorlan: cannot use folder ";
-      message += folder;
+      message += VisibleEscapes(folder);
       message += ": ";
       message += reason;
       return UsageError(message, terminal);
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     if (auto done = LinuxOptions(line, terminal))
       code = *done;
     else if (now && !fixed_now)
-      code = UsageError(std::string("vorlan: VORLAN_NOW is \"") + now +
+      code = UsageError(std::string("vorlan: VORLAN_NOW is \"") + VisibleEscapes(now) +
                             "\", not a date and time such as \"2026-12-24 09:30:00\"",
                         terminal);
     else

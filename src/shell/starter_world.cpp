@@ -60,7 +60,7 @@ void MakeDummy(State& s) {
   NameIndex& names = s.world.names;
   // Only what is missing is written: a folder that lost its settings (or
   // is given /START) may hold a world, and its rooms and log are not ours to
-  // replace. Anything at a name, a link or a folder too, keeps it.
+  // replace.
   auto missing = [&](const char* name) { return !names.Find(io.disk, name); };
   if (missing("Vorlan.cfg")) {
     if (int err = ReplaceWorldFile(io.disk, names, "Vorlan.cfg", CrLfLines({"1", "LivingRm"})))
@@ -74,10 +74,13 @@ void MakeDummy(State& s) {
     throw RunEnd::Runtime(err, "MakeDummy");
   for (const StarterRoom& room : kRooms) {
     if (room.traced) io.Trace("MakeDummy");
-    if (!missing(room.file)) continue;
+    // A room kept must be one: a link, a folder or a device at a room's
+    // name cannot be written, and the world cannot be built around it.
+    auto there = names.Find(io.disk, room.file);
+    if (there && io.disk.IsFile(*there)) continue;
     std::string text;
     for (const char* line : room.lines) text += std::string(line) + "\r\n";
-    if (ReplaceWorldFile(io.disk, names, room.file, text) != 0) {
+    if (there || ReplaceWorldFile(io.disk, names, room.file, text) != 0) {
       io.con.WriteLine(room.message);
       throw RunEnd::Exit(4);
     }

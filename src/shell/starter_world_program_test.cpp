@@ -130,3 +130,44 @@ TEST_F(StarterWorldProgramTest, TheStarterWorldWritesOnlyTheFilesThatAreMissing)
     EXPECT_EQ(after, before) << c.what;
   }
 }
+
+TEST_F(StarterWorldProgramTest, WhatIsNoRegularFileAtARoomsNameStopsTheStarterWorld) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(dir / "Livingrm"); },
+       "Error in Opening File LivingRm"},
+      {"a folder in another letter case", [&] { fs::create_directory(dir / "HEAVEN"); },
+       "Error in Opening File HEAVEN"},
+      {"a link to a room outside",
+       [&] {
+         Spit(base / "outside", "outside\r\n");
+         fs::create_symlink("../outside", dir / "Hell");
+       },
+       "Error in Opening File Hell"},
+      {"a dangling link", [&] { fs::create_symlink("../gone", dir / "DiningRm"); },
+       "Error in Opening File DiningRm"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "Kitchen").c_str(), 0644), 0); },
+       "Error in Opening File Kitchen"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    c.make();
+    auto kept = Snapshot(dir);
+    Result r = Run("");
+    EXPECT_EQ(r.code, 4) << c.what;
+    EXPECT_NE(r.out.find("\n" + c.message + "\n"), std::string::npos) << c.what << r.out;
+    EXPECT_EQ(r.out.find("Start files created"), std::string::npos) << c.what;
+    auto after = Snapshot(dir);
+    for (const auto& [name, was] : kept) EXPECT_EQ(after[name], was) << c.what << ": " << name;
+  }
+  // A regular file there is a room of the world, and stays.
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  Spit(dir / "livingrm", "mine\r\n");
+  Result r = Run("");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Start files created. Run Vorlan again."), std::string::npos);
+  EXPECT_EQ(File("livingrm"), "mine\r\n");
+}

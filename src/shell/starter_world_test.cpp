@@ -78,22 +78,52 @@ TEST(StarterWorldTest, ExactBytes) {
 
 TEST(StarterWorldTest, KeepsEveryFileThatIsThereAndAppendsToTheLog) {
   // A world that lost its settings, or is given /START: names match in any
-  // letter case, and a folder in a room's place is kept too.
+  // letter case.
   TestWorld t;
   t.disk.files["Vorlan.log"] = "a long log\r\n\x1A";
   t.disk.files["vorlan.cfg"] = "99\r\nAttic\r\n";
   t.disk.files["LIVINGRM"] = "old\r\n";
   t.disk.files["Attic"] = "mine\r\n";
-  t.disk.directories["kitchen"] = true;
+  t.disk.files["kitchen"] = "my kitchen\r\n";
   auto want = StarterFiles();
   for (const char* f : {"Vorlan.cfg", "Vorlan.log", "Livingrm", "Kitchen"}) want.erase(f);
   want["Vorlan.log"] = "a long log\r\nNew Build on Livingrm.\r\n";
   want["vorlan.cfg"] = "99\r\nAttic\r\n";
   want["LIVINGRM"] = "old\r\n";
   want["Attic"] = "mine\r\n";
+  want["kitchen"] = "my kitchen\r\n";
   t.Starter();
   EXPECT_EQ(t.disk.files, want);
-  EXPECT_EQ(t.disk.directories.size(), 1u);
+}
+
+TEST(StarterWorldTest, AFolderAtARoomsNameStopsWithThatRoomsMessageAndCode4) {
+  struct Case {
+    std::string folder;
+    std::string message;
+    std::vector<std::string> written;  // the rooms before it
+  } cases[] = {
+      {"Livingrm", "Error in Opening File LivingRm", {}},
+      {"LIVINGRM", "Error in Opening File LivingRm", {}},  // in any letter case
+      {"hell", "Error in Opening File Hell", {"Livingrm", "Heaven"}},
+      {"Kitchen", "Error in Opening File Kitchen", {"Livingrm", "Heaven", "Hell", "DiningRm"}},
+  };
+  for (const Case& c : cases) {
+    TestWorld t;
+    t.disk.directories[c.folder] = true;
+    try {
+      MakeDummy(t.s);
+      ADD_FAILURE() << c.folder << ": reported as built";
+    } catch (const RunEnd& e) {
+      EXPECT_EQ(e.code, 4) << c.folder;
+    }
+    EXPECT_EQ(t.con.transcript, c.message + "\n") << c.folder;
+    auto want = StarterFiles();
+    std::map<std::string, std::string> written;
+    for (const char* f : {"Vorlan.cfg", "Vorlan.log"}) written[f] = want[f];
+    for (const std::string& f : c.written) written[f] = want[f];
+    EXPECT_EQ(t.disk.files, written) << c.folder;
+    EXPECT_EQ(t.disk.directories.size(), 1u) << c.folder;
+  }
 }
 
 TEST(StarterWorldTest, AFailedRoomStopsWithItsMessageAndCode4) {

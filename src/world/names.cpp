@@ -147,7 +147,10 @@ void NameIndex::Refresh(Disk& disk) {
     }
   }
   SortAll();
-  valid_ = true;
+  // A folder that could not be read is not taken for an empty one: the
+  // next lookup lists it again.
+  valid_ = stamp_ != Disk::kUnlisted;
+  if (!valid_) stamp_ = 0;
 }
 
 void NameIndex::SortAll() {

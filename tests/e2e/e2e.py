@@ -133,11 +133,11 @@ def wait_until(predicate, timeout=10.0, what="condition"):
 
 
 class Tmux:
-    """A private tmux server with one 80 by 25 pane."""
+    """A private tmux server with one pane, 80 by 25 unless told."""
 
     counter = 0
 
-    def __init__(self, command, cwd, env):
+    def __init__(self, command, cwd, env, size=(80, 25)):
         Tmux.counter += 1
         self.socket = f"vorlan-e2e-{os.getpid()}-{Tmux.counter}"
         self.conf = tempfile.NamedTemporaryFile("w", suffix=".conf", delete=False)
@@ -146,7 +146,7 @@ class Tmux:
         envargs = []
         for k, v in env.items():
             envargs += ["-e", f"{k}={v}"]
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "-c", cwd,
+        self.tmux("new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-s", "main", "-c", cwd,
                   *envargs, command)
 
     def tmux(self, *args, check=True):

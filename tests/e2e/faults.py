@@ -268,10 +268,11 @@ case("starter_log_is_a_directory", chain(empty, as_dir("Vorlan.log")), b"", 21, 
 case("starter_first_room_disk_full", empty, b"", 4, method=fsize(100),
      out=b"Error in Opening File LivingRm", created=["Vorlan.cfg", "Vorlan.log"],
      absent=["Heaven", "Hell", "DiningRm", "Kitchen"])
-# What is there stays: a folder in a room's place, rooms written by hand.
-case("starter_keeps_a_directory_in_hells_place", chain(empty, as_dir("Hell")), b"", 0,
-     out=b"Start files created.",
-     created=["Vorlan.cfg", "Vorlan.log", "Livingrm", "Heaven", "DiningRm", "Kitchen"])
+# What is there stays: a folder in a room's place stops the world that
+# would have a hole there, rooms written by hand are kept.
+case("starter_stops_at_a_directory_in_hells_place", chain(empty, as_dir("Hell")), b"", 4,
+     out=b"Error in Opening File Hell", created=["Vorlan.cfg", "Vorlan.log", "Livingrm", "Heaven"],
+     absent=["DiningRm", "Kitchen"])
 case("starter_hell_disk_full_after_rooms_that_are_there",
      chain(empty, lambda w: w.write("Livingrm", b"mine\r\n"), lambda w: w.write("HEAVEN", b"mine\r\n")),
      b"", 4, method=fsize(100), out=b"Error in Opening File Hell",

@@ -517,6 +517,168 @@ def hostile_typed_lines():
         assert w.read("Vorlan.cfg").startswith(b"2\r\n")
 
 
+# --- The folder itself failing for a while -------------------------------------
+
+NOBODY = "65534"
+
+
+def stepped_run(w, steps, preexec_fn=None, user=None, timeout=20):
+    """A run on piped input, one line at a time: each step is (before,
+    line); before() runs once the program waits at that step's prompt, then
+    the line is typed. The result once the input has ended."""
+    cmd = [VORLAN]
+    if user:
+        cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+    p = subprocess.Popen(cmd, cwd=w.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, env=e2e.base_env(), preexec_fn=preexec_fn)
+    out = b""
+    end = time.monotonic() + timeout
+    try:
+        for i, (before, line) in enumerate(steps):
+            while out.count(PROMPT) < i + 1:
+                left = end - time.monotonic()
+                if left <= 0 or p.poll() is not None and not select.select([p.stdout], [], [], 0)[0]:
+                    raise AssertionError(f"no prompt {i + 1}: {out[-300:]!r}")
+                if select.select([p.stdout], [], [], min(left, 0.2))[0]:
+                    data = os.read(p.stdout.fileno(), 65536)
+                    if not data:
+                        raise AssertionError(f"output ended before prompt {i + 1}: {out[-300:]!r}")
+                    out += data
+            if before:
+                before()
+            p.stdin.write(line + b"\n")
+            p.stdin.flush()
+        rest, err = p.communicate(timeout=max(1, end - time.monotonic()))
+    except BaseException:
+        p.kill()
+        p.communicate()
+        raise
+    code = p.returncode if p.returncode >= 0 else 128 - p.returncode
+    return e2e.Result(code, out + rest, err)
+
+
+def garden_world(w):
+    """Rooms found only through a listing: neither the exits' spelling nor
+    its upper case is the file's name."""
+    w.settings(1, "Hall")
+    w.room("Hall", ["Hall", "A bare hall.", "", "", "", "garden"])
+    w.room("GarDen", ["Garden", "Roses everywhere.", "", "", "", "", "hall"])
+    # Settled a while ago, as a world is: a listing's stamp is then kept.
+    past = time.time() - 10
+    os.utime(w.dir, (past, past))
+
+
+@camp.case
+def a_folder_unreadable_for_one_turn_hides_no_room_afterwards():
+    with e2e.World() as w:
+        garden_world(w)
+        os.chmod(w.root, 0o755)
+        for n in [w.dir] + [w.path(n) for n in w.names()]:
+            os.chown(n, 65534, 65534)
+        # The turn without a listing (the folder changed since the last
+        # one, a while ago): the player stays; once the folder reads again,
+        # the room is found at once.
+        def unreadable():
+            w.write("Other", b"x")
+            past = time.time() - 5
+            os.utime(w.dir, (past, past))
+            os.chmod(w.dir, 0o300)
+
+        def readable():
+            os.chmod(w.dir, 0o700)
+
+        r = stepped_run(w, [(unreadable, b"n"), (readable, b"n"), (None, b"q")], user=NOBODY)
+        assert r.code == 0 and r.err == b"", r
+        screens = r.out.split(PROMPT)
+        assert b"Roses everywhere." not in screens[1], screens[1][-300:]
+        assert b"Roses everywhere." in screens[2], screens[2][-300:]
+        assert w.read("Vorlan.cfg") == b"2\r\ngarden\r\n", w.read("Vorlan.cfg")
+
+
+@camp.case
+def four_descriptors_play_and_save_with_the_folder_changing():
+    with e2e.World() as w:
+        garden_world(w)
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+
+        def changed_by_another_program():
+            w.write("Other", b"x")
+
+        # The second listing, after the change, is where a watch would start.
+        r = stepped_run(w, [(None, b"n"), (changed_by_another_program, b"s"), (None, b"n"),
+                            (None, b"q")], preexec_fn=limit)
+        assert r.code == 0 and r.err == b"", r
+        screens = r.out.split(PROMPT)
+        assert b"A bare hall." in screens[2] and b"Roses everywhere." in screens[3], r.out[-500:]
+        assert w.read("Vorlan.cfg") == b"2\r\ngarden\r\n", w.read("Vorlan.cfg")
+        check_output(r.out)
+
+
+# --- Outside text in error messages --------------------------------------------
+
+# A window title, a clear, a C1 CSI as UTF-8 and as a lone byte.
+HOSTILE_TEXT = "\x1b]0;pwned\x07\x1b[2J\u009b\udc9b"
+
+
+def check_error_text(err):
+    for b in err:
+        assert b >= 0x20 and b != 0x7F or b == 0x0A, f"raw byte {b:#04x} in {err!r}"
+    assert b"\x9b" not in err, err
+    err.decode("utf-8")
+
+
+@camp.case
+def error_messages_show_control_bytes_as_escapes():
+    with e2e.World() as w:
+        r = e2e.run(VORLAN, w.dir, b"q\n", args=["-C", HOSTILE_TEXT])
+        assert r.code == 2 and b"cannot use folder \\x1B]0;pwned\\x07\\x1B[2J" in r.err, r
+        check_error_text(r.err)
+        r = e2e.run(VORLAN, w.dir, b"q\n", env=e2e.base_env(VORLAN_NOW="2026-12-24 " + HOSTILE_TEXT))
+        assert r.code == 2 and b"VORLAN_NOW is \"2026-12-24 \\x1B]0;pwned" in r.err, r
+        check_error_text(r.err)
+        assert w.names() == [], "nothing written"
+        vorlan_map = os.path.join(os.path.dirname(VORLAN), "vorlan-map")
+        p = subprocess.run([vorlan_map, os.path.join(w.dir, HOSTILE_TEXT)], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=20)
+        assert p.returncode == 2 and b"cannot read the folder " in p.stderr, p
+        check_error_text(p.stderr)
+        for args, said in (([w.dir, HOSTILE_TEXT], b"only one folder can be mapped"),
+                           (["-" + HOSTILE_TEXT], b"unknown option -\\x1B]0;pwned")):
+            p = subprocess.run([vorlan_map, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=20)
+            assert p.returncode == 2 and said in p.stderr, p
+            check_error_text(p.stderr)
+
+
+# --- The starter world beside what is no room file ------------------------------------
+
+def starter_blocked_case(name, make, message):
+    def case():
+        with e2e.World() as w:
+            make(w, w.path(name))
+            before = sorted(os.listdir(w.dir))
+            r = play(w, b"", code=4)
+            assert r.out.endswith(message + b"\n"), r.out[-200:]
+            assert b"Start files created" not in r.out
+            assert all(n in w.names() for n in before)
+            assert os.path.lexists(w.path(name)) and not os.path.isfile(w.path(name)) \
+                or os.path.islink(w.path(name))
+    return case
+
+
+for label, name, make, message in [
+        ("a_folder", "Livingrm", make_dir, b"Error in Opening File LivingRm"),
+        ("a_folder_in_other_case", "heaven", make_dir, b"Error in Opening File HEAVEN"),
+        ("a_fifo", "Hell", make_fifo, b"Error in Opening File Hell"),
+        ("a_link_outside", "DiningRm", make_outside_link, b"Error in Opening File DiningRm"),
+        ("a_dangling_link", "Kitchen", lambda w, p: os.symlink("gone", p),
+         b"Error in Opening File Kitchen"),
+        ("a_device_node", "Livingrm", make_device_node, b"Error in Opening File LivingRm")]:
+    camp.add(f"starter_world_stops_at_{label}", starter_blocked_case(name, make, message))
+
+
 def main():
     global VORLAN
     VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")

@@ -49,9 +49,11 @@ def needs_line_editor(fn):
     return case
 
 
-def start(world, args=(), scale="0", term=None, sound="off", file_limit=None):
+def start(world, args=(), scale="0", term=None, sound="off", file_limit=None, env=None,
+          size=(80, 25)):
     """term: a TERM for the program ("" to leave it unset), else tmux's own.
-    file_limit: RLIMIT_FSIZE in bytes for the run."""
+    file_limit: RLIMIT_FSIZE in bytes for the run. env: more variables.
+    size: the window's columns and rows at start."""
     job = os.path.join(e2e.HERE, "pane_job.py")
     words = [sys.executable, job, VORLAN, *args]
     if file_limit is not None:
@@ -59,7 +61,8 @@ def start(world, args=(), scale="0", term=None, sound="off", file_limit=None):
     if term is not None:
         words = ["env", "-u", "TERM"] + ([f"TERM={term}"] if term else []) + words
     command = " ".join(shlex.quote(a) for a in words)
-    return e2e.Tmux(command, world.dir, e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound))
+    return e2e.Tmux(command, world.dir,
+                    e2e.base_env(VORLAN_WAIT_SCALE=scale, VORLAN_SOUND=sound, **(env or {})), size)
 
 
 def at_prompt(t, row=17):
@@ -401,6 +404,52 @@ def window_size_change_repaints_the_screen():
         assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
 
 
+@camp.case
+@needs_line_editor
+def a_window_too_small_says_so_and_the_screen_comes_back_exactly():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("n")
+        t.keys("Enter")
+        t.wait_row(8, lambda r: r == DINING_1, "DiningRm on row 8")
+        t.type("AB")
+        t.wait_row(17, lambda r: r == PROMPT + "AB", "the half-typed line")
+        before = t.rows()
+        for cols, rows in ((40, 10), (10, 5), (79, 25), (80, 24)):
+            t.tmux("resize-window", "-t", "main", "-x", str(cols), "-y", str(rows))
+            note = "Vorlan needs a window of 80 by 25."[:cols]
+
+            def said_once():
+                # The note on the first row, the line below it (wrapped in a
+                # narrow window), nothing else.
+                shown = t.rows()[:rows]
+                return shown[0] == note and "".join(shown[1:]) == PROMPT + "AB"
+            e2e.wait_until(said_once, 10, f"the note alone in {cols}x{rows}")
+            t.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+            e2e.wait_until(lambda: t.rows() == before, 10, "the screen exactly as it was")
+        t.type("C")
+        t.wait_row(17, lambda r: r == PROMPT + "ABC", "the line goes on where it was")
+        t.keys("C-u")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
+@camp.case
+@needs_line_editor
+def a_window_too_small_at_start_says_so_and_the_screen_comes_when_it_grows():
+    with starter_world() as w, start(w, size=(40, 10)) as t:
+        note = "Vorlan needs a window of 80 by 25."
+        # Nothing of the first screen is left around the note and the prompt.
+        e2e.wait_until(lambda: t.rows()[:10] == [note, PROMPT.rstrip()] + [""] * 8, 10,
+                       "the note and the prompt below it")
+        t.tmux("resize-window", "-t", "main", "-x", "80", "-y", "25")
+        in_livingrm(t)
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
 GARDEN = "Roses everywhere"
 
 
@@ -476,6 +525,80 @@ def dumb_terminal_gets_no_cursor_codes_but_keeps_key_waits():
             t.keys("Enter")
             ended(t, 0)
             assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n"
+
+
+@camp.case
+def typed_non_ascii_is_shown_and_stored_as_code_page_437():
+    # Whatever the locale, the line shows the characters the program gets,
+    # and LINEITEM stores them as code page 437 bytes; € has no form there.
+    for locale in ("C.UTF-8", "C"):
+        with starter_world() as w, start(w, env={"LC_ALL": locale}) as t:
+            in_livingrm(t)
+            t.type("café €")
+            # The terminal's own line editing echoes what was typed.
+            shown = PROMPT + ("café ?" if LINE_EDITOR else "café €")
+            t.wait_row(17, lambda r: r == shown, f"café as typed ({locale})")
+            t.keys("C-u")
+            t.wait_row(17, lambda r: r == PROMPT.rstrip(), "the line wiped")
+            t.type("lineitem")
+            t.keys("Enter")
+            t.wait_text("Line1 Dark, Light Toggle")
+            t.keys("Enter")
+            t.wait_text("Line to Modify:")
+            t.type("2")
+            t.keys("Enter")
+            t.wait_text("Line to Modify: 2")
+            t.type("Señor Café ½ ░ naïve")
+            t.wait_text("Señor Café ½ ░ naïve")
+            t.keys("Enter")
+            at_prompt(t)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            line2 = w.read("Livingrm").split(b"\r\n")[1]
+            assert line2 == b"Se\xa4or Caf\x82 \xab \xb0 na\x8bve", (locale, line2)
+
+
+@camp.case
+def tab_completes_no_file_names_at_the_prompt():
+    with starter_world() as w, start(w) as t:
+        in_livingrm(t)
+        t.type("Kit")
+        t.keys("Tab")
+        t.type("!")  # drawn once the Tab has been taken
+        t.wait_row(17, lambda r: r == PROMPT + "Kit!" if LINE_EDITOR else True, "Kit! as typed")
+        t.keys("C-u")
+        t.type("q")
+        t.keys("Enter")
+        ended(t, 0)
+
+
+def typed_ahead_case(term):
+    def case():
+        with starter_world() as w, start(w, term=term) as t:
+            at_prompt = (lambda: t.wait_text(PROMPT.rstrip())) if term else (lambda: in_livingrm(t))
+            at_prompt()
+            t.type("d")
+            t.keys("Enter")
+            t.wait_text(CANT_GO_1.strip())
+            # One burst: the x ends the key wait, "north" is kept for the line.
+            t.type("xnorth")
+            last = lambda: [r for r in t.rows() if r.startswith(PROMPT.rstrip())][-1]
+            e2e.wait_until(lambda: last() == PROMPT + "north", 10, "the kept keys behind the prompt")
+            if LINE_EDITOR and not term:
+                t.keys("BSpace", "BSpace", "BSpace", "BSpace")  # they are part of the line
+                t.wait_row(17, lambda r: r == PROMPT + "n", "the kept keys edited")
+            t.keys("Enter")
+            t.wait_text(DINING_1)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\ndiningrm\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+camp.add("keys_typed_ahead_of_the_prompt_are_shown", typed_ahead_case(None))
+camp.add("keys_typed_ahead_of_the_prompt_are_shown_on_a_dumb_terminal", typed_ahead_case("dumb"))
 
 
 def main():
