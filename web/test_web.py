@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Browser tests of the web edition: the built site in headless Chromium.
+"""Browser tests of the web edition: the built site in headless Chromium
+(selenium) and Firefox ESR (puppeteer-core, firefox_driver.mjs), the same
+cases in each.
 
-Usage: test_web.py SITE_DIR [--vorlan PATH] [--screenshot PNG]
+Usage: test_web.py SITE_DIR [--player-site DIR] [--vorlan PATH] [--screenshot PNG]
+                   [--phone-screenshot PNG] [--browsers chromium,firefox] [-k NAME]
 
 The site is served from a copy on 127.0.0.1 with the fixture worlds beside
 it. The terminal's text is read back through the page's test hook
@@ -643,23 +646,25 @@ def test_closed_tab_resumes(p, ctx):
     p.type("k\r")
     p.type("q\r")
     by_q = p.export()
-    # The same, and the tab reloaded instead of Q, with IndexedDB never
-    # committing what the closing page wrote: the journal alone carries it.
-    p.clear_worlds()
-    p.open("world=castle.zip&waitscale=0")
-    p.type("take\r")
-    p.type("k\r")
-    assert p.row(8) == "A damp cellar full of barrels.", p.text()
-    p.js("vorlanPage.dropCommits(true)")
-    p.b.get(p.site.base + "blank.txt")
-    p.open("world=castle.zip&waitscale=0")
-    assert p.row(8) == "A damp cellar full of barrels.", p.text()
-    resumed = p.export()
-    assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], resumed["Vorlan.cfg"]
-    assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (resumed.get("ITEMLIST"), by_q.get("ITEMLIST"))
-    # The log's entries alike, less the line with the clock's date and time.
-    untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
-    assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), resumed["Vorlan.log"]
+    # The same, and the tab left instead of Q, with IndexedDB never
+    # committing what the closing page wrote, or refusing it once the page
+    # had promised it: the journal alone carries it.
+    for fault in ["vorlanPage.dropCommits(true)", "vorlanPage.failCommits(5)"]:
+        p.clear_worlds()
+        p.open("world=castle.zip&waitscale=0")
+        p.type("take\r")
+        p.type("k\r")
+        assert p.row(8) == "A damp cellar full of barrels.", p.text()
+        p.js(fault)
+        p.b.get(p.site.base + "blank.txt")
+        p.open("world=castle.zip&waitscale=0")
+        assert p.row(8) == "A damp cellar full of barrels.", (fault, p.text())
+        resumed = p.export()
+        assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], (fault, resumed["Vorlan.cfg"])
+        assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (fault, resumed.get("ITEMLIST"))
+        # The log's entries alike, less the line with the clock's date and time.
+        untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
+        assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), (fault, resumed["Vorlan.log"])
     # A page left in the middle of a dialogue: nothing of it written, the
     # run saved where the player stood.
     p.type("modify\r")
@@ -698,6 +703,11 @@ def test_keyboard_leaves_the_terminal(p, ctx):
     assert "xterm-helper-textarea" in p.js(focused), "Tab alone stays in the terminal"
     p.b.press("Escape", "Tab")
     assert "xterm-helper-textarea" not in p.js(focused), p.js(focused)
+    # Back in the terminal, the Esc left behind does not eat the next command.
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("n", "Enter")
+    p.wait_settled()
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
     # Every control has a name.
     unnamed = p.js("""return [...document.querySelectorAll('button, input, a')]
         .filter((e) => !e.hidden && e.type !== 'file')
@@ -908,6 +918,8 @@ def test_unreadable_worlds_change_nothing(p, ctx):
         ("climb.zip", 'The file name "..\\..\\x" holds \\ or :'),
         ("control.zip", 'The file name "a\\x01b" holds a control character'),
         ("deep.zip", 'there is one in "a/b/"'),
+        ("unshown.zip", 'The files "日本" and "中国" both become "??"'),
+        ("long_name.zip", 'The file name "%s" is longer than the 255 bytes' % ("r" * 256)),
     ]
     for case, text in cases:
         p.js("document.getElementById('message').hidden = true")
@@ -1054,6 +1066,8 @@ def test_one_tab_per_world(p, ctx):
     p.b.get(p.site.base + "index.html?waitscale=0")
     p.until("the message", lambda: "open in another tab" in p.message())
     assert p.stats()["lineReads"] == 0, "two tabs play one world"
+    # Save as .zip works in the waiting tab: the world as the other tab left it.
+    assert "Livingrm" in p.export()
     # The waiting tab cannot take the world from under the first: an opened
     # zip becomes a world of its own, and the first world cannot be deleted.
     p.js("document.querySelector('[data-view=library]').click()")
@@ -1110,6 +1124,33 @@ def test_another_tabs_write_reaches_the_game(p, ctx):
     p.type("e\r")
     assert p.row(8) == "Written by another tab.", p.text()
     del other
+
+
+def test_an_edit_over_another_tabs_write_is_refused(p, ctx):
+    p.clear_worlds()
+    p.open()
+    game = p.js("return vorlanPage.worldId")
+    game_tab = p.b.current()
+    # LINEITEM shows the room and asks; meanwhile another tab rewrites it.
+    p.type("lineitem\r")
+    p.type("k")
+    p.type("3\r")
+    other = room(b"Livingrm", b"Repainted in another tab.", b"", b"", b"", b"", b"", b"Kitchen",
+                 b"", b"", b"", b"")
+    p.b.new_tab()
+    p.b.get(p.site.base + "blank.txt")
+    code = p.b.js_async("""const [id, data, done] = arguments;
+        import('./src/storage.js').then((s) => s.writeFile(id, 'Livingrm', Uint8Array.from(data)))
+          .then(done, (e) => done(String(e)));""", game, list(other))
+    assert code == 0, code
+    p.b.close_tab()
+    p.b.tab(game_tab)
+    p.type("A line of this tab.\r")
+    assert p.shows("File LivingRm was changed by another program since it was read."), p.text()
+    p.type(" ")
+    # Nothing of the edit written; the room shown as the other tab left it.
+    assert p.row(8) == "Repainted in another tab.", p.text()
+    assert p.export()["Livingrm"] == other
 
 
 def test_offline_once_loaded(p, ctx):
@@ -1173,7 +1214,8 @@ CASES = [test_first_screen, test_manual_page, test_walk_cant_go_and_key_wait,
          test_folder_import, test_world_from_the_address, test_published_world_updates,
          test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
          test_a_refused_write_keeps_the_old_file, test_transcript_download,
-         test_one_tab_per_world, test_another_tabs_write_reaches_the_game]
+         test_one_tab_per_world, test_another_tabs_write_reaches_the_game,
+         test_an_edit_over_another_tabs_write_is_refused]
 
 
 def fixtures():
@@ -1197,6 +1239,9 @@ def fixtures():
         "control.zip": raw_zip([(k.encode("latin-1"), v) for k, v in CASTLE.items()] + [(b"a\x01b", b"")],
                                host=3),
         "deep.zip": zip_of(CASTLE, "a/b/"),
+        # UTF-8 names (zipfile sets the flag) without a code page 437 form.
+        "unshown.zip": zip_of(dict(CASTLE, **{"日本": b"", "中国": b""})),
+        "long_name.zip": zip_of(dict(CASTLE, **{"r" * 256: b""})),
     }
 
 
@@ -1228,6 +1273,8 @@ def run_cases(browser, site, ctx, cases):
         # The last case stops the server: the site offline.
         try:
             test_offline_once_loaded(page, ctx)
+            errors = browser.errors()
+            assert errors == [], "the browser's log has errors: %s" % errors
             passed += 1
             print("ok    %-9s test_offline_once_loaded" % browser.name)
         except Exception:

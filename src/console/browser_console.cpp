@@ -13,9 +13,8 @@
 
 // The screen's bytes, and the program's own text in them (said_len bytes at
 // said), both UTF-8.
-EM_JS(void, vorlan_write, (const char* text, int len, const char* said, int said_len), {
-  Module.vorlanHost.write(UTF8ToString(text, len), UTF8ToString(said, said_len));
-});
+EM_JS(void, vorlan_write, (const char* text, int len, const char* said, int said_len),
+      { Module.vorlanHost.write(UTF8ToString(text, len), UTF8ToString(said, said_len)); });
 EM_JS(void, vorlan_typed_line, (const char* text, int len),
       { Module.vorlanHost.typedLine(UTF8ToString(text, len)); });
 EM_JS(int, vorlan_input_ended, (), { return Module.vorlanHost.inputEnded() ? 1 : 0; });

@@ -59,7 +59,7 @@ class BrowserConsole : public Console {
   void DrawLine(const std::string& line, std::size_t at);
 
   std::string out_;
-  std::string said_;  // the program's own text since the last flush, UTF-8
+  std::string said_;                 // the program's own text since the last flush, UTF-8
   int col_ = 1, row_ = 1;            // col_ is 81 while a wrap is pending
   int scrolled_ = 0;                 // rows scrolled off the top by the output so far
   int line_col_ = 1, line_row_ = 1;  // where the edited line begins

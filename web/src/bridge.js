@@ -117,10 +117,15 @@ export class Bridge {
   store(key, data) {
     if (this.closing) return new Promise(() => {});
     return new Promise((resolve) => {
-      const early = () => resolve(0);
+      let promised = false;
+      const early = () => {
+        promised = true;
+        resolve(0);
+      };
       writeFile(this.worldId, key, data, {
         writer: this.writer,
         settled: () => (this.ended ? early() : this.journalled.add(early)),
+        promised: () => promised,
       }).then((code) => {
         this.journalled.delete(early);
         resolve(code);

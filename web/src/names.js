@@ -42,8 +42,8 @@ export function isSystemFile(base) {
 
 // Why a file of a world cannot take this name, or null when it can. The
 // names refused are those a folder on another system would take for a path
-// (\ and :), those with control characters, and those the program keeps for
-// its temporary files.
+// (\ and :), those with control characters, those the program keeps for
+// its temporary files, and those too long for a file system.
 export function nameProblem(key) {
   if (key === '' || key === '.' || key === '..') return 'is no file name';
   // eslint-disable-next-line no-control-regex -- control characters are what it looks for
@@ -51,5 +51,6 @@ export function nameProblem(key) {
   if (/[\\:]/.test(key)) return 'holds \\ or :, which other systems read as a folder or a drive';
   if (key.includes('/')) return 'holds a /';
   if (key.includes('.vorlan-tmp-')) return "is kept for the program's temporary files";
+  if (key.length > 255) return 'is longer than the 255 bytes a folder takes for a name';
   return null;
 }

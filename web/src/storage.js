@@ -15,8 +15,9 @@ const JOURNAL = 'vorlan journal ';
 const OWN = 'vorlan'; // the database of the world kept before there was a library
 
 // For tests only (the test hook sets them): every write refused with this
-// code; writes journalled but never given to IndexedDB.
-export const testing = { refuse: 0, dropCommits: false };
+// code; writes journalled but never given to IndexedDB; writes journalled,
+// then their commit refused with this code.
+export const testing = { refuse: 0, dropCommits: false, failCommits: 0 };
 
 // ---- the library: [{id, name, published, etag, modified}], id = database ----
 
@@ -208,20 +209,28 @@ export const TAB = 'tab ' + Date.now().toString(36) + performance.now().toString
 
 // Writes one file. Resolves to 0 once committed, else the program's error
 // code (101 for a full store). `settled` is called as soon as the write is
-// safe in the journal, for a page that is going away and cannot wait. The
-// writer (e.g. TAB + ' game') comes with the change told to the others.
-// With expect, the write is made only while the file still holds those
-// bytes (null: while there is no such file), else refused with
-// CHANGED_MEANWHILE; such a write is awaited by its writer and not
-// journalled, so that a refused one is never played in later.
-export async function writeFile(id, key, data, { settled, writer = TAB, expect } = {}) {
+// safe in the journal, for a page that is going away and cannot wait; when
+// `promised()` then says the writer was told the write is done, a refused
+// commit leaves the write in the journal, to be played again on the next
+// read, instead of losing it. The writer (e.g. TAB + ' game') comes with
+// the change told to the others. With expect, the write is made only while
+// the file still holds those bytes (null: while there is no such file),
+// else refused with CHANGED_MEANWHILE; such a write is awaited by its
+// writer and not journalled, so that a refused one is never played in later.
+export async function writeFile(
+  id,
+  key,
+  data,
+  { settled, promised = () => false, writer = TAB, expect } = {},
+) {
   if (testing.refuse) return testing.refuse;
   const entry = expect === undefined ? journal(id, key, data) : null;
   if (entry && settled) settled();
   if (testing.dropCommits) return 0;
-  const code = await putInDb(await db(id), key, data, expect);
-  if (entry && localStorage.getItem(JOURNAL + id + '\n' + key) === entry)
-    localStorage.removeItem(JOURNAL + id + '\n' + key);
+  const code = testing.failCommits || (await putInDb(await db(id), key, data, expect));
+  const journalKey = JOURNAL + id + '\n' + key;
+  if (entry && localStorage.getItem(journalKey) === entry && (code === 0 || !promised()))
+    localStorage.removeItem(journalKey);
   if (code === 0) {
     const change = { world: id, key, data, writer };
     channel.postMessage(change);

@@ -25,6 +25,8 @@ export function install(page) {
     // Writes reach the journal and never IndexedDB, as when a closing tab
     // goes before the database has committed.
     dropCommits: (on) => (testing.dropCommits = on),
+    // Writes reach the journal, then IndexedDB refuses them.
+    failCommits: (code) => (testing.failCommits = code),
     onTimedWait: (fn) => (bridge.onTimedWait = fn),
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => bridge.settled(),

@@ -99,11 +99,11 @@ function zipEntries(bytes) {
     };
     const name = bytes.subarray(at + 46, at + 46 + nameLength);
     // Without the UTF-8 flag a zip's names are code page 437 bytes.
-    let path =
-      entry.flags & 0x800 ? unicodeToKey(new TextDecoder().decode(name)) : bytesToKey(name);
+    const unicode = entry.flags & 0x800 ? new TextDecoder().decode(name) : null;
+    let path = unicode !== null ? unicodeToKey(unicode) : bytesToKey(name);
     if (DOS_HOSTS.has(entry.host)) path = path.replaceAll('\\', '/');
     if (entry.flags & 1) throw new WorldError('This zip file is encrypted. Nothing was changed.');
-    entries.push({ path, size: entry.size, read: async () => data(entry) });
+    entries.push({ path, unicode, size: entry.size, read: async () => data(entry) });
     at += 46 + nameLength + u16(at + 30) + u16(at + 32);
   }
   return entries;
@@ -168,8 +168,23 @@ export async function chooseWorld(items, what) {
       throw new WorldError(
         'The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.',
       );
-    if (seen.has(f.key))
-      throw new WorldError('The file ' + quoted(f.key) + ' is there twice. Nothing was changed.');
+    if (seen.has(f.key)) {
+      // Two Unicode names may become one in code page 437 ("?" for what it
+      // lacks): both are shown as they were.
+      const first = seen.get(f.key);
+      const asGiven = (g) => (g.unicode ? '"' + g.unicode.split('/').pop() + '"' : quoted(g.key));
+      throw new WorldError(
+        asGiven(first) === asGiven(f)
+          ? 'The file ' + quoted(f.key) + ' is there twice. Nothing was changed.'
+          : 'The files ' +
+              asGiven(first) +
+              ' and ' +
+              asGiven(f) +
+              ' both become ' +
+              quoted(f.key) +
+              ' in the names Vorlan keeps (code page 437). Nothing was changed.',
+      );
+    }
     seen.set(f.key, f);
     if (f.size > LIMITS.fileBytes)
       throw new WorldError(
@@ -215,6 +230,7 @@ export function worldFromFolder(files) {
   return chooseWorld(
     files.map((f) => ({
       path: unicodeToKey(f.path),
+      unicode: f.path,
       size: f.size,
       read: async () => new Uint8Array(await f.file.arrayBuffer()),
     })),
