@@ -666,7 +666,9 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-studio-test-'));
   const served = path.join(work, 'site');
   fs.cpSync(site, served, { recursive: true });
-  fs.writeFileSync(path.join(served, 'blank.txt'), '');
+  // blank.txt: a page of the site to write a world from; a browser asks a
+  // text page for its icon.
+  for (const name of ['blank.txt', 'favicon.ico']) fs.writeFileSync(path.join(served, name), '');
   fs.copyFileSync(
     new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
     path.join(served, 'axe.min.js'),
@@ -686,6 +688,7 @@ async function main() {
           const page = await browser.newPage();
           await page.setViewport({ width: 1400, height: 900 });
           page.on('pageerror', (e) => errors.push(String(e)));
+          page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
           page.on('dialog', (d) => d.accept());
           const started = Date.now();
           const ctx = {
