@@ -128,6 +128,7 @@ int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   PosixDisk disk(options.dir);
+  disk.HoldFolderForReads();
   WorldMap map = ReadWorldMap(disk);
 
   if (options.check) {
