@@ -1,26 +1,62 @@
 #!/usr/bin/env bash
 # Builds the web edition into build-web/site (or the folder given): the
-# program compiled to WebAssembly with Emscripten, the page, and the pinned
-# terminal and zip libraries, so that the folder works offline once loaded.
+# program compiled to WebAssembly with Emscripten, the page's modules, the
+# manual as a page, and the pinned terminal and zip libraries, so that the
+# folder works offline once loaded. With --test the site also has the
+# browser tests' hook (src/test_hook.js); a site for players never does.
 # Serve it with: cd build-web/site && python3 -m http.server
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+test_build=false
+if [ "${1:-}" = --test ]; then
+  test_build=true
+  shift
+fi
 site="${1:-$root/build-web/site}"
-jobs="${VORLAN_JOBS:-6}"
+jobs="${VORLAN_JOBS:-5}"
 # Debian's emcc finds its JavaScript modules through NODE_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-(cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+# npm ci only when the lock file changed since the last install.
+lock_sum=$(sha256sum "$root/web/package-lock.json" | cut -d' ' -f1)
+if [ "$(cat "$root/web/node_modules/.vorlan-lock" 2>/dev/null)" != "$lock_sum" ]; then
+  (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  echo "$lock_sum" >"$root/web/node_modules/.vorlan-lock"
+fi
 emcmake cmake -S "$root/web" -B "$root/build-web/wasm" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build "$root/build-web/wasm" -j"$jobs"
 
-rm -rf "$site" && mkdir -p "$site"
+rm -rf "$site" && mkdir -p "$site/src"
 cp "$root/build-web/wasm/vorlan_core.js" "$root/build-web/wasm/vorlan_core.wasm" "$site/"
-cp "$root/web/index.html" "$root/web/style.css" "$root/web/vorlan.js" "$root/web/sw.js" "$site/"
+cp "$root/web/index.html" "$root/web/style.css" "$site/"
+for f in "$root"/web/src/*.js; do
+  [ "$(basename "$f")" = test_hook.js ] && ! $test_build && continue
+  cp "$f" "$site/src/"
+done
+echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
+# The code page 437 table, from the program's own.
+c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
+  -o "$root/build-web/cp437_table"
+"$root/build-web/cp437_table" >"$site/src/cp437.js"
+# The manual page, as a page of the site.
+{
+  printf '<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
+  printf '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+  printf '<title>The Vorlan manual</title>\n<link rel="stylesheet" href="style.css">\n</head>\n<body>\n'
+  printf '<p><a href="./">Back to the game</a></p>\n<main class="manual">\n'
+  mandoc -Thtml -Ofragment "$root/man/vorlan.6"
+  printf '</main>\n</body>\n</html>\n'
+} >"$site/manual.html"
 modules="$root/web/node_modules"
 cp "$modules/@xterm/xterm/lib/xterm.js" "$modules/@xterm/xterm/css/xterm.css" "$site/"
 cp "$modules/fflate/umd/index.js" "$site/fflate.js"
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
-echo "site: $site"
+# The service worker: this version's number (from the files it keeps) and
+# the list of them.
+shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)
+version=$(cd "$site" && sha256sum $shell | sha256sum | cut -c1-12)
+list=$(printf "'./'"; for f in $shell; do printf ", '%s'" "$f"; done)
+sed -e "s|@VERSION@|$version|" -e "s|\['@SITE@'\]|[$list]|" "$root/web/sw.js" >"$site/sw.js"
+echo "site: $site (version $version)"

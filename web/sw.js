@@ -1,27 +1,45 @@
-// Keeps the site in the browser's cache so that it works offline once
-// loaded: the network first, so that a new build is picked up at once, and
-// the cached copy when there is no network.
-const CACHE = 'vorlan-site';
-const SITE = ['./', 'index.html', 'style.css', 'vorlan.js', 'xterm.js', 'xterm.css', 'fflate.js',
-  'vorlan_core.js', 'vorlan_core.wasm'];
+// Keeps the site in the browser so that it works offline once loaded: the
+// app's own files come from this version's cache first; a new version
+// (build.sh writes its number below) installs its own cache and the old
+// versions' caches go once it takes over. Worlds (?world= zips) always come
+// from the network.
+const VERSION = '@VERSION@';
+const CACHE = 'vorlan-site-' + VERSION;
+const SITE = ['@SITE@'];
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(SITE)).then(() => self.skipWaiting()));
+  e.waitUntil(
+    caches
+      .open(CACHE)
+      .then((c) => c.addAll(SITE))
+      .then(() => self.skipWaiting()),
+  );
 });
-self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
+
+self.addEventListener('activate', (e) => {
+  e.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((n) => n.startsWith('vorlan-site-') && n !== CACHE)
+            .map((n) => caches.delete(n)),
+        ),
+      )
+      .then(() => self.clients.claim()),
+  );
+});
+
 self.addEventListener('fetch', (e) => {
   const url = new URL(e.request.url);
   if (e.request.method !== 'GET' || url.origin !== location.origin) return;
+  const path = url.pathname.slice(new URL(self.registration.scope).pathname.length);
+  if (!SITE.includes(path === '' ? './' : path)) return;
   e.respondWith(
-    fetch(e.request)
-      .then((reply) => {
-        if (reply.ok) {
-          const copy = reply.clone();
-          caches.open(CACHE).then((c) => c.put(e.request, copy));
-        }
-        return reply;
-      })
-      .catch(() =>
-        caches.match(e.request).then((hit) => hit || caches.match(e.request, { ignoreSearch: true })))
+    caches
+      .open(CACHE)
+      .then((c) => c.match(e.request, { ignoreSearch: true }))
+      .then((hit) => hit || fetch(e.request)),
   );
 });

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Builds the web edition and runs its tests in headless Chromium: prints the
-# figures and saves a screenshot (build-web/web.png, or the path given).
+# Builds the web edition (the players' site and the test site, which has the
+# test hook), checks the page's JavaScript (web/lint.sh), and runs the
+# browser tests in headless Chromium and Firefox ESR: prints the figures and
+# saves screenshots (build-web/web.png and build-web/web-phone.png, or the
+# paths given).
+#   web/test.sh [SHOT [PHONE_SHOT]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 shot="${1:-$root/build-web/web.png}"
+phone_shot="${2:-$root/build-web/web-phone.png}"
 start=$(date +%s)
 "$root/web/build.sh" "$root/build-web/site"
+"$root/web/build.sh" --test "$root/build-web/test-site"
+bash "$root/web/lint.sh"
 vorlan=()
 [ -x "$root/build/vorlan" ] && vorlan=(--vorlan "$root/build/vorlan")
-/usr/bin/python3 "$root/web/test_web.py" "$root/build-web/site" "${vorlan[@]}" --screenshot "$shot"
+/usr/bin/python3 "$root/web/test_web.py" "$root/build-web/test-site" \
+  --player-site "$root/build-web/site" "${vorlan[@]}" \
+  --screenshot "$shot" --phone-screenshot "$phone_shot"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Browser tests of the web edition: the built site in headless Chromium.
+"""Browser tests of the web edition: the built site in headless Chromium
+(selenium) and Firefox ESR (puppeteer-core, firefox_driver.mjs), the same
+cases in each.
 
-Usage: test_web.py SITE_DIR [--vorlan PATH] [--screenshot PNG]
+Usage: test_web.py SITE_DIR [--player-site DIR] [--vorlan PATH] [--screenshot PNG]
+                   [--phone-screenshot PNG] [--browsers chromium,firefox] [-k NAME]
 
 The site is served from a copy on 127.0.0.1 with the fixture worlds beside
 it. The terminal's text is read back through the page's test hook
@@ -12,6 +15,7 @@ import argparse
 import gzip
 import http.server
 import io
+import struct
 import os
 import shutil
 import subprocess
@@ -20,12 +24,12 @@ import tempfile
 import threading
 import time
 import traceback
+import json
+import re
 import zipfile
+import zlib
 
-from selenium import webdriver
 from selenium.common.exceptions import NoAlertPresentException
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 PROMPT = "NSEWUDHQ ?:"  # rows are read without their trailing blanks
@@ -99,10 +103,15 @@ class Site:
             self.server.server_close()
 
 
-class Page:
-    def __init__(self, site, downloads):
-        self.site = site
-        self.downloads = downloads
+class Chromium:
+    """Headless Chromium through selenium."""
+
+    name = "chromium"
+
+    def __init__(self, downloads):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.options import Options
+        from selenium.webdriver.chrome.service import Service
         options = Options()
         options.binary_location = "/usr/bin/chromium"
         for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -116,14 +125,187 @@ class Page:
             "download.default_directory": downloads,
             "download.prompt_for_download": False,
         })
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.d.set_script_timeout(BOUND)
+        self.tabs = [self.d.current_window_handle]
 
     def quit(self):
         self.d.quit()
 
+    def get(self, url):
+        self.d.get(url)
+
     def js(self, script, *args):
         return self.d.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        return self.d.execute_async_script(script, *args)
+
+    def upload(self, element_id, path):
+        self.d.find_element(By.ID, element_id).send_keys(path)
+
+    def click(self, element_id):
+        self.d.find_element(By.ID, element_id).click()
+
+    def _alert(self):
+        try:
+            return self.d.switch_to.alert
+        except NoAlertPresentException:
+            return None
+
+    def dialog(self, accept=True, text=None):
+        end = time.monotonic() + BOUND
+        while (alert := self._alert()) is None:
+            if time.monotonic() > end:
+                raise AssertionError("no dialog came")
+            time.sleep(0.02)
+        message = alert.text
+        if text is not None:
+            alert.send_keys(text)
+        if accept:
+            alert.accept()
+        else:
+            alert.dismiss()
+        return message
+
+    def dialog_pending(self):
+        return self._alert() is not None
+
+    def new_tab(self):
+        self.d.switch_to.new_window("tab")
+        self.tabs.append(self.d.current_window_handle)
+        return len(self.tabs) - 1
+
+    def tab(self, n):
+        self.d.switch_to.window(self.tabs[n])
+
+    def close_tab(self):
+        self.d.close()
+
+    def current(self):
+        return self.tabs.index(self.d.current_window_handle)
+
+    def refresh(self):
+        self.d.refresh()
+
+    def screenshot(self, path):
+        self.d.save_screenshot(path)
+
+    def size(self, width, height):
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
+
+    def press(self, *keys):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        names = {"Escape": Keys.ESCAPE, "Tab": Keys.TAB, "Control": Keys.CONTROL,
+                 "Shift": Keys.SHIFT, "Enter": Keys.ENTER}
+        for k in keys:
+            parts = k.split("+")
+            chain = ActionChains(self.d)
+            for m in parts[:-1]:
+                chain.key_down(names[m])
+            chain.send_keys(names.get(parts[-1], parts[-1]))
+            for m in reversed(parts[:-1]):
+                chain.key_up(names[m])
+            chain.perform()
+
+    def errors(self):
+        return [e["message"] for e in self.d.get_log("browser") if e["level"] == "SEVERE"]
+
+
+class Firefox:
+    """Headless Firefox ESR through puppeteer-core (web/firefox_driver.mjs)."""
+
+    name = "firefox"
+
+    def __init__(self, downloads):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.proc = subprocess.Popen(["node", os.path.join(here, "firefox_driver.mjs"), downloads],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                     cwd=here)
+
+    def call(self, op, **args):
+        self.proc.stdin.write(json.dumps(dict(args, op=op)) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise AssertionError("the Firefox driver ended")
+        answer = json.loads(line)
+        if "error" in answer:
+            raise AssertionError("Firefox: " + answer["error"])
+        return answer["value"]
+
+    def quit(self):
+        try:
+            self.call("quit")
+        except AssertionError:
+            pass
+        self.proc.wait(timeout=60)
+
+    def get(self, url):
+        self.call("get", url=url)
+
+    def js(self, script, *args):
+        return self.call("js", script=script, args=list(args))
+
+    def js_async(self, script, *args):
+        return self.call("jsAsync", script=script, args=list(args))
+
+    def upload(self, element_id, path):
+        self.call("upload", id=element_id, paths=[path])
+
+    def click(self, element_id):
+        self.call("click", id=element_id)
+
+    def dialog(self, accept=True, text=None):
+        return self.call("dialog", accept=accept, text=text)
+
+    def dialog_pending(self):
+        return self.call("dialogPending")
+
+    def new_tab(self):
+        return self.call("newTab")
+
+    def tab(self, n):
+        self.call("tab", n=n)
+
+    def close_tab(self):
+        self.call("closeTab")
+
+    def current(self):
+        return self.call("current")
+
+    def refresh(self):
+        self.call("refresh")
+
+    def screenshot(self, path):
+        self.call("screenshot", path=path)
+
+    def size(self, width, height):
+        self.call("size", width=width, height=height)
+
+    def press(self, *keys):
+        self.call("press", keys=list(keys))
+
+    def errors(self):
+        return self.call("errors")
+
+
+class Page:
+    """The page in one browser, with what the cases ask of it."""
+
+    def __init__(self, site, browser):
+        self.site = site
+        self.b = browser
+        self.allowed_errors = []
+
+    def quit(self):
+        self.b.quit()
+
+    def js(self, script, *args):
+        return self.b.js(script, *args)
 
     def until(self, what, cond, bound=BOUND):
         end = time.monotonic() + bound
@@ -132,8 +314,15 @@ class Page:
             if value:
                 return value
             if time.monotonic() > end:
-                raise AssertionError("waited %ds for %s; screen:\n%s" % (bound, what, self.text()))
+                raise AssertionError("waited %ds for %s; message: %r; screen:\n%s"
+                                     % (bound, what, self.message_or_none(), self.text()))
             time.sleep(0.02)
+
+    def message_or_none(self):
+        try:
+            return self.message()
+        except Exception:  # the page is not up
+            return None
 
     def stats(self):
         return self.js("return window.vorlanPage ? vorlanPage.stats : null")
@@ -154,17 +343,19 @@ class Page:
         self.until(what, self.settled)
 
     def clear_worlds(self):
-        """Every world this browser kept is removed."""
-        self.d.get(self.site.base + "blank.txt")
-        self.d.execute_async_script("""
+        """Every world this browser kept is removed, and the page's settings."""
+        self.b.get(self.site.base + "blank.txt")
+        self.b.js_async("""
             const done = arguments[0];
+            localStorage.clear();
+            sessionStorage.clear();
             indexedDB.databases().then((dbs) => Promise.all(dbs.map((db) => new Promise((r) => {
               const q = indexedDB.deleteDatabase(db.name);
               q.onsuccess = q.onerror = q.onblocked = r;
             })))).then(() => done());""")
 
     def open(self, query="waitscale=0"):
-        self.d.get(self.site.base + "index.html" + ("?" + query if query else ""))
+        self.b.get(self.site.base + "index.html" + ("?" + query if query else ""))
         self.wait_settled("the first prompt")
 
     def type(self, text):
@@ -189,39 +380,38 @@ class Page:
                    lambda: self.js("return !window.vorlanTestOld && !!window.vorlanPage && "
                                    "vorlanPage.settled()"))
 
-    def accept_confirm(self):
-        def alert():
-            try:
-                return self.d.switch_to.alert
-            except NoAlertPresentException:
-                return None
-        self.until("a confirmation", alert).accept()
+    def accept_confirm(self, text=None):
+        return self.b.dialog(True, text)
 
     def message(self):
-        box = self.d.find_element(By.ID, "message")
-        return "" if box.get_attribute("hidden") is not None else box.text
+        return self.js("const m = document.getElementById('message');"
+                       "return m.hidden ? '' : m.textContent")
+
+    def downloads(self):
+        return self.js("return vorlanPage.downloads.length")
+
+    def download(self, click, count_before=None):
+        """Clicks the control; the bytes of what it downloads."""
+        before = self.downloads() if count_before is None else count_before
+        self.b.click(click) if isinstance(click, str) else click()
+        self.until("the download", lambda: self.downloads() > before)
+        return bytes(self.js("return vorlanPage.downloads[arguments[0]].bytes", before))
 
     def export(self):
         """Clicks Save as .zip; the downloaded zip's files."""
-        for f in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, f))
-        self.d.find_element(By.ID, "save-zip").click()
+        data = self.download("save-zip")
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            return {i.filename: z.read(i) for i in z.infolist()}
 
-        def done():
-            # The file may be there before all of it is.
-            for name in os.listdir(self.downloads):
-                if name.endswith(".zip"):
-                    try:
-                        with zipfile.ZipFile(os.path.join(self.downloads, name)) as z:
-                            return {i.filename: z.read(i) for i in z.infolist()}
-                    except (zipfile.BadZipFile, OSError):
-                        return None
-            return None
-        return self.until("the download", done)
+    def export_raw(self):
+        return self.download("save-zip")
 
     def open_zip(self, path):
         self.mark()
-        self.d.find_element(By.ID, "zip-input").send_keys(path)
+        self.b.upload("zip-input", path)
+
+    def worlds(self):
+        return self.js("return JSON.parse(localStorage.getItem('vorlan worlds') || '[]')")
 
 
 def starter_world_of_terminal(vorlan):
@@ -242,6 +432,41 @@ def starter_world_of_terminal(vorlan):
         shutil.rmtree(folder)
 
 
+def raw_zip(entries, host=0):
+    """A zip (stored) with names as the bytes given, no UTF-8 flag, as a
+    Windows tool writes one: made on `host` (0, MS-DOS)."""
+    out = bytearray()
+    central = bytearray()
+    for name, data in entries:
+        crc = zlib.crc32(data)
+        fields = struct.pack("<HHHHHIIIHH", 20, 0, 0, 0, 0x21, crc, len(data), len(data), len(name), 0)
+        central += struct.pack("<IBB", 0x02014b50, 20, host) + fields + struct.pack(
+            "<HHHII", 0, 0, 0, 0, len(out)) + name
+        out += struct.pack("<I", 0x04034b50) + fields + name + data
+    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries), len(central),
+                      len(out), 0)
+    return bytes(out + central + end)
+
+
+# A world with a room whose name is not ASCII: "Café" in code page 437.
+CAFE = {
+    "Vorlan.cfg": b"1\r\nSquare\r\n",
+    "Square": room(b"Square", b"A small square.", b"", b"", b"", b"Caf\x82", b"", b"", b"", b"",
+                   b"", b""),
+    "Caf\x82": room(b"Caf\x82", b"Coffee smells here.", b"", b"", b"", b"", b"Square", b"", b"",
+                    b"", b"", b""),
+}
+CAFE_BYTES = {k.encode("latin-1"): v for k, v in CAFE.items()}
+
+
+def run_terminal(vorlan, folder, keys):
+    """The terminal program in the folder with the keys as its input; its output."""
+    env = dict(os.environ, VORLAN_WAIT_SCALE="0", VORLAN_SOUND="off")
+    done = subprocess.run([os.path.abspath(vorlan), "-C", folder], input=keys, env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    return done.stdout.decode("utf-8", "replace")
+
+
 # ---- the cases ----
 
 def test_first_screen(p, ctx):
@@ -253,15 +478,26 @@ def test_first_screen(p, ctx):
     assert rows[16].rstrip() == PROMPT, p.text()
     assert p.js("return vorlanPage.cursor()") == [13, 17]
     assert all(r.strip() == "" for i, r in enumerate(rows) if i not in (7, 8, 9, 10, 16)), p.text()
+    # Beside the screen: the world's name in the heading and the title, the room's file.
+    assert p.js("return document.title") == "My world – Vorlan"
+    assert p.js("return document.querySelector('h1').textContent") == "VorlanMy world"
+    assert p.js("return document.getElementById('room').textContent") == "Livingrm"
+    assert p.js("return !!document.querySelector('a[href=\"manual.html\"]')")
     # The command help screen: its frame in code page 437's double lines.
     p.type("h\r")
     rows = p.screen()
     assert any(r.lstrip().startswith("╔═") for r in rows), p.text()
     assert any(r.lstrip().startswith("╚═") for r in rows), p.text()
-    if ctx["screenshot"]:
-        p.d.save_screenshot(ctx["screenshot"])
+    if ctx["screenshot"] and p.b.name == "chromium":
+        p.b.screenshot(ctx["screenshot"])
     p.type(" ")
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
+
+
+def test_manual_page(p, ctx):
+    p.b.get(p.site.base + "manual.html")
+    assert "SYNOPSIS" in p.js("return document.body.textContent")
+    assert p.js("return document.title") == "The Vorlan manual"
 
 
 def test_walk_cant_go_and_key_wait(p, ctx):
@@ -283,6 +519,47 @@ def test_walk_cant_go_and_key_wait(p, ctx):
     assert p.row(17) == PROMPT, p.text()
     p.type("s\r")
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
+
+
+def test_live_region_in_reading_order(p, ctx):
+    p.clear_worlds()
+    p.open()
+    first = p.js("return vorlanPage.announced()")
+    # The first visit: the starter world is written, then played.
+    assert first[-1].endswith("You are in a large Room with short brown carpeting\n"
+                              "The ceiling is flat white, and the room is full of furniture.\n"
+                              "A TV is blaring a commercial for cookies. Stairs\n"
+                              "rise on the east, a faint light shines from the south.\n" + PROMPT), first
+    assert first[-1].count("large Room") == 1, first
+    p.type("n\r")
+    p.type("w\r")
+    said = p.js("return vorlanPage.announced()")[len(first):]
+    # The new room once, then the can't-go message; no earlier text again,
+    # and the typed line is not read back.
+    assert len(said) == 2, said
+    assert said[0].startswith("A Chandelier lamp hangs from the ceiling."), said
+    assert "large Room" not in said[0] and not said[0].startswith("n"), said
+    assert said[1] == "You can't go there !", said
+    assert p.js("const a = document.getElementById('announcer');"
+                "return a.getAttribute('role') + ' ' + a.getAttribute('aria-live')") == "log polite"
+    # A dark room's words come one by one, in order.
+    p.type(" ")
+    p.clear_worlds()
+    p.open("world=castle.zip&waitscale=0")
+    before = len(p.js("return vorlanPage.announced()"))
+    p.type("n\r")
+    said = p.js("return vorlanPage.announced()")[before:]
+    assert " ".join(said).split()[:3] == ["Cold", "stone", "walls"], said
+    # The editor's questions, each once as it is asked.
+    p.type("s\r")
+    said = []
+    for answer in ["modify\r", "Gate\r"]:
+        before = len(p.js("return vorlanPage.announced()"))
+        p.type(answer)
+        new = p.js("return vorlanPage.announced()")[before:]
+        assert len(new) == 1 and new[0], new
+        said.append(new[0])
+    assert said[0] != said[1] and "Gate" not in said[1], said
 
 
 def test_line_editing_and_history(p, ctx):
@@ -328,12 +605,13 @@ def test_modify_reload_walk_in(p, ctx):
     p.type("modify\r" + "".join(a + "\r" for a in answers))
     assert p.shows("Is Room OK ?"), p.text()
     p.type("y\r")
-    p.d.refresh()
+    p.b.refresh()
     p.wait_settled()
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
     p.type("e\r")
     assert p.row(8) == "A new kitchen, all in steel.", p.text()
     assert p.row(9) == "Second line.", p.text()
+    assert p.js("return document.getElementById('room').textContent") == "Kitchen"
     files = p.export()
     # "kitchen" found the starter world's "Kitchen": one file, rewritten.
     assert "kitchen" not in files, sorted(files)
@@ -348,7 +626,7 @@ def test_quit_reload_start_where_quit(p, ctx):
     p.type("q\r")
     assert p.stats()["runEnds"] == [0]
     assert p.shows("The run has ended. Press a key to play again."), p.text()
-    p.d.refresh()
+    p.b.refresh()
     p.wait_settled()
     assert p.row(8).startswith("A Chandelier lamp"), p.text()
     files = p.export()
@@ -358,6 +636,125 @@ def test_quit_reload_start_where_quit(p, ctx):
     p.type("q\r")
     p.type(" ")
     assert p.row(8).startswith("A Chandelier lamp"), p.text()
+
+
+def test_closed_tab_resumes(p, ctx):
+    # What Q saves, for comparison: castle, TAKE k (to the Cellar), Q.
+    p.clear_worlds()
+    p.open("world=castle.zip&waitscale=0")
+    p.type("take\r")
+    p.type("k\r")
+    p.type("q\r")
+    by_q = p.export()
+    # The same, and the tab left instead of Q, with IndexedDB never
+    # committing what the closing page wrote, or refusing it once the page
+    # had promised it: the journal alone carries it.
+    for fault in ["vorlanPage.dropCommits(true)", "vorlanPage.failCommits(5)"]:
+        p.clear_worlds()
+        p.open("world=castle.zip&waitscale=0")
+        p.type("take\r")
+        p.type("k\r")
+        assert p.row(8) == "A damp cellar full of barrels.", p.text()
+        p.js(fault)
+        p.b.get(p.site.base + "blank.txt")
+        p.open("world=castle.zip&waitscale=0")
+        assert p.row(8) == "A damp cellar full of barrels.", (fault, p.text())
+        resumed = p.export()
+        assert resumed["Vorlan.cfg"] == by_q["Vorlan.cfg"], (fault, resumed["Vorlan.cfg"])
+        assert resumed.get("ITEMLIST") == by_q.get("ITEMLIST"), (fault, resumed.get("ITEMLIST"))
+        # The log's entries alike, less the line with the clock's date and time.
+        untimed = lambda log: re.sub(rb"(?m)^Vorlan v\..*$", b"", log)
+        assert untimed(resumed["Vorlan.log"]) == untimed(by_q["Vorlan.log"]), (fault, resumed["Vorlan.log"])
+    # A page left in the middle of a dialogue: nothing of it written, the
+    # run saved where the player stood.
+    p.type("modify\r")
+    p.type("Cellar Remade\r")
+    p.b.get(p.site.base + "blank.txt")
+    p.open("world=castle.zip&waitscale=0")
+    assert p.row(8) == "A damp cellar full of barrels.", p.text()
+    assert p.export()["Cellar"] == CASTLE["Cellar"]
+
+
+def test_ctrl_c_over_a_selection_copies(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.js("vorlanPage.select(0, 7, 10)")
+    assert p.js("return vorlanPage.selection()") == "You are in"
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("Control+c")
+    p.until("the copy", lambda: p.js("return vorlanPage.copied.length") > 0)
+    assert p.js("return vorlanPage.copied") == ["You are in"]
+    assert p.stats()["runEnds"] == [], p.stats()
+    p.type("n\r")
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
+    # Without a selection Ctrl+C is the terminal's: the run ends with 130.
+    p.js("vorlanPage.select(-1)")
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("Control+c")
+    p.until("the run's end", lambda: p.stats()["runEnds"] == [130])
+
+
+def test_keyboard_leaves_the_terminal(p, ctx):
+    p.clear_worlds()
+    p.open()
+    focused = "return document.activeElement.className"
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("Tab")
+    assert "xterm-helper-textarea" in p.js(focused), "Tab alone stays in the terminal"
+    p.b.press("Escape", "Tab")
+    assert "xterm-helper-textarea" not in p.js(focused), p.js(focused)
+    # Back in the terminal, the Esc left behind does not eat the next command.
+    p.js("document.querySelector('.xterm-helper-textarea').focus()")
+    p.b.press("n", "Enter")
+    p.wait_settled()
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
+    # Every control has a name.
+    unnamed = p.js("""return [...document.querySelectorAll('button, input, a')]
+        .filter((e) => !e.hidden && e.type !== 'file')
+        .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim() || e.labels?.length))
+        .map((e) => e.outerHTML)""")
+    assert unnamed == [], unnamed
+
+
+def test_accessibility_check(p, ctx):
+    p.clear_worlds()
+    p.open()
+    for view in ["play", "library"]:
+        p.js("document.querySelector('[data-view=%s]').click()" % view)
+        p.b.js("""if (!window.axe) { const s = document.createElement('script');
+                  s.src = 'axe.min.js'; document.head.appendChild(s); }""")
+        p.until("axe", lambda: p.js("return !!window.axe"))
+        found = p.b.js_async("""const done = arguments[0];
+            axe.run(document, {runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']})
+              .then((r) => done(r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.html).join(' | '))))
+              .catch((e) => done(['axe failed: ' + e]));""")
+        assert found == [], "%s view: %s" % (view, found)
+
+
+def test_fits_a_phone_and_a_laptop(p, ctx):
+    p.clear_worlds()
+    try:
+        for width, height in [(390, 844), (1366, 768)]:
+            p.b.size(width, height)
+            p.open()
+            box = p.js("""const r = document.querySelector('.xterm-screen').getBoundingClientRect();
+                          return [r.left, r.right, r.bottom, document.documentElement.clientWidth]""")
+            assert box[0] >= 0 and box[1] <= box[3] <= width, (width, box)
+            # The prompt's row is on the screen without scrolling sideways.
+            assert p.js("return document.getElementById('frame').scrollWidth <= "
+                        "document.getElementById('frame').clientWidth"), width
+            assert p.row(17) == PROMPT, p.text()
+            if width == 390 and ctx["phone_shot"] and p.b.name == "chromium":
+                p.b.screenshot(ctx["phone_shot"])
+        # A size the player chose is kept.
+        p.b.click("larger")
+        chosen = p.js("return localStorage.getItem('vorlan font size')")
+        assert chosen is not None
+        p.b.refresh()
+        p.wait_settled()
+        assert p.js("return localStorage.getItem('vorlan font size')") == chosen
+    finally:
+        p.b.size(1040, 800)
 
 
 def test_export_is_byte_for_byte(p, ctx):
@@ -372,19 +769,57 @@ def test_export_is_byte_for_byte(p, ctx):
     terminal = ctx["terminal_starter"]
     if terminal is not None:
         assert files == terminal, "the page's starter world differs from the terminal's"
-    # An imported world comes back out as it went in, every byte of it.
-    p.open_zip(ctx["castle_zip"])
+    p.open_zip(ctx["fixture"]("castle.zip"))
     p.accept_confirm()
     p.wait_reloaded()
     assert p.export() == CASTLE
 
 
+def test_two_worlds_side_by_side(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.type("n\r")
+    p.type("q\r")
+    p.open_zip(ctx["fixture"]("castle.zip"))
+    p.accept_confirm()
+    p.wait_reloaded()
+    assert p.row(8) == "You stand before the castle gate.", p.text()
+    assert p.js("return document.title") == "castle – Vorlan"
+    assert [w["name"] for w in p.worlds()] == ["My world", "castle"]
+    # The first world is still there, with its progress.
+    p.js("document.querySelector('[data-view=library]').click()")
+    p.until("the list", lambda: p.js("return document.querySelectorAll('#world-list li').length") == 2)
+    p.mark()
+    p.js("document.querySelector('[aria-label=\"Play My world\"]').click()")
+    p.wait_reloaded()
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
+    # Rename, then delete after a confirmation; the played world stays.
+    p.js("document.querySelector('[data-view=library]').click()")
+    p.until("the list", lambda: p.js("return document.querySelectorAll('#world-list li').length") == 2)
+    p.js("setTimeout(() => document.querySelector('[aria-label=\"Rename castle\"]').click())")
+    p.accept_confirm("Old castle")
+    p.until("the new name", lambda: [w["name"] for w in p.worlds()] == ["My world", "Old castle"])
+    p.js("setTimeout(() => document.querySelector('[aria-label=\"Delete Old castle\"]').click())")
+    p.b.dialog(False)  # not yet
+    assert len(p.worlds()) == 2
+    p.js("setTimeout(() => document.querySelector('[aria-label=\"Delete Old castle\"]').click())")
+    p.accept_confirm()
+    p.until("the delete", lambda: [w["name"] for w in p.worlds()] == ["My world"])
+    # Start over keeps the old world too.
+    p.mark()
+    p.js("setTimeout(() => document.getElementById('start-over').click())")
+    p.accept_confirm()
+    p.wait_reloaded()
+    assert p.row(8).startswith("You are in a large Room"), p.text()
+    assert [w["name"] for w in p.worlds()] == ["My world", "My world (new start)"]
+
+
 def test_import_zip_and_play(p, ctx):
     p.clear_worlds()
     p.open()
-    # A zip made of a folder: the folder's files are the world.
-    p.open_zip(ctx["castle_in_folder_zip"])
-    p.accept_confirm()
+    # A zip made of a folder: the folder's files are the world, as offered.
+    p.open_zip(ctx["fixture"]("castle_in_folder.zip"))
+    assert 'found in its folder "castle"' in p.accept_confirm()
     p.wait_reloaded()
     assert p.row(8) == "You stand before the castle gate.", p.text()
     p.type("take\r")
@@ -413,15 +848,58 @@ def test_import_zip_and_play(p, ctx):
     assert p.row(8) == "You stand before the castle gate.", p.text()
 
 
-def test_folder_import(p, ctx):
+def test_zips_from_other_systems(p, ctx):
     p.clear_worlds()
     p.open()
-    p.mark()
-    p.d.find_element(By.ID, "folder-input").send_keys(ctx["castle_folder"])
+    # Windows' own names: code page 437 without the UTF-8 flag; PowerShell's
+    # backslashes between folders; macOS's system files, left out and named.
+    for fixture, said in [("windows.zip", None), ("powershell.zip", 'found in its folder "cafe"'),
+                          ("macos.zip", "Left out, as files of other systems: __MACOSX/._Square, .DS_Store")]:
+        p.open_zip(ctx["fixture"](fixture))
+        text = p.accept_confirm()
+        if said:
+            assert said in text, text
+        p.wait_reloaded()
+        assert p.row(8) == "A small square.", p.text()
+        p.type("n\r")
+        assert p.row(8) == "Coffee smells here.", p.text()
+        assert p.js("return document.getElementById('room').textContent") == "Café"
+        got = zipfile.ZipFile(io.BytesIO(p.export_raw()))
+        assert {i.orig_filename.encode("cp437") for i in got.infolist()} >= set(CAFE_BYTES), fixture
+        assert not any(i.flag_bits & 0x800 for i in got.infolist())
+
+
+def test_cp437_name_round_trips_to_the_terminal(p, ctx):
+    if not ctx["vorlan"]:
+        raise AssertionError("needs the terminal program (--vorlan)")
+    p.clear_worlds()
+    p.open()
+    p.open_zip(ctx["fixture"]("windows.zip"))
     p.accept_confirm()
     p.wait_reloaded()
-    assert p.row(8) == "You stand before the castle gate.", p.text()
-    assert p.export() == CASTLE
+    data = p.export_raw()
+    work = tempfile.mkdtemp(prefix="vorlan-round-")
+    try:
+        with open(os.path.join(work, "w.zip"), "wb") as f:
+            f.write(data)
+        # Debian's unzip keeps the name's bytes.
+        by_unzip = os.path.join(work, "unzip")
+        subprocess.run(["unzip", "-q", os.path.join(work, "w.zip"), "-d", by_unzip], check=True)
+        assert set(os.listdir(os.fsencode(by_unzip))) == set(CAFE_BYTES), os.listdir(by_unzip)
+        # Python's zipfile reads the name as code page 437 (no UTF-8 flag);
+        # written back as those bytes it is the program's name.
+        by_python = os.path.join(work, "python")
+        os.mkdir(by_python)
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            assert sorted(z.namelist()) == sorted(["Café", "Square", "Vorlan.cfg"]), z.namelist()
+            for info in z.infolist():
+                with open(os.path.join(os.fsencode(by_python), info.filename.encode("cp437")), "wb") as f:
+                    f.write(z.read(info))
+        for folder in [by_unzip, by_python]:
+            out = run_terminal(ctx["vorlan"], folder, b"n\rq\r")
+            assert "Coffee smells here." in out, out[-2000:]
+    finally:
+        shutil.rmtree(work)
 
 
 def test_unreadable_worlds_change_nothing(p, ctx):
@@ -431,31 +909,49 @@ def test_unreadable_worlds_change_nothing(p, ctx):
     p.type("q\r")
     before = p.export()
     cases = [
-        ("not_a_zip", "This file is not a zip file."),
-        ("cut_short", "This zip file is damaged"),
-        ("bad_checksum", "This zip file is damaged"),
-        ("too_large", "larger than 1 MiB"),
-        ("no_settings", "it has no Vorlan.cfg"),
+        ("not_a_zip.zip", "This file is not a zip file."),
+        ("cut_short.zip", "This zip file is damaged"),
+        ("bad_checksum.zip", "This zip file is damaged"),
+        ("too_large.zip", "larger than 1 MiB"),
+        ("no_settings.zip", "it has no Vorlan.cfg"),
+        ("drive.zip", 'The file name "C:\\x" holds \\ or :'),
+        ("climb.zip", 'The file name "..\\..\\x" holds \\ or :'),
+        ("control.zip", 'The file name "a\\x01b" holds a control character'),
+        ("deep.zip", 'there is one in "a/b/"'),
+        ("unshown.zip", 'The files "日本" and "中国" both become "??"'),
+        ("long_name.zip", 'The file name "%s" is longer than the 255 bytes' % ("r" * 256)),
     ]
     for case, text in cases:
         p.js("document.getElementById('message').hidden = true")
-        p.open_zip(ctx["bad"][case])
+        p.open_zip(ctx["fixture"](case))
         p.until(case + "'s message", lambda: text in p.message())
-        try:
-            p.d.switch_to.alert.dismiss()
-            raise AssertionError(case + " asked to replace the world")
-        except NoAlertPresentException:
-            pass
-    p.d.refresh()
+        assert not p.b.dialog_pending(), case + " asked to add the world"
+    p.b.upload("folder-input", ctx["big_folder"])
+    p.until("the big folder's message", lambda: "This world holds more than 64 MiB" in p.message())
+    assert not p.b.dialog_pending()
+    assert len(p.worlds()) == 1
+    p.b.refresh()
     p.wait_settled()
     assert p.row(8).startswith("A Chandelier lamp"), p.text()
     assert p.export() == before
+
+
+def test_folder_import(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.mark()
+    p.b.upload("folder-input", ctx["castle_folder"])
+    p.accept_confirm()
+    p.wait_reloaded()
+    assert p.row(8) == "You stand before the castle gate.", p.text()
+    assert p.export() == CASTLE
 
 
 def test_world_from_the_address(p, ctx):
     p.clear_worlds()
     p.open("world=castle.zip&waitscale=0")
     assert p.row(8) == "You stand before the castle gate.", p.text()
+    assert p.js("return document.title") == "castle.zip – Vorlan"
     p.type("take\r")
     p.type("k\r")
     p.type("q\r")
@@ -464,10 +960,45 @@ def test_world_from_the_address(p, ctx):
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
     p.open("world=castle.zip&waitscale=0")
     assert p.row(8) == "A damp cellar full of barrels.", p.text()
-    p.d.get(p.site.base + "index.html?world=missing.zip")
+    # A broken link says so and leads back to the visitor's own worlds.
+    p.allowed_errors.append("missing.zip")
+    p.b.get(p.site.base + "index.html?world=missing.zip&waitscale=0")
     p.until("the message", lambda: "could not be fetched (404)" in p.message())
-    p.d.get(p.site.base + "index.html?world=not_a_zip.zip")
+    p.mark()
+    p.js("[...document.querySelectorAll('#message a')].find((a) => a.textContent === 'Back to your worlds').click()")
+    p.wait_reloaded()
+    assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
+    p.b.get(p.site.base + "index.html?world=not_a_zip.zip")
     p.until("the message", lambda: "not a zip file" in p.message())
+
+
+def test_published_world_updates(p, ctx):
+    p.clear_worlds()
+    served = ctx["fixture"]("live.zip")
+    with open(served, "wb") as f:
+        f.write(zip_of(CASTLE))
+    os.utime(served, (1000000000, 1000000000))
+    p.open("world=live.zip&waitscale=0")
+    p.type("take\r")
+    p.type("k\r")
+    p.type("q\r")
+    p.open("world=live.zip&waitscale=0")
+    assert p.message() == "", "an unchanged world offers nothing"
+    with open(served, "wb") as f:
+        f.write(zip_of(dict(CASTLE, Cellar=room(b"Cellar", b"A dry cellar, newly swept.", b"", b"",
+                                                 b"", b"", b"", b"", b"", b"Gate", b"", b""))))
+    os.utime(served, (1100000000, 1100000000))
+    p.open("world=live.zip&waitscale=0")
+    p.until("the offer", lambda: "A new version of live.zip has been published" in p.message())
+    assert p.row(8) == "A damp cellar full of barrels.", "the visitor's copy plays until taken"
+    p.mark()
+    p.js("document.querySelector('#message button').click()")
+    p.wait_reloaded()
+    assert p.row(8) == "You stand before the castle gate.", p.text()
+    p.type("take\r")
+    p.type("k\r")
+    assert p.row(8) == "A dry cellar, newly swept.", p.text()
+    assert [w["name"] for w in p.worlds()][-1] == "live.zip (your copy)"
 
 
 def test_a_key_ends_a_tune(p, ctx):
@@ -510,36 +1041,124 @@ def test_a_refused_write_keeps_the_old_file(p, ctx):
     p.type(" ")  # the next run
     p.type("e\r")
     assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
-    p.d.refresh()
+    p.b.refresh()
     p.wait_settled()
     p.type("e\r")
     assert p.row(8) == "You are in a bright blue room with a white ceiling.", p.text()
 
 
+def test_transcript_download(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.type("n\r")
+    text = p.download("transcript").decode("utf-8")
+    assert "You are in a large Room with short brown carpeting" in text, text
+    assert PROMPT + " n\n" in text, text
+    assert text.index("large Room") < text.index("A Chandelier lamp"), text
+
+
 def test_one_tab_per_world(p, ctx):
     p.clear_worlds()
     p.open()
-    first = p.d.current_window_handle
-    p.d.switch_to.new_window("tab")
-    p.d.get(p.site.base + "index.html?waitscale=0")
+    p.type("n\r")
+    first = p.b.current()
+    second = p.b.new_tab()
+    p.b.get(p.site.base + "index.html?waitscale=0")
     p.until("the message", lambda: "open in another tab" in p.message())
     assert p.stats()["lineReads"] == 0, "two tabs play one world"
-    second = p.d.current_window_handle
-    p.d.switch_to.window(first)
-    p.d.close()
-    p.d.switch_to.window(second)
-    p.wait_settled("the second tab's first prompt")
+    # Save as .zip works in the waiting tab: the world as the other tab left it.
+    assert "Livingrm" in p.export()
+    # The waiting tab cannot take the world from under the first: an opened
+    # zip becomes a world of its own, and the first world cannot be deleted.
+    p.js("document.querySelector('[data-view=library]').click()")
+    p.until("the list", lambda: p.js("return document.querySelectorAll('#world-list li').length") == 1)
+    assert p.js("return document.querySelector('[aria-label=\"Delete My world\"]').disabled") is True
+    p.open_zip(ctx["fixture"]("castle.zip"))
+    p.accept_confirm()
+    p.wait_reloaded()
+    assert p.row(8) == "You stand before the castle gate.", p.text()
+    p.b.tab(first)
+    p.type("q\r")
+    files = p.export()
+    assert files["Vorlan.cfg"].endswith(b"diningrm\r\n"), files["Vorlan.cfg"]
+    assert "Gate" not in files
+    # One world, two tabs: the second plays once the first has closed. A new
+    # tab opens the world chosen last (the castle, played in the second tab);
+    # Your worlds switches it to the first world, which waits too.
+    third = p.b.new_tab()
+    p.b.get(p.site.base + "index.html?waitscale=0")
+    p.until("the message", lambda: "open in another tab" in p.message())
+    assert p.js("return document.title") == "castle – Vorlan"
+    p.js("document.querySelector('[data-view=library]').click()")
+    p.until("the list", lambda: p.js("return document.querySelectorAll('#world-list li').length") == 2)
+    p.mark()
+    p.js("document.querySelector('[aria-label=\"Play My world\"]').click()")
+    p.until("the new page's message", lambda: p.js("return !window.vorlanTestOld") and
+            "open in another tab" in p.message())
+    p.b.tab(first)
+    p.b.close_tab()
+    p.b.tab(third)
+    p.wait_settled("the third tab's first prompt")
     assert p.message() == ""
-    assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
+    assert p.row(8).startswith("A Chandelier lamp"), p.text()
+    p.b.tab(second)
+    p.b.close_tab()
+    p.b.tab(third)
+
+
+def test_another_tabs_write_reaches_the_game(p, ctx):
+    p.clear_worlds()
+    p.open()
+    game = p.js("return vorlanPage.worldId")
+    game_tab = p.b.current()
+    other = p.b.new_tab()
+    p.b.get(p.site.base + "blank.txt")
+    kitchen = room(b"Kitchen", b"Written by another tab.", b"", b"", b"", b"", b"", b"", b"Livingrm",
+                   b"", b"", b"")
+    code = p.b.js_async("""const [id, data, done] = arguments;
+        import('./src/storage.js').then((s) => s.writeFile(id, 'Kitchen', Uint8Array.from(data)))
+          .then(done, (e) => done(String(e)));""", game, list(kitchen))
+    assert code == 0, code
+    p.b.close_tab()
+    p.b.tab(game_tab)
+    p.type("e\r")
+    assert p.row(8) == "Written by another tab.", p.text()
+    del other
+
+
+def test_an_edit_over_another_tabs_write_is_refused(p, ctx):
+    p.clear_worlds()
+    p.open()
+    game = p.js("return vorlanPage.worldId")
+    game_tab = p.b.current()
+    # LINEITEM shows the room and asks; meanwhile another tab rewrites it.
+    p.type("lineitem\r")
+    p.type("k")
+    p.type("3\r")
+    other = room(b"Livingrm", b"Repainted in another tab.", b"", b"", b"", b"", b"", b"Kitchen",
+                 b"", b"", b"", b"")
+    p.b.new_tab()
+    p.b.get(p.site.base + "blank.txt")
+    code = p.b.js_async("""const [id, data, done] = arguments;
+        import('./src/storage.js').then((s) => s.writeFile(id, 'Livingrm', Uint8Array.from(data)))
+          .then(done, (e) => done(String(e)));""", game, list(other))
+    assert code == 0, code
+    p.b.close_tab()
+    p.b.tab(game_tab)
+    p.type("A line of this tab.\r")
+    assert p.shows("File LivingRm was changed by another program since it was read."), p.text()
+    p.type(" ")
+    # Nothing of the edit written; the room shown as the other tab left it.
+    assert p.row(8) == "Repainted in another tab.", p.text()
+    assert p.export()["Livingrm"] == other
 
 
 def test_offline_once_loaded(p, ctx):
     p.clear_worlds()
     p.open()
-    p.d.execute_async_script(
-        "navigator.serviceWorker.ready.then(() => arguments[0]())")
+    p.b.js_async("navigator.serviceWorker.ready.then(() => arguments[0]())")
     p.site.stop()
-    p.d.refresh()
+    p.b.refresh()
     p.wait_settled()
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
 
@@ -549,26 +1168,27 @@ def figures(p, ctx):
     site = ctx["site_dir"]
     print("figures:")
     total = total_gz = 0
-    for name in sorted(os.listdir(site)):
-        with open(os.path.join(site, name), "rb") as f:
-            data = f.read()
-        gz = len(gzip.compress(data, 9))
-        total += len(data)
-        total_gz += gz
-        if name.startswith("vorlan_core"):
-            print("  %-18s %8d bytes, %7d gzipped" % (name, len(data), gz))
+    for folder, _, names in os.walk(site):
+        for name in sorted(names):
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            gz = len(gzip.compress(data, 9))
+            total += len(data)
+            total_gz += gz
+            if name.startswith("vorlan_core"):
+                print("  %-18s %8d bytes, %7d gzipped" % (name, len(data), gz))
     print("  %-18s %8d bytes, %7d gzipped (goal: under 1 MB gzipped)" % ("whole site", total, total_gz))
     first = []
     for _ in range(3):
         p.clear_worlds()
         p.open()
-        p.d.refresh()  # a visit with the world already kept
+        p.b.refresh()  # a visit with the world already kept
         p.wait_settled()
         first.append(p.stats()["firstPromptMs"])
     print("  first prompt        %.0f ms after the page began loading (best of 3; goal: under 1 s)"
           % min(first))
     turns = 2000
-    ms = p.d.execute_async_script("""
+    ms = p.b.js_async("""
         const [turns, done] = arguments;
         const start = performance.now();
         const reads = vorlanPage.stats.lineReads;
@@ -581,40 +1201,111 @@ def figures(p, ctx):
         })();""", turns)
     print("  one turn            %.3f ms (%d scripted turns, screen drawn; goal: under 1 ms)"
           % (ms / turns, turns))
+    return total_gz, min(first), ms / turns
 
 
-CASES = [test_first_screen, test_walk_cant_go_and_key_wait, test_line_editing_and_history,
-         test_modify_reload_walk_in, test_quit_reload_start_where_quit,
-         test_export_is_byte_for_byte, test_import_zip_and_play, test_folder_import,
-         test_unreadable_worlds_change_nothing, test_world_from_the_address,
+CASES = [test_first_screen, test_manual_page, test_walk_cant_go_and_key_wait,
+         test_live_region_in_reading_order, test_line_editing_and_history,
+         test_modify_reload_walk_in, test_quit_reload_start_where_quit, test_closed_tab_resumes,
+         test_ctrl_c_over_a_selection_copies, test_keyboard_leaves_the_terminal,
+         test_accessibility_check, test_fits_a_phone_and_a_laptop, test_export_is_byte_for_byte,
+         test_two_worlds_side_by_side, test_import_zip_and_play, test_zips_from_other_systems,
+         test_cp437_name_round_trips_to_the_terminal, test_unreadable_worlds_change_nothing,
+         test_folder_import, test_world_from_the_address, test_published_world_updates,
          test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
-         test_a_refused_write_keeps_the_old_file, test_one_tab_per_world]
+         test_a_refused_write_keeps_the_old_file, test_transcript_download,
+         test_one_tab_per_world, test_another_tabs_write_reaches_the_game,
+         test_an_edit_over_another_tabs_write_is_refused]
+
+
+def fixtures():
+    castle = zip_of(CASTLE)
+    cafe = list(CAFE_BYTES.items())
+    return {
+        "castle.zip": castle,
+        "castle_in_folder.zip": zip_of(CASTLE, "castle/"),
+        "not_a_zip.zip": b"Just some text, no zip at all.\r\n" * 10,
+        "cut_short.zip": castle[: len(castle) // 2],
+        "bad_checksum.zip": corrupted(castle),
+        "too_large.zip": zip_of(dict(CASTLE, big=b"x" * ((1 << 20) + 1))),
+        "no_settings.zip": zip_of({k: v for k, v in CASTLE.items() if k != "Vorlan.cfg"}),
+        "windows.zip": raw_zip(cafe),
+        "powershell.zip": raw_zip([(b"cafe\\" + k, v) for k, v in cafe]),
+        "macos.zip": raw_zip([(b"__MACOSX/._Square", b"\0\5\26\7")] + cafe + [(b".DS_Store", b"\0\0\0\1Bud1")],
+                             host=3),
+        "drive.zip": raw_zip([(k.encode("latin-1"), v) for k, v in CASTLE.items()] + [(b"C:\\x", b"")], host=3),
+        "climb.zip": raw_zip([(k.encode("latin-1"), v) for k, v in CASTLE.items()] + [(b"..\\..\\x", b"")],
+                             host=3),
+        "control.zip": raw_zip([(k.encode("latin-1"), v) for k, v in CASTLE.items()] + [(b"a\x01b", b"")],
+                               host=3),
+        "deep.zip": zip_of(CASTLE, "a/b/"),
+        # UTF-8 names (zipfile sets the flag) without a code page 437 form.
+        "unshown.zip": zip_of(dict(CASTLE, **{"日本": b"", "中国": b""})),
+        "long_name.zip": zip_of(dict(CASTLE, **{"r" * 256: b""})),
+    }
+
+
+def run_cases(browser, site, ctx, cases):
+    page = Page(site, browser)
+    passed = failed = 0
+    try:
+        for case in cases:
+            started = time.monotonic()
+            page.allowed_errors = []
+            try:
+                case(page, ctx)
+                errors = [e for e in browser.errors()
+                          if not any(a in e for a in page.allowed_errors)]
+                assert errors == [], "the browser's log has errors: %s" % errors
+                passed += 1
+                print("ok    %-9s %-45s %5.1f s" % (browser.name, case.__name__,
+                                                    time.monotonic() - started), flush=True)
+            except Exception:
+                failed += 1
+                print("FAIL  %s %s\n%s" % (browser.name, case.__name__, traceback.format_exc()),
+                      flush=True)
+            if case is cases[-1] and browser.name == "chromium" and ctx["figures"]:
+                try:
+                    figures(page, ctx)
+                except Exception:
+                    failed += 1
+                    print("FAIL  figures\n%s" % traceback.format_exc())
+        # The last case stops the server: the site offline.
+        try:
+            test_offline_once_loaded(page, ctx)
+            errors = browser.errors()
+            assert errors == [], "the browser's log has errors: %s" % errors
+            passed += 1
+            print("ok    %-9s test_offline_once_loaded" % browser.name)
+        except Exception:
+            failed += 1
+            print("FAIL  %s test_offline_once_loaded\n%s" % (browser.name, traceback.format_exc()))
+    finally:
+        page.quit()
+    return passed, failed
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("site")
-    ap.add_argument("--vorlan", help="the terminal program, to compare starter worlds")
+    ap.add_argument("site", help="a site built with build.sh --test")
+    ap.add_argument("--player-site", help="the site players get, for its sizes")
+    ap.add_argument("--vorlan", help="the terminal program, to compare starter worlds and play exports")
     ap.add_argument("--screenshot", help="where to save a screenshot of the page")
+    ap.add_argument("--phone-screenshot", help="where to save one at phone size")
+    ap.add_argument("--browsers", default="chromium,firefox")
+    ap.add_argument("-k", help="only the cases whose names hold this")
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="vorlan-web-test-")
     try:
         served = os.path.join(work, "site")
         shutil.copytree(args.site, served)
-        with open(os.path.join(served, "blank.txt"), "w") as f:
-            f.write("")
-        castle = zip_of(CASTLE)
-        fixtures = {
-            "castle.zip": castle,
-            "castle_in_folder.zip": zip_of(CASTLE, "castle/"),
-            "not_a_zip.zip": b"Just some text, no zip at all.\r\n" * 10,
-            "cut_short.zip": castle[: len(castle) // 2],
-            "bad_checksum.zip": corrupted(castle),
-            "too_large.zip": zip_of(dict(CASTLE, big=b"x" * ((1 << 20) + 1))),
-            "no_settings.zip": zip_of({k: v for k, v in CASTLE.items() if k != "Vorlan.cfg"}),
-        }
-        for name, data in fixtures.items():
+        for name in ["blank.txt", "favicon.ico"]:
+            with open(os.path.join(served, name), "w") as f:
+                f.write("")
+        here = os.path.dirname(os.path.abspath(__file__))
+        shutil.copy(os.path.join(here, "node_modules/axe-core/axe.min.js"), served)
+        for name, data in fixtures().items():
             with open(os.path.join(served, name), "wb") as f:
                 f.write(data)
         folder = os.path.join(work, "castle")
@@ -622,43 +1313,40 @@ def main():
         for name, data in CASTLE.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
+        # 71 files of 1 MiB (sparse, so that they cost no disk): over 64 MiB.
+        big = os.path.join(work, "big")
+        os.mkdir(big)
+        with open(os.path.join(big, "Vorlan.cfg"), "wb") as f:
+            f.write(CASTLE["Vorlan.cfg"])
+        for i in range(71):
+            with open(os.path.join(big, "room%02d" % i), "wb") as f:
+                f.truncate(1 << 20)
         downloads = os.path.join(work, "downloads")
         os.mkdir(downloads)
         ctx = {
-            "site_dir": args.site,
-            "castle_zip": os.path.join(served, "castle.zip"),
-            "castle_in_folder_zip": os.path.join(served, "castle_in_folder.zip"),
+            "site_dir": args.player_site or args.site,
+            "fixture": lambda name: os.path.join(served, name),
             "castle_folder": folder,
-            "bad": {k: os.path.join(served, k + ".zip") for k in
-                    ["not_a_zip", "cut_short", "bad_checksum", "too_large", "no_settings"]},
+            "big_folder": big,
+            "vorlan": args.vorlan,
             "terminal_starter": starter_world_of_terminal(args.vorlan),
             "screenshot": args.screenshot,
+            "phone_shot": args.phone_screenshot,
+            "figures": not args.k,
         }
         if ctx["terminal_starter"] is None:
             print("note: no terminal program given; the starter world is not compared with its")
-
-        site = Site(served)
-        page = Page(site, downloads)
+        cases = [c for c in CASES if not args.k or args.k in c.__name__]
         passed = failed = 0
-        try:
-            for case in CASES + [test_offline_once_loaded]:  # the last one stops the server
-                started = time.monotonic()
-                try:
-                    case(page, ctx)
-                    passed += 1
-                    print("ok    %-45s %5.1f s" % (case.__name__, time.monotonic() - started))
-                except Exception:
-                    failed += 1
-                    print("FAIL  %s\n%s" % (case.__name__, traceback.format_exc()))
-                if case is CASES[-1]:
-                    try:
-                        figures(page, ctx)
-                    except Exception:
-                        failed += 1
-                        print("FAIL  figures\n%s" % traceback.format_exc())
-        finally:
-            page.quit()
-            site.stop()
+        for name in args.browsers.split(","):
+            site = Site(served)
+            try:
+                browser = (Chromium if name == "chromium" else Firefox)(downloads)
+                p, f = run_cases(browser, site, ctx, cases)
+            finally:
+                site.stop()
+            passed += p
+            failed += f
         print("%d passed, %d failed" % (passed, failed))
         return 1 if failed else 0
     finally:

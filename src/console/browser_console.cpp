@@ -2,14 +2,23 @@
 
 #include <emscripten.h>
 
+#include <csignal>
+
 #include "console/cp437.h"
 #include "console/run_end.h"
+#include "console/signals.h"
 
 // The page's side: Module.vorlanHost (web/vorlan.js) holds the terminal,
 // the queue of typed bytes and the sound.
 
-EM_JS(void, vorlan_write, (const char* text, int len),
-      { Module.vorlanHost.write(UTF8ToString(text, len)); });
+// The screen's bytes, and the program's own text in them (said_len bytes at
+// said), both UTF-8.
+EM_JS(void, vorlan_write, (const char* text, int len, const char* said, int said_len),
+      { Module.vorlanHost.write(UTF8ToString(text, len), UTF8ToString(said, said_len)); });
+EM_JS(void, vorlan_typed_line, (const char* text, int len),
+      { Module.vorlanHost.typedLine(UTF8ToString(text, len)); });
+EM_JS(int, vorlan_input_ended, (), { return Module.vorlanHost.inputEnded() ? 1 : 0; });
+EM_ASYNC_JS(void, vorlan_wait_for_input, (), { await Module.vorlanHost.waitForInput(); });
 
 EM_JS(int, vorlan_key_waiting, (), { return Module.vorlanHost.keyWaiting() ? 1 : 0; });
 
@@ -42,6 +51,12 @@ constexpr char kCtrlC = '\x03', kCtrlD = '\x04', kEsc = '\x1b';
 
 bool IsLineEnd(const std::string& key) {
   return key == "\r" || key == "\n";
+}
+
+// Ctrl+C does what the terminal's SIGINT does.
+void Interrupt() {
+  RaiseSignal(SIGINT);
+  CheckSignals();
 }
 
 }  // namespace
@@ -80,10 +95,12 @@ void BrowserConsole::PutCursor(int col, int row) {
 
 void BrowserConsole::Clear() {
   out_ += "\x1b[2J\x1b[H";
+  said_ += '\n';
   col_ = row_ = 1;
 }
 
 void BrowserConsole::GotoXY(int col, int row) {
+  if (row != row_) said_ += '\n';
   PutCursor(col, row);
 }
 
@@ -97,25 +114,41 @@ void BrowserConsole::Write(std::string_view text) {
       Put(c);
     }
   }
+  AppendUtf8(said_, text);
   if (out_.size() > 8192) Flush();
 }
 
 void BrowserConsole::NewLine() {
   PutLineEnd();
+  said_ += '\n';
 }
 
 void BrowserConsole::FreshLine() {
-  if (col_ != 1) PutLineEnd();
+  if (col_ != 1) {
+    PutLineEnd();
+    said_ += '\n';
+  }
 }
 
 void BrowserConsole::Flush() {
-  if (out_.empty()) return;
-  vorlan_write(out_.data(), static_cast<int>(out_.size()));
+  if (out_.empty() && said_.empty()) return;
+  vorlan_write(out_.data(), static_cast<int>(out_.size()), said_.data(),
+               static_cast<int>(said_.size()));
   out_.clear();
+  said_.clear();
+}
+
+bool BrowserConsole::InputEnded() {
+  return vorlan_input_ended() != 0;
+}
+
+void BrowserConsole::WaitForInput() {
+  vorlan_wait_for_input();
 }
 
 bool BrowserConsole::KeyWaiting() {
-  return in_at_ < in_.size() || vorlan_key_waiting();
+  // An ended input ends every wait at once, as a typed key does.
+  return in_at_ < in_.size() || vorlan_key_waiting() || vorlan_input_ended();
 }
 
 int BrowserConsole::NextByte(bool wait) {
@@ -123,6 +156,7 @@ int BrowserConsole::NextByte(bool wait) {
     if (!vorlan_key_waiting()) {
       if (!wait) return -1;
       Flush();
+      if (vorlan_input_ended()) throw EndOfInput{};
       vorlan_wait_key(-1);
     }
     char buf[4096];
@@ -206,7 +240,7 @@ std::string BrowserConsole::ReadLine() {
   for (;;) {
     std::string key = NextKey();
     if (IsLineEnd(key)) break;
-    if (key[0] == kCtrlC) throw RunEnd::Exit(130);
+    if (key[0] == kCtrlC) Interrupt();
     if (key[0] == kCtrlD && line.empty()) {
       PutLineEnd();
       throw EndOfInput{};
@@ -257,6 +291,8 @@ std::string BrowserConsole::ReadLine() {
   }
   DrawLine(line, line.size());
   PutLineEnd();
+  std::string shown = Cp437ToUtf8(line);
+  vorlan_typed_line(shown.data(), static_cast<int>(shown.size()));
   if (!line.empty() && (history_.empty() || history_.back() != line)) history_.push_back(line);
   return line;
 }
@@ -265,7 +301,7 @@ char BrowserConsole::ReadKey() {
   Flush();
   vorlan_reading(2);
   std::string key = NextKey();
-  if (key[0] == kCtrlC) throw RunEnd::Exit(130);
+  if (key[0] == kCtrlC) Interrupt();
   if (key.size() > 1 && key[0] != kEsc) return Utf8ToCp437(key)[0];
   return key[0];
 }

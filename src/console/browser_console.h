@@ -2,7 +2,11 @@
 // goes to the page's terminal as UTF-8; keys come from the page's queue of
 // typed bytes. A read, a sleep or a note waits on the page without holding
 // it. A key pressed during a sleep or a note ends the wait at once and
-// stays queued for the next read.
+// stays queued for the next read. Ctrl+C is the terminal's SIGINT. When the
+// page goes away the input ends, as at the end of a terminal's input: the
+// run saves as Q does. Besides the screen, the page is told the program's
+// own text (not the line being edited) and each typed line, for screen
+// readers and the transcript.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +35,10 @@ class BrowserConsole : public Console {
   // Starts a new line unless the cursor stands in column 1.
   void FreshLine();
   void Flush();
+  // True once the page has ended the input (it is being closed or hidden);
+  // WaitForInput holds until the page takes input again.
+  static bool InputEnded();
+  static void WaitForInput();
 
  private:
   // The next typed byte, waiting for one; -1 when none is queued and
@@ -51,6 +59,7 @@ class BrowserConsole : public Console {
   void DrawLine(const std::string& line, std::size_t at);
 
   std::string out_;
+  std::string said_;                 // the program's own text since the last flush, UTF-8
   int col_ = 1, row_ = 1;            // col_ is 81 while a wrap is pending
   int scrolled_ = 0;                 // rows scrolled off the top by the output so far
   int line_col_ = 1, line_row_ = 1;  // where the edited line begins

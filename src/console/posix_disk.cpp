@@ -343,14 +343,20 @@ Disk::Whole PosixDisk::ReadWhole(const std::string& name, std::size_t most, std:
   data.clear();
   error = 0;
   if (!IsPlainName(name)) return Whole::kNoFile;
-  std::call_once(dir_once_,
-                 [&] { dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (dir_fd_ < 0) return Whole::kNoFile;
+  int base = AT_FDCWD;
+  std::string path = Path(name);
+  if (hold_folder_) {
+    std::call_once(dir_once_,
+                   [&] { dir_fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dir_fd_ < 0) return Whole::kNoFile;
+    base = dir_fd_;
+    path = name;
+  }
   // Opened as OpenRead opens a file.
   struct stat first;
-  if (::fstatat(dir_fd_, name.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode))
+  if (::fstatat(base, path.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode))
     return Whole::kNoFile;
-  Fd fd(::openat(dir_fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  Fd fd(::openat(base, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Whole::kNoFile;
   if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) > most) return Whole::kLarger;

@@ -16,6 +16,11 @@ class PosixDisk : public Disk {
   // name, as on file systems that cannot make unnamed ones (for tests).
   explicit PosixDisk(std::string dir = ".", bool unnamed_temp_files = true);
   ~PosixDisk() override;
+  // ReadWhole then keeps the folder open for the disk's life and looks up
+  // one name in it for each file: for a reader of many files (the map). It
+  // costs a descriptor for good, which a run of the game under a tight
+  // descriptor limit cannot spare. Call before reading from several threads.
+  void HoldFolderForReads() { hold_folder_ = true; }
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   Whole ReadWhole(const std::string& name, std::size_t most, std::string& data,
                   int& error) override;
@@ -42,6 +47,7 @@ class PosixDisk : public Disk {
   std::string dir_;
   // The folder opened once for ReadWhole, whose reads of many small files
   // then look up one name each instead of a whole path.
+  bool hold_folder_ = false;
   std::once_flag dir_once_;
   int dir_fd_ = -1;
   bool unnamed_temp_files_;

@@ -353,14 +353,20 @@ TEST(PosixDiskTest, ReadWholeReadsSmallRegularFilesOnlyAsOpenReadWould) {
       {"Missing", Whole::kNoFile, ""},
       {"../outside", Whole::kNoFile, ""},
   };
+  PosixDisk held(f.dir.string());
+  held.HoldFolderForReads();
   std::string data = "left over";
   for (const Case& c : cases) {
-    int error = -1;
-    EXPECT_EQ(disk.ReadWhole(c.name, 100, data, error), c.whole) << c.name;
-    EXPECT_EQ(error, 0) << c.name;
-    if (c.whole == Whole::kRead) {
-      EXPECT_EQ(data, c.bytes) << c.name;
+    for (PosixDisk* d : {&disk, &held}) {
+      int error = -1;
+      const char* how = d == &held ? " (folder held)" : "";
+      EXPECT_EQ(d->ReadWhole(c.name, 100, data, error), c.whole) << c.name << how;
+      EXPECT_EQ(error, 0) << c.name << how;
+      if (c.whole == Whole::kRead) {
+        EXPECT_EQ(data, c.bytes) << c.name << how;
+      }
     }
+    int error = -1;
     // A disk without a way of its own reads the same through OpenRead.
     if (std::string(c.name) == "Link" || std::string(c.name) == "Pipe") continue;
     EXPECT_EQ(mem.ReadWhole(c.name, 100, data, error), c.whole) << "in memory: " << c.name;
@@ -368,4 +374,24 @@ TEST(PosixDiskTest, ReadWholeReadsSmallRegularFilesOnlyAsOpenReadWould) {
       EXPECT_EQ(data, c.bytes) << "in memory: " << c.name;
     }
   }
+}
+
+// The game runs under whatever descriptor limit it is given: its reads of
+// whole files must not keep one open between calls.
+TEST(PosixDiskTest, ReadWholeKeepsNoDescriptorUnlessTheFolderIsHeld) {
+  Folder f;
+  Spit(f.dir / "Room", "Hall\r\n");
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  std::string data;
+  int error = 0;
+  PosixDisk disk(f.dir.string());
+  const auto before = open_descriptors();
+  ASSERT_EQ(disk.ReadWhole("Room", 100, data, error), Disk::Whole::kRead);
+  EXPECT_EQ(open_descriptors(), before);
+  PosixDisk held(f.dir.string());
+  held.HoldFolderForReads();
+  ASSERT_EQ(held.ReadWhole("Room", 100, data, error), Disk::Whole::kRead);
+  EXPECT_EQ(open_descriptors(), before + 1);
 }

@@ -95,6 +95,10 @@ void InstallSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+void RaiseSignal(int sig) {
+  OnSignal(sig);
+}
+
 bool TerminalModesSaved() {
   return g_terminal.saved;
 }

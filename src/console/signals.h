@@ -11,6 +11,12 @@
 // ignored. Called once, when the terminal opens.
 void InstallSignals();
 
+// What a signal's handler does, for a console whose keys stand for signals
+// (the web edition's Ctrl+C): the next check ends the run as the signal
+// would. RaiseSignal(0) takes it back, for a console that runs the program
+// again in the same process.
+void RaiseSignal(int sig);
+
 // True when the modes were saved at start: standard input is a terminal.
 bool TerminalModesSaved();
 

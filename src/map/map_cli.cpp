@@ -178,6 +178,7 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   PosixDisk disk(options.dir);
+  disk.HoldFolderForReads();
   WorldMap map = ReadWorldMap(disk);
 
   if (options.check) {

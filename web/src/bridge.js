@@ -1,0 +1,187 @@
+// The program's side of the page: Module.vorlanHost, through which the
+// WebAssembly build (vorlan_core.js) reaches the terminal, the keys, the
+// sound and the world's files. The program waits on the page through
+// Asyncify: while it waits, nothing here calls into it; what the page wants
+// it to know (another tab's write, the page going away) is queued here and
+// read by the program when it next asks.
+import { bytesToKey } from './names.js';
+import { writeFile, onChange, TAB } from './storage.js';
+
+const OWN_FILES = /^(VORLAN\.CFG|VORLAN\.LOG|ITEMLIST) *$/i;
+
+export class Bridge {
+  constructor(screen, worldId, { waitScale, sound }) {
+    this.screen = screen;
+    this.worldId = worldId;
+    this.sound = sound; // () => whether to play tunes
+    this.writer = TAB + ' game';
+    this.ended = false; // the page ended the input
+    this.inputBack = null;
+    this.closing = false; // the page replaces the world: no more writes
+    this.journalled = new Set(); // writes safe in the journal, not yet committed
+    this.room = null; // the last room file read
+    this.onRoom = () => {};
+    this.onTimedWait = null; // tests: called once, just after a timed wait began
+    this.audio = null;
+    this.oscillator = null;
+    this.stats = {
+      lineReads: 0,
+      keyReads: 0,
+      blocked: false, // the program waits for a key and nothing else
+      timedWaits: 0,
+      tones: [],
+      runEnds: [],
+      firstPromptMs: null,
+    };
+    const self = this;
+    const stats = this.stats;
+    const keys = screen.keys;
+    // Given to the program; `files` and `changes` hold [name bytes, data].
+    this.host = {
+      files: [],
+      changes: [],
+      params: '',
+      waitScale: waitScale >= 0 ? waitScale : 1,
+      write: (text, said) => screen.write(text, said),
+      typedLine: (line) => screen.typedLine(line),
+      keyWaiting: () => keys.length > 0,
+      takeKeys(cap) {
+        const n = Math.min(cap, keys.length);
+        const out = Uint8Array.from(keys.slice(0, n));
+        keys.splice(0, n);
+        return out;
+      },
+      waitKey: (ms) => self.waitKey(ms),
+      reading(what) {
+        if (what === 1) {
+          ++stats.lineReads;
+          if (stats.firstPromptMs === null) stats.firstPromptMs = performance.now();
+        } else {
+          ++stats.keyReads;
+        }
+        screen.announce();
+        self.onRoom(self.room);
+      },
+      toneStart: (hz) => self.toneStart(hz),
+      toneStop: () => self.toneStop(),
+      storeFile: (name, data) => self.store(bytesToKey(name), data),
+      opened(name) {
+        const key = bytesToKey(name);
+        if (!OWN_FILES.test(key)) self.room = key;
+      },
+      inputEnded: () => self.ended,
+      waitForInput: () =>
+        self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve(),
+      reportError: (text) => console.warn(text),
+      runEnded: (code) => stats.runEnds.push(code),
+    };
+    screen.onFirstKey = () => this.startAudio();
+    // Another tab's or view's committed write reaches the program's disk.
+    onChange((c) => {
+      if (c.world !== this.worldId || c.writer === this.writer || !c.key) return;
+      this.host.changes.push([Uint8Array.from(c.key, (ch) => ch.charCodeAt(0)), c.data]);
+    });
+  }
+
+  waitKey(ms) {
+    const keys = this.screen.keys;
+    if (keys.length || this.ended) return Promise.resolve();
+    if (ms >= 0) this.screen.announce(); // a dark room's words, one by one
+    return new Promise((resolve) => {
+      let timer = null;
+      const done = () => {
+        if (timer !== null) clearTimeout(timer);
+        this.screen.keyWaiter = null;
+        this.stats.blocked = false;
+        resolve();
+      };
+      this.screen.keyWaiter = done;
+      if (ms >= 0) {
+        ++this.stats.timedWaits;
+        timer = setTimeout(done, ms);
+        if (this.onTimedWait) {
+          const hook = this.onTimedWait;
+          this.onTimedWait = null;
+          setTimeout(hook, 0);
+        }
+      } else {
+        this.stats.blocked = true;
+      }
+    });
+  }
+
+  // Resolves once the file is committed; never while the page replaces the
+  // world, so that the old run writes nothing into the new one. While the
+  // page goes away, once the file is in the journal: the run's saving must
+  // not wait for IndexedDB, which may never commit.
+  store(key, data) {
+    if (this.closing) return new Promise(() => {});
+    return new Promise((resolve) => {
+      let promised = false;
+      const early = () => {
+        promised = true;
+        resolve(0);
+      };
+      writeFile(this.worldId, key, data, {
+        writer: this.writer,
+        settled: () => (this.ended ? early() : this.journalled.add(early)),
+        promised: () => promised,
+      }).then((code) => {
+        this.journalled.delete(early);
+        resolve(code);
+      });
+    });
+  }
+
+  // The page is closed, reloaded, left or hidden: the input ends, as at the
+  // end of a terminal's input, and the program saves as Q does.
+  endInput() {
+    if (this.ended) return;
+    this.ended = true;
+    for (const early of this.journalled) early();
+    this.journalled.clear();
+    if (this.screen.keyWaiter) this.screen.keyWaiter();
+  }
+
+  resumeInput() {
+    if (!this.ended) return;
+    this.ended = false;
+    const back = this.inputBack;
+    this.inputBack = null;
+    if (back) back();
+  }
+
+  startAudio() {
+    // A browser starts sound only after a user's gesture: the first key.
+    if (this.audio || !window.AudioContext) return;
+    try {
+      this.audio = new AudioContext();
+    } catch {
+      this.audio = null;
+    }
+  }
+
+  toneStart(hz) {
+    this.stats.tones.push(hz);
+    if (!this.audio || !this.sound()) return;
+    this.audio.resume().catch(() => {});
+    const gain = this.audio.createGain();
+    gain.gain.value = 0.05;
+    this.oscillator = this.audio.createOscillator();
+    this.oscillator.type = 'square';
+    this.oscillator.frequency.value = hz;
+    this.oscillator.connect(gain).connect(this.audio.destination);
+    this.oscillator.start();
+  }
+
+  toneStop() {
+    if (!this.oscillator) return;
+    this.oscillator.stop();
+    this.oscillator.disconnect();
+    this.oscillator = null;
+  }
+
+  settled() {
+    return this.stats.blocked && this.screen.keys.length === 0 && this.screen.pendingWrites === 0;
+  }
+}

@@ -1,0 +1,330 @@
+// A world in and out of zip files and folders. fflate inflates and
+// deflates; the zip's directory is read and written here, so that sizes are
+// known before anything is inflated, every checksum is checked (fflate
+// checks none), and names go out as code page 437 bytes, as the program
+// writes them, without the UTF-8 flag: Info-ZIP's unzip then gives the
+// terminal program the very bytes, and Windows shows the same characters.
+import {
+  bytesToKey,
+  unicodeToKey,
+  isSettings,
+  isSystemFile,
+  nameProblem,
+  showName,
+} from './names.js';
+
+export const LIMITS = { zipBytes: 16 << 20, fileBytes: 1 << 20, worldBytes: 64 << 20, files: 5000 };
+
+export class WorldError extends Error {}
+
+const mib = (n) => n / (1 << 20) + ' MiB';
+const broken = (why) =>
+  new WorldError('This zip file is damaged (' + why + '). Nothing was changed.');
+const quoted = (key) => '"' + showName(key) + '"';
+
+const CRC_TABLE = (() => {
+  const t = new Int32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c;
+  }
+  return t;
+})();
+
+export function crc32(data) {
+  let c = -1;
+  for (let i = 0; i < data.length; ++i) c = CRC_TABLE[(c ^ data[i]) & 0xff] ^ (c >>> 8);
+  return (c ^ -1) >>> 0;
+}
+
+// Hosts of "version made by" whose zips separate folders with \ at times
+// (Windows' own tools among them): MS-DOS, NTFS, VFAT.
+const DOS_HOSTS = new Set([0, 11, 14]);
+
+// The entries of a zip as {path, size, read}: path in keys, / between folders.
+function zipEntries(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const u16 = (o) => view.getUint16(o, true);
+  const u32 = (o) => view.getUint32(o, true);
+  let end = -1;
+  for (let e = bytes.length - 22; e >= 0 && e >= bytes.length - 22 - 0xffff; --e) {
+    if (u32(e) === 0x06054b50) {
+      end = e;
+      break;
+    }
+  }
+  if (end < 0) {
+    if (bytes.length >= 4 && u32(0) === 0x04034b50) throw broken('it is cut short');
+    throw new WorldError('This file is not a zip file. Nothing was changed.');
+  }
+  const count = u16(end + 10);
+  let at = u32(end + 16);
+  if (at + u32(end + 12) > end) throw broken('its directory lies outside the file');
+  const data = (entry) => {
+    const lo = entry.local;
+    if (lo + 30 > bytes.length || u32(lo) !== 0x04034b50) throw broken('a file is missing');
+    const start = lo + 30 + u16(lo + 26) + u16(lo + 28);
+    if (start + entry.packed > bytes.length) throw broken('a file is cut short');
+    const raw = bytes.subarray(start, start + entry.packed);
+    let out;
+    if (entry.method === 0) {
+      out = raw.slice();
+    } else if (entry.method === 8) {
+      try {
+        out = fflate.inflateSync(raw, { out: new Uint8Array(entry.size) });
+      } catch {
+        throw broken('a file does not inflate');
+      }
+    } else {
+      throw new WorldError(
+        'This zip file uses a compression the page cannot read. Nothing was changed.',
+      );
+    }
+    if (out.length !== entry.size || crc32(out) !== entry.crc) throw broken('a checksum is wrong');
+    return out;
+  };
+  const entries = [];
+  for (let i = 0; i < count; ++i) {
+    if (at + 46 > end || u32(at) !== 0x02014b50) throw broken('its directory is cut short');
+    const nameLength = u16(at + 28);
+    const entry = {
+      host: bytes[at + 5],
+      flags: u16(at + 8),
+      method: u16(at + 10),
+      crc: u32(at + 16),
+      packed: u32(at + 20),
+      size: u32(at + 24),
+      local: u32(at + 42),
+    };
+    const name = bytes.subarray(at + 46, at + 46 + nameLength);
+    // Without the UTF-8 flag a zip's names are code page 437 bytes.
+    const unicode = entry.flags & 0x800 ? new TextDecoder().decode(name) : null;
+    let path = unicode !== null ? unicodeToKey(unicode) : bytesToKey(name);
+    if (DOS_HOSTS.has(entry.host)) path = path.replaceAll('\\', '/');
+    if (entry.flags & 1) throw new WorldError('This zip file is encrypted. Nothing was changed.');
+    entries.push({ path, unicode, size: entry.size, read: async () => data(entry) });
+    at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+  }
+  return entries;
+}
+
+// The world among the files of a zip or a folder: the files at the top, or
+// in the one folder one level down that holds a Vorlan.cfg. Limits and
+// names are checked before anything is read. Returns {files, folder,
+// skipped}: files a Map of key to bytes, folder where the world was found
+// ('' for the top), skipped the system files left out.
+export async function chooseWorld(items, what) {
+  const skipped = [];
+  const byFolder = new Map();
+  for (const item of items) {
+    const path = item.path.replace(/^\/+/, '');
+    if (path === '' || path.endsWith('/')) continue; // a folder's own entry
+    const parts = path.split('/');
+    if (parts.some((p) => p === '..' || p === '.'))
+      throw new WorldError(
+        'The name ' + quoted(path) + ' leads out of the ' + what + '. Nothing was changed.',
+      );
+    if (parts[0] === '__MACOSX' || isSystemFile(parts[parts.length - 1])) {
+      skipped.push(path);
+      continue;
+    }
+    const folder = parts.slice(0, -1).join('/');
+    if (!byFolder.has(folder)) byFolder.set(folder, []);
+    byFolder.get(folder).push({ ...item, key: parts[parts.length - 1] });
+  }
+  const holdsWorld = (folder) => (byFolder.get(folder) || []).some((f) => isSettings(f.key));
+  let folder = '';
+  if (!holdsWorld('')) {
+    const found = [...byFolder.keys()].filter((f) => f !== '' && !f.includes('/') && holdsWorld(f));
+    if (found.length > 1)
+      throw new WorldError(
+        'This ' +
+          what +
+          ' holds several worlds (in ' +
+          found.map(quoted).join(', ') +
+          '). Open one of them. Nothing was changed.',
+      );
+    if (found.length === 0) {
+      const deeper = [...byFolder.keys()].find(holdsWorld);
+      throw new WorldError(
+        'This is no Vorlan world: it has no Vorlan.cfg (line 1 a run counter, line 2 the start room) at its top or in a folder one level down' +
+          (deeper ? ' (there is one in ' + quoted(deeper + '/') + ': open that folder)' : '') +
+          '. Nothing was changed.',
+      );
+    }
+    folder = found[0];
+  }
+  const files = byFolder.get(folder);
+  if (files.length > LIMITS.files)
+    throw new WorldError(
+      'This world has more than ' + LIMITS.files + ' files. Nothing was changed.',
+    );
+  let total = 0;
+  const seen = new Map();
+  for (const f of files) {
+    const problem = nameProblem(f.key);
+    if (problem)
+      throw new WorldError(
+        'The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.',
+      );
+    if (seen.has(f.key)) {
+      // Two Unicode names may become one in code page 437 ("?" for what it
+      // lacks): both are shown as they were.
+      const first = seen.get(f.key);
+      const asGiven = (g) => (g.unicode ? '"' + g.unicode.split('/').pop() + '"' : quoted(g.key));
+      throw new WorldError(
+        asGiven(first) === asGiven(f)
+          ? 'The file ' + quoted(f.key) + ' is there twice. Nothing was changed.'
+          : 'The files ' +
+              asGiven(first) +
+              ' and ' +
+              asGiven(f) +
+              ' both become ' +
+              quoted(f.key) +
+              ' in the names Vorlan keeps (code page 437). Nothing was changed.',
+      );
+    }
+    seen.set(f.key, f);
+    if (f.size > LIMITS.fileBytes)
+      throw new WorldError(
+        'The file ' +
+          quoted(f.key) +
+          ' is larger than ' +
+          mib(LIMITS.fileBytes) +
+          '. Nothing was changed.',
+      );
+    total += f.size;
+    if (total > LIMITS.worldBytes)
+      throw new WorldError(
+        'This world holds more than ' + mib(LIMITS.worldBytes) + '. Nothing was changed.',
+      );
+  }
+  const out = new Map();
+  for (const f of files) {
+    const data = await f.read();
+    if (data.length > LIMITS.fileBytes)
+      throw new WorldError(
+        'The file ' +
+          quoted(f.key) +
+          ' is larger than ' +
+          mib(LIMITS.fileBytes) +
+          '. Nothing was changed.',
+      );
+    out.set(f.key, data);
+  }
+  return { files: out, folder, skipped };
+}
+
+export function worldFromZip(bytes) {
+  if (bytes.length > LIMITS.zipBytes)
+    throw new WorldError(
+      'This zip file is larger than ' + mib(LIMITS.zipBytes) + '. Nothing was changed.',
+    );
+  return chooseWorld(zipEntries(bytes), 'zip file');
+}
+
+// Files of a chosen or dropped folder: {path, size, file}, the path below
+// the folder itself, names in Unicode.
+export function worldFromFolder(files) {
+  return chooseWorld(
+    files.map((f) => ({
+      path: unicodeToKey(f.path),
+      unicode: f.path,
+      size: f.size,
+      read: async () => new Uint8Array(await f.file.arrayBuffer()),
+    })),
+    'folder',
+  );
+}
+
+// The world as a zip: names as code page 437 bytes without the UTF-8 flag,
+// made on Unix, so that unzip keeps the bytes of every name.
+export function zipOfWorld(files) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  const sorted = [...files].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+  for (const [key, data] of sorted) {
+    const name = Uint8Array.from(key, (ch) => ch.charCodeAt(0));
+    const packed = fflate.deflateSync(data, { level: 6 });
+    const stored = packed.length >= data.length;
+    const body = stored ? data : packed;
+    const crc = crc32(data);
+    const head = new DataView(new ArrayBuffer(30));
+    const fields = (v, at) => {
+      v.setUint16(at, 20, true); // version needed
+      v.setUint16(at + 2, 0, true); // flags: no UTF-8, no data descriptor
+      v.setUint16(at + 4, stored ? 0 : 8, true);
+      v.setUint16(at + 6, 0, true); // time
+      v.setUint16(at + 8, ((2000 - 1980) << 9) | (1 << 5) | 1, true); // 1 January 2000
+      v.setUint32(at + 10, crc, true);
+      v.setUint32(at + 14, body.length, true);
+      v.setUint32(at + 18, data.length, true);
+      v.setUint16(at + 22, name.length, true);
+      v.setUint16(at + 24, 0, true);
+    };
+    head.setUint32(0, 0x04034b50, true);
+    fields(head, 4);
+    const dir = new DataView(new ArrayBuffer(46));
+    dir.setUint32(0, 0x02014b50, true);
+    dir.setUint16(4, (3 << 8) | 20, true); // made on Unix
+    fields(dir, 6);
+    dir.setUint32(38, (0o100644 << 16) >>> 0, true); // a plain file, rw-r--r--
+    dir.setUint32(42, offset, true);
+    locals.push(new Uint8Array(head.buffer), name, body);
+    centrals.push(new Uint8Array(dir.buffer), name);
+    offset += 30 + name.length + body.length;
+  }
+  const dirSize = centrals.reduce((n, part) => n + part.length, 0);
+  const end = new DataView(new ArrayBuffer(22));
+  end.setUint32(0, 0x06054b50, true);
+  end.setUint16(8, sorted.length, true);
+  end.setUint16(10, sorted.length, true);
+  end.setUint32(12, dirSize, true);
+  end.setUint32(16, offset, true);
+  const parts = [...locals, ...centrals, new Uint8Array(end.buffer)];
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+// The files of a dropped folder, through the browser's entries: at most two
+// levels, as a world is found no deeper.
+export async function filesOfDroppedFolder(entry) {
+  const out = [];
+  const readAll = (dir) =>
+    new Promise((resolve, reject) => {
+      const reader = dir.createReader();
+      const all = [];
+      const next = () =>
+        reader.readEntries((batch) => {
+          if (batch.length === 0) resolve(all);
+          else {
+            all.push(...batch);
+            next();
+          }
+        }, reject);
+      next();
+    });
+  const walk = async (dir, prefix, depth) => {
+    for (const e of await readAll(dir)) {
+      if (e.isDirectory) {
+        if (depth < 1) await walk(e, prefix + e.name + '/', depth + 1);
+      } else {
+        const file = await new Promise((resolve, reject) => e.file(resolve, reject));
+        out.push({ path: prefix + e.name, size: file.size, file });
+      }
+      if (out.length > LIMITS.files * 2)
+        throw new WorldError(
+          'This folder has more than ' + LIMITS.files + ' files. Nothing was changed.',
+        );
+    }
+  };
+  await walk(entry, '', 0);
+  return out;
+}
