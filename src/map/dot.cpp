@@ -91,20 +91,18 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
   AppendInside(out, label);
 }
 
-// Names that open no room, in the order they are first met.
+// Names that open no room, in the order they are first met: 16 bytes
+// each, a world may have millions.
 struct Lost {
   const char* name;
-  std::uint64_t prefix;  // the key's first 8 bytes, for a quick sort
   std::uint32_t seen;
   std::uint8_t size;      // a room name is at most 80 characters
   std::uint8_t key_size;  // of its key's part
   std::string_view view() const { return {name, size}; }
   std::string_view key() const { return {name, key_size}; }
   static Lost Of(std::string_view name, std::size_t seen) {
-    std::string_view key = LostKeyPart(name);
-    std::uint64_t prefix = NameKeyPrefix(key);
-    return {name.data(), prefix, static_cast<std::uint32_t>(seen),
-            static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(key.size())};
+    return {name.data(), static_cast<std::uint32_t>(seen), static_cast<std::uint8_t>(name.size()),
+            static_cast<std::uint8_t>(LostKeyPart(name).size())};
   }
 };
 
@@ -161,13 +159,12 @@ class DotWriter {
     if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
     // By key, the name first met first; then each key once.
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
       int c = CompareNameKeys(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
     });
     lost.erase(std::unique(lost.begin(), lost.end(),
                            [](const Lost& a, const Lost& b) {
-                             return a.prefix == b.prefix && CompareNameKeys(a.key(), b.key()) == 0;
+                             return CompareNameKeys(a.key(), b.key()) == 0;
                            }),
                lost.end());
 
