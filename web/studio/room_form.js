@@ -62,6 +62,14 @@ export class RoomForm {
     f.appendChild(buttons);
     this.status = el('p', { class: 'status', role: 'status' });
     f.appendChild(this.status);
+    // After a refused save: the room as it is now, in place of the edit.
+    this.reopen = el(
+      'button',
+      { type: 'button', class: 'reopen', hidden: '' },
+      'Open the room again',
+    );
+    this.reopen.addEventListener('click', () => this.room && this.open(this.room.key, 1));
+    f.appendChild(this.reopen);
     f.addEventListener('submit', (e) => {
       e.preventDefault();
       this.save();
@@ -83,6 +91,7 @@ export class RoomForm {
   }
 
   async open(key, line) {
+    await this.world.reload();
     const room = await this.world.room(key);
     if (room.error) {
       this.say(room.error);
@@ -118,6 +127,7 @@ export class RoomForm {
     const answer = await this.world.save(r.key, r.opened, r.version, this.lines());
     if (answer.error) {
       this.say(answer.error, true);
+      this.reopen.hidden = false;
       return;
     }
     this.room = { ...r, version: answer.version, opened: this.world.files.get(r.key) };
@@ -126,6 +136,7 @@ export class RoomForm {
   }
 
   say(text, bad) {
+    this.reopen.hidden = true;
     this.status.textContent = text;
     this.status.classList.toggle('bad', !!bad);
   }

@@ -576,6 +576,13 @@ async function testRefusedWhenTheGameChanged(page, ctx) {
     document.querySelector('#studio-form .status').textContent.includes('changed elsewhere'),
   );
   assert((await stored(page)).get('Livingrm').equals(games), "the game's Livingrm stays");
+  // Opened again, the form holds the game's line and none of the edit.
+  await page.click('#studio-form button.reopen');
+  await until(page, 'the room as the game wrote it', () =>
+    [...document.querySelectorAll('#studio-form input')].some((i) => i.value === 'a spoon'),
+  );
+  const title = await value(page, await fieldId(page, 'Title line'));
+  assert(title !== 'Mine', 'the refused edit is gone: ' + title);
 }
 
 // ---- the figures ----
