@@ -9,6 +9,12 @@ class StringFile : public InFile {
     if (at_ >= data_.size()) return kEnd;
     return static_cast<unsigned char>(data_[at_++]);
   }
+  int Block(std::string_view& bytes) override {
+    if (at_ >= data_.size()) return kEnd;
+    bytes = std::string_view(data_).substr(at_);
+    at_ = data_.size();
+    return 0;
+  }
   int error() const override { return 0; }
 
  private:

@@ -35,8 +35,22 @@ class InFile {
       if (c < 0 || c > ' ' || c == 0x1A) return c;
     }
   }
+  // The next bytes at once, as many as the file has at hand (at least one),
+  // taken as read and valid until the next call: 0, or kEnd or kError as
+  // Get says them. Made for readers that scan a block instead of asking for
+  // each byte; a file may give one byte at a time.
+  virtual int Block(std::string_view& bytes) {
+    int c = Get();
+    if (c < 0) return c;
+    one_ = static_cast<char>(c);
+    bytes = std::string_view(&one_, 1);
+    return 0;
+  }
   static constexpr int kEnd = -1;
   static constexpr int kError = -2;
+
+ private:
+  char one_ = 0;
 };
 
 class Disk {

@@ -91,6 +91,12 @@ class FdFile : public InFile {
       if (!SkipBlock()) return error_ ? kError : kEnd;
     }
   }
+  int Block(std::string_view& bytes) override {
+    if (at_ == len_ && !Fill()) return error_ ? kError : kEnd;
+    bytes = std::string_view(buf_ + at_, len_ - at_);
+    at_ = len_;
+    return 0;
+  }
   int error() const override { return error_; }
 
  private:

@@ -12,10 +12,14 @@
 
 #include "console/cp437.h"
 #include "console/text.h"
+#include "map/threads.h"
 #include "world/names.h"
 #include "world/own_files.h"
 
 namespace {
+
+// The rooms of the starter world, as vorlan writes it into an empty folder.
+constexpr std::string_view kStarterRooms[] = {"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm"};
 
 std::string LinkWords(const Link& link) {
   switch (link.kind) {
@@ -28,7 +32,7 @@ std::string LinkWords(const Link& link) {
     case LinkKind::kLook:
       return link.via.empty() ? "LOOK leads to" : "LOOK " + std::string(link.via) + " leads to";
     case LinkKind::kTake:
-      return "TAKE " + std::string(link.via) + " leads to";
+      return TakeWords(link.via) + " leads to";
     case LinkKind::kMarker:
       break;
   }
@@ -66,7 +70,7 @@ class Checker {
   // (bent exits, found from either room of a pair, are sorted whole).
   void Run(const FindingSink& each) {
     each_ = &each;
-    for (int k = 0; k <= static_cast<int>(FindingKind::kSpelling); ++k) {
+    for (int k = 0; k <= static_cast<int>(FindingKind::kNamedNote); ++k) {
       kind_ = static_cast<FindingKind>(k);
       if (IsNote(kind_) && !options_.strict) continue;
       switch (kind_) {
@@ -100,6 +104,10 @@ class Checker {
         case FindingKind::kSpelling:
           EachRoom([](Checker& c, std::uint32_t id) { c.Notes(id); });
           break;
+        case FindingKind::kMissingNamed:
+        case FindingKind::kNamedNote:
+          MissingNamed();
+          break;
       }
       Flush();
     }
@@ -121,7 +129,7 @@ class Checker {
         each(c, id);
       }
     };
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = MapThreads(8);
     if (count < 4 * kSlice) threads = 1;
     if (threads == 1) return visit(*this, 0, count);
     Flush();
@@ -150,11 +158,7 @@ class Checker {
           next = static_cast<std::uint32_t>(slices.size());
         }
       };
-      {
-        std::vector<std::jthread> pool;
-        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
-        run(workers[0]);
-      }
+      OnThreads(threads, [&](unsigned i) { run(workers[i]); });
       if (failure) std::rethrow_exception(failure);
       for (auto& slice : slices) {
         for (const Finding& f : slice) (*each_)(f);
@@ -187,7 +191,7 @@ class Checker {
   void MissingTargets(std::uint32_t id) {
     const std::string file(file_);
     for (const Link& link : links_) {
-      if (!link.target.empty()) continue;
+      if (!link.target.empty() || link.quiet) continue;
       // A LOOK answered READ or UNR turns the page as READ and UNR do:
       // their own findings say it.
       if (link.kind == LinkKind::kLook && !link.via.empty()) continue;
@@ -207,10 +211,6 @@ class Checker {
       }
       std::string_view title = map_.Line(id, 1);
       if (link.kind == LinkKind::kTake) {
-        if (!Contains(title, link.via))
-          text += " (" + std::string(link.via) +
-                  " is not in the title line in capitals, so TAKE takes the line's first "
-                  "eight characters)";
         Add(kind, text, file, 1);
         continue;
       }
@@ -231,6 +231,7 @@ class Checker {
     bool up_exit = !map_.Line(id, 10).empty();
     for (const Link& link : links_) {
       if (link.kind == LinkKind::kLook && !link.via.empty()) continue;  // as READ or UNR
+      if (link.quiet) continue;
       if (kind_ == FindingKind::kBlankPage && Blank(link.name) &&
           (link.kind == LinkKind::kRead || link.kind == LinkKind::kUnread)) {
         // UNR first takes the up exit, and stays there when the page
@@ -256,11 +257,8 @@ class Checker {
               file, LineOf(link));
       }
       if (kind_ == FindingKind::kHiddenMarker) {
-        // A TAKE of an object missing from the title line is found above.
-        bool take_found = link.kind != LinkKind::kTake || Contains(title, link.via);
-        if (link.kind != LinkKind::kExit && take_found &&
-            (link.name.find('*') != std::string_view::npos ||
-             link.name.find('@') != std::string_view::npos))
+        if (link.kind != LinkKind::kExit && (link.name.find('*') != std::string_view::npos ||
+                                             link.name.find('@') != std::string_view::npos))
           Add(FindingKind::kHiddenMarker,
               file + ": " + LinkWords(link) + " " + Quoted(link.name) +
                   ", which holds another marker of the title line",
@@ -308,15 +306,14 @@ class Checker {
       return;
     }
     // A room that no exit leads into (Heaven, entered by PRAY) has exits
-    // that are ways out; nobody expects to walk back in. The start room
-    // is walked out of all the same.
+    // that are ways out; nobody expects to walk back in. Where the last
+    // run stopped changes nothing here.
     std::vector<bool> walked_into(map_.Ids());
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       for (std::uint32_t to : map_.ExitTargets(id))
         if (to != kNoRoom && to != id) walked_into[to] = true;
     }
-    if (map_.StartId() != kNoRoom) walked_into[map_.StartId()] = true;
     walked_into_ = &walked_into;
     EachRoom([](Checker& c, std::uint32_t id) { c.ReturnsOf(id); }, false);
     walked_into_ = nullptr;
@@ -395,8 +392,9 @@ class Checker {
           file + ": " + NumberText(count) + (count == 1 ? " line" : " lines") + ", not 12", file);
     for (auto& [line, length] : map_.LongLines(id))
       Add(FindingKind::kFileShape,
-          file + ": line " + NumberText(line) + " has " + NumberText(static_cast<long>(length)) +
-              " characters, over 80",
+          file + ": line " + NumberText(line) + " has " +
+              (length >= kLongestCounted ? "at least " : "") +
+              NumberText(static_cast<long>(length)) + " characters, over 80",
           file, line);
   }
 
@@ -406,6 +404,32 @@ class Checker {
           std::string(file_) + ": " + NumberText(static_cast<long>(file_.size())) +
               " characters, over 8",
           file_);
+  }
+
+  // The rooms the program goes to by itself, by their first spelling, the
+  // commands that go there named together. The starter world has no
+  // Hallclos either: a world without it plays as meant.
+  void MissingNamed() {
+    std::vector<std::pair<std::string_view, std::string>> rooms;
+    for (const NamedRoom& room : map_.MissingNamed()) {
+      auto same = std::find_if(rooms.begin(), rooms.end(), [&](const auto& r) {
+        return CompareNameKeys(r.first, room.name) == 0;
+      });
+      if (same == rooms.end()) {
+        rooms.emplace_back(room.name, room.by);
+      } else if (same->second.find(room.by) == std::string::npos) {
+        same->second += " and ";
+        same->second += room.by;
+      }
+    }
+    for (const auto& [name, by] : rooms) {
+      bool starter = false;
+      for (std::string_view r : kStarterRooms) starter = starter || CompareNameKeys(r, name) == 0;
+      bool both = by.find(" and ") != std::string::npos;
+      Add(starter ? FindingKind::kMissingNamed : FindingKind::kNamedNote,
+          by + (both ? " lead" : " leads") + " to " + Quoted(name) + ", which names no room" +
+              (starter ? "" : " (the starter world has none either)"));
+    }
   }
 
   void Start() {
@@ -438,40 +462,6 @@ class Checker {
   std::string_view file_;
 };
 
-const char* Heading(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kMissingExit:
-      return "Exits to missing rooms:";
-    case FindingKind::kMissingPage:
-      return "Pages whose READ or UNR target is missing:";
-    case FindingKind::kMissingTake:
-      return "TAKE targets that name no room:";
-    case FindingKind::kBlankPage:
-      return "Pages that turn to nothing:";
-    case FindingKind::kOwnName:
-      return "Names the program keeps for itself:";
-    case FindingKind::kHiddenMarker:
-      return "Title lines whose markers hide each other:";
-    case FindingKind::kOneWay:
-      return "One-way exits:";
-    case FindingKind::kBent:
-      return "Bent exits:";
-    case FindingKind::kUnreached:
-      return "Rooms nothing reaches:";
-    case FindingKind::kFileShape:
-      return "Files that are not 12 lines or hold a line over 80 characters:";
-    case FindingKind::kLongName:
-      return "Names longer than 8 characters:";
-    case FindingKind::kStart:
-      return "Start position:";
-    case FindingKind::kNextRoom:
-      return "Notes: rooms where NEXTROOM ends the run:";
-    case FindingKind::kSpelling:
-      break;
-  }
-  return "Notes: exits that find their room only in another spelling:";
-}
-
 }  // namespace
 
 bool IsNote(FindingKind kind) {
@@ -486,135 +476,4 @@ std::vector<Finding> CheckWorld(const WorldMap& map, const CheckOptions& options
   std::vector<Finding> all;
   CheckWorld(map, options, [&](const Finding& f) { all.push_back(f); });
   return all;
-}
-
-void ReportWriter::Add(const Finding& f) {
-  if (json_) return AddJson(f);
-  if (count_ == 0 || f.kind != last_) {
-    if (count_) buf_ += "\n";
-    buf_ += Heading(f.kind);
-    buf_ += "\n";
-  }
-  buf_ += "  ";
-  AppendUtf8(buf_, f.text);
-  buf_ += "\n";
-  last_ = f.kind;
-  ++count_;
-  Spill(false);
-}
-
-void ReportWriter::Spill(bool all) {
-  // A large world's report goes out in large writes, never held whole.
-  if (!all && buf_.size() < (std::size_t{1} << 16)) return;
-  out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-  buf_.clear();
-}
-
-void ReportWriter::End() {
-  if (json_) return EndJson();
-  if (count_) buf_ += "\n";
-  buf_ += count_ == 0   ? std::string("No findings.")
-          : count_ == 1 ? std::string("1 finding.")
-                        : NumberText(static_cast<long>(count_)) + " findings.";
-  buf_ += "\n";
-  Spill(true);
-}
-
-std::string CheckReport(const std::vector<Finding>& findings) {
-  std::ostringstream out;
-  ReportWriter writer(out, false);
-  for (const Finding& f : findings) writer.Add(f);
-  writer.End();
-  return out.str();
-}
-
-namespace {
-
-const char* GroupId(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kMissingExit:
-      return "missing-exit";
-    case FindingKind::kMissingPage:
-      return "missing-page";
-    case FindingKind::kMissingTake:
-      return "missing-take";
-    case FindingKind::kBlankPage:
-      return "blank-page";
-    case FindingKind::kOwnName:
-      return "own-name";
-    case FindingKind::kHiddenMarker:
-      return "hidden-marker";
-    case FindingKind::kOneWay:
-      return "one-way";
-    case FindingKind::kBent:
-      return "bent";
-    case FindingKind::kUnreached:
-      return "unreached";
-    case FindingKind::kFileShape:
-      return "file-shape";
-    case FindingKind::kLongName:
-      return "long-name";
-    case FindingKind::kStart:
-      return "start";
-    case FindingKind::kNextRoom:
-      return "nextroom";
-    case FindingKind::kSpelling:
-      break;
-  }
-  return "spelling";
-}
-
-// A JSON string of a code page 437 text.
-std::string JsonString(std::string_view cp437) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char c : Cp437ToUtf8(cp437)) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += "\\u00";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
-void ReportWriter::AddJson(const Finding& f) {
-  if (count_ == 0)
-    buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
-  if (IsNote(f.kind)) ++notes_;
-  buf_ += count_ ? ",\n    {" : "\n    {";
-  buf_ += "\"group\": \"" + std::string(GroupId(f.kind)) + "\", " +
-          "\"heading\": " + JsonString(Heading(f.kind)) + ", " + "\"severity\": \"" +
-          (IsNote(f.kind) ? "note" : "error") + "\", " +
-          "\"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) + ", " +
-          "\"line\": " + (f.line ? NumberText(f.line) : std::string("null")) + ", " +
-          "\"text\": " + JsonString(f.text) + "}";
-  ++count_;
-  Spill(false);
-}
-
-void ReportWriter::EndJson() {
-  if (count_ == 0)
-    buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
-  else
-    buf_ += "\n  ],\n";
-  buf_ += "  \"errors\": " + NumberText(static_cast<long>(count_ - notes_)) +
-          ",\n  \"notes\": " + NumberText(static_cast<long>(notes_)) + "\n}\n";
-  Spill(true);
-}
-
-std::string CheckJson(const std::vector<Finding>& findings) {
-  std::ostringstream out;
-  ReportWriter writer(out, true);
-  for (const Finding& f : findings) writer.Add(f);
-  writer.End();
-  return out.str();
 }

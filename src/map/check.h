@@ -15,6 +15,7 @@ enum class FindingKind {
   kMissingExit,
   kMissingPage,
   kMissingTake,
+  kMissingNamed,
   kBlankPage,
   kOwnName,
   kHiddenMarker,
@@ -26,6 +27,7 @@ enum class FindingKind {
   kStart,
   kNextRoom,
   kSpelling,
+  kNamedNote,
 };
 
 struct Finding {
@@ -55,6 +57,10 @@ class ReportWriter {
  public:
   ReportWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
   void Add(const Finding& f);
+  // Where the next run starts, said on a line of its own after the
+  // findings (in JSON as "start"): it changes as the player plays, the
+  // findings do not.
+  void SavedStart(const StartRoom& start) { start_ = &start; }
   // The closing count; an empty report says so. Only then is all of it
   // written.
   void End();
@@ -66,10 +72,17 @@ class ReportWriter {
   void Spill(bool all);
   std::ostream& out_;
   std::string buf_;
+  const StartRoom* start_ = nullptr;
   bool json_;
   std::size_t count_ = 0, notes_ = 0;
   FindingKind last_ = FindingKind::kMissingExit;
 };
+
+// A kind's heading in the text report, and its group's word in JSON.
+const char* FindingHeading(FindingKind kind);
+const char* FindingGroup(FindingKind kind);
+// A JSON string, quotes included, of a code page 437 text.
+std::string JsonString(std::string_view cp437);
 
 // The findings grouped under their headings, UTF-8, with a closing count.
 std::string CheckReport(const std::vector<Finding>& findings);

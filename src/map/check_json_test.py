@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""vorlan-map --check --format=json against its published schema.
+"""vorlan-map --check --format=json and --format=json against their published schemas.
 
 Runs the built program on small worlds (the starter world, and one with a
 finding of every group) and checks that each answer is valid under
@@ -57,6 +57,11 @@ def main():
         schema = json.load(f)
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
+    with open(os.path.join(os.path.dirname(schema_path), "vorlan-map.schema.json"),
+              encoding="utf-8") as f:
+        map_schema = json.load(f)
+    jsonschema.Draft202012Validator.check_schema(map_schema)
+    map_validator = jsonschema.Draft202012Validator(map_schema)
     groups_seen = set()
     with tempfile.TemporaryDirectory() as top:
         starter = os.path.join(top, "starter")
@@ -88,12 +93,21 @@ def main():
                         heading = line
                 assert [(f["heading"], f["text"]) for f in findings] == shown, where
                 for f in findings:
-                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling"))
+                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling", "named-note"))
                     assert strict or f["severity"] == "error", (where, f)
                     groups_seen.add(f["group"])
                 notes = sum(f["severity"] == "note" for f in findings)
                 assert doc["notes"] == notes and doc["errors"] == len(findings) - notes, where
                 assert code == (1 if findings else 0), (where, code)
+            # The whole map, valid under its own schema, with the same
+            # findings as the check.
+            whole = run([vorlan_map, "--format=json", folder])
+            assert whole.returncode == 0 and whole.stderr == b"", whole
+            doc = json.loads(whole.stdout.decode("utf-8"))
+            errors = sorted(map_validator.iter_errors(doc), key=str)
+            assert not errors, f"{folder} map: {errors[0]}"
+            assert [f["text"] for f in doc["findings"]] == \
+                [f["text"] for f in check(vorlan_map, folder, False)[0]["findings"]], folder
     groups = set(schema["properties"]["findings"]["items"]["properties"]["group"]["enum"])
     assert groups_seen == groups, f"groups never shown: {sorted(groups - groups_seen)}"
     print("ok")

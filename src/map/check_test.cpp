@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "map/map_test_helpers.h"
 #include "support/test.h"
+#include "world/named_rooms.h"
+#include "world/names.h"
 
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
@@ -13,8 +17,12 @@ using maptest::Texts;
 
 namespace {
 
+// The findings of a fixture world, but for the rooms the program goes to
+// by itself, which the small worlds here lack (see MissingNamedRooms).
 std::vector<Finding> Check(Disk& disk) {
-  return CheckWorld(ReadWorldMap(disk));
+  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
+  std::erase_if(all, [](const Finding& f) { return f.kind == FindingKind::kMissingNamed; });
+  return all;
 }
 
 }  // namespace
@@ -27,7 +35,9 @@ TEST(CheckTest, StarterWorld) {
   // (diningrm, kitchen, LivingRm): none of that is a finding. Only DiningRm's
   // "*Bible" names a page, and DiningRm is no page: READ there finds nothing,
   // yet the dangling marker is what the author wants to hear about.
-  // LivingRm's east exit comes back from Kitchen by its south exit.
+  // LivingRm's east exit comes back from Kitchen by its south exit. TAKE
+  // E leads to "XAMPLE" and TAKE R to "OOM FOR" (Computer's letters in the
+  // title's capitals), but nobody means them: no finding.
   EXPECT_EQ(CheckReport(findings),
             "Exits to missing rooms:\n"
             "  DiningRm: north leads to \"Patio\", which names no room\n"
@@ -44,17 +54,10 @@ TEST(CheckTest, StarterWorld) {
             "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
             "\"*\")\n"
             "\n"
-            "TAKE targets that name no room:\n"
-            "  Heaven: TAKE JESUS leads to \" HEAVEN \", which names no room (JESUS is not in "
-            "the title line in capitals, so TAKE takes the line's first eight characters)\n"
-            "  Livingrm: TAKE COMPUTER leads to \" FIRST R\", which names no room (COMPUTER is "
-            "not in the title line in capitals, so TAKE takes the line's first eight "
-            "characters)\n"
-            "\n"
             "Bent exits:\n"
             "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
             "\n"
-            "11 findings.\n");
+            "9 findings.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -127,9 +130,15 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {})},
         {"Hallclos", ExitsRoom("Closet", {"", "", "", "", "", "A"})}},
        {}},
-      {"the start room walks out one way",
+      {"a start room no exit leads into has exits out, wherever the last run stopped",
        {{"Vorlan.cfg", start}, {"A", ExitsRoom("A", {"B"})}, {"B", ExitsRoom("B", {})}},
-       {"A: north leads to B, but no exit of B leads back"}},
+       {}},
+      {"a room walked into, and out one way",
+       {{"Vorlan.cfg", start},
+        {"A", ExitsRoom("A", {"B"})},
+        {"B", ExitsRoom("B", {"C"})},
+        {"C", ExitsRoom("C", {})}},
+       {"B: north leads to C, but no exit of C leads back"}},
       {"a start that names no room leaves everything unreached",
        {{"Vorlan.cfg", "1\r\nAttic\r\n"}, {"A", ExitsRoom("A", {})}},
        {"A: nothing leads here", "Vorlan.cfg: the start position \"Attic\" names no room"}},
@@ -159,19 +168,13 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"A", ExitsRoom("A", {"P1", "", "", "", "", ""})},
         {"P1", ExitsRoom("P1 *p2        @A", {"", "A"}, "READ")},
         {"P2", ExitsRoom("P2 *Gone        @p1", {}, "Bread")}},
-       {"P2: READ leads to \"GONE    \", which names no room",
-        "P2: TAKE BREAD leads to \"P2 *GONE\", which names no room (BREAD is not in the title "
-        "line in capitals, so TAKE takes the line's first eight characters)"}},
+       {"P2: READ leads to \"GONE    \", which names no room"}},
       {"a page without the markers",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {"P", "", "", "", "", ""})},
         {"P", ExitsRoom("Page of A", {"", "A"}, "read me")}},
        {"P: READ leads to \"PAGE OF \", which names no room (its title line has no \"*\")",
-        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")",
-        "P: TAKE ME leads to \"PAGE OF \", which names no room (ME is not in the title line in "
-        "capitals, so TAKE takes the line's first eight characters)",
-        "P: TAKE READ leads to \"PAGE OF \", which names no room (READ is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)"}},
+        "P: UNR leads to \"PAGE OF \", which names no room (its title line has no \"@\")"}},
       {"markers where no command follows them",
        {{"Vorlan.cfg", start},
         // LOOK goes to the vase, as the room has an Itemlist; nothing
@@ -182,8 +185,9 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
         {"Urn", ExitsRoom("Urn", {})}},
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
-        "A: TAKE VASE leads to \"A *VASE \", which names no room (VASE is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)",
+        // V, the vase's first letter, is in the title line in capitals.
+        "A: TAKE V leads to \"ASE    @\", which names no room",
+        "A: TAKE V leads to \"ASE    @\", which holds another marker of the title line",
         "Urn: nothing leads here"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
@@ -227,9 +231,7 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         {"P", ExitsRoom("P *        @", {"", "A"}, "READ")},
         {"Q", ExitsRoom("Q *A       @", {"", "", "", "A", "C"}, "READ")},
         {"C", ExitsRoom("C", {"", "", "", "", "", "Q"})}},
-       {"P: TAKE READ leads to \"P *     \", which names no room (READ is not in the title line "
-        "in capitals, so TAKE takes the line's first eight characters)",
-        "P: READ has no page to turn to, nothing follows the \"*\" of the title line; READ "
+       {"P: READ has no page to turn to, nothing follows the \"*\" of the title line; READ "
         "finds nothing to read",
         "P: UNR has no page to turn to, nothing follows the \"@\" of the title line; with no "
         "up exit the run ends there",
@@ -251,8 +253,8 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         "editor refuses it",
         "A: east leads to \"x.vorlan-tmp-1\", a name the program keeps for its own files; the "
         "editor refuses it",
-        // The exit finds the settings file, and the player would walk into it.
-        "A: north leads to Vorlan.cfg, but no exit of Vorlan.cfg leads back",
+        // The exit finds the settings file, and the player would walk into
+        // it; A is walked into by nothing, so that is a way out.
         "Vorlan.cfg: 2 lines, not 12"}},
       {"markers that hide each other, DARK with LIGHT",
        {{"Vorlan.cfg", start},
@@ -263,8 +265,11 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text, wrapped
         "B: the \"@\" marker points to \"C       \", which names no room (B is not a page, so "
         "READ finds nothing to read there)",
+        // K first stands in capitals in DARK; KE, the shortest answer
+        // found first at KEY, stands for KEY too.
+        "A: TAKE K leads to \" LIGHT K\", which names no room",
         "B: TAKE C leads to \" @C\", which names no room",
-        "A: TAKE KEY leads to \"EY*B\", which holds another marker of the title line",
+        "A: TAKE KE leads to \"EY*B\", which holds another marker of the title line",
         "A: the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
         "B: LOOK leads to \"C @C    \", which holds another marker of the title line",
         "B: TAKE C leads to \" @C\", which holds another marker of the title line"}},
@@ -282,17 +287,26 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
   disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
   disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
   disk.files["Lost"] = ExitsRoom("Lost", {});
-  const std::vector<std::string> errors = {"Lost: nothing leads here"};
+  // The rooms the program goes to by itself: those the starter world has
+  // are errors, Hallclos (which it lacks too) a note.
+  const std::vector<std::string> errors = {"DAMN and PRAY lead to \"Hell\", which names no room",
+                                           "GO HOME leads to \"Livingrm\", which names no room",
+                                           "PRAY leads to \"HEAVEN\", which names no room",
+                                           "Lost: nothing leads here"};
   EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
   std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
   std::vector<std::string> want = errors;
-  want.insert(want.end(), {"B: the north exit is blank, so NEXTROOM here ends the run",
-                           "A: north names \"b  \", found only as B"});
+  want.insert(want.end(),
+              {"B: the north exit is blank, so NEXTROOM here ends the run",
+               "A: north names \"b  \", found only as B",
+               "XYZZY leads to \"Hallclos\", which names no room (the starter world has none "
+               "either)"});
   EXPECT_EQ(Texts(strict), want);
-  EXPECT_FALSE(IsNote(strict[0].kind));
-  EXPECT_TRUE(IsNote(strict[1].kind));
-  EXPECT_EQ(strict[1].room, "B");
-  EXPECT_EQ(strict[2].line, 6);
+  EXPECT_FALSE(IsNote(strict[3].kind));
+  EXPECT_TRUE(IsNote(strict[4].kind));
+  EXPECT_EQ(strict[4].room, "B");
+  EXPECT_EQ(strict[5].line, 6);
+  EXPECT_TRUE(IsNote(strict[6].kind));
   EXPECT_NE(CheckReport(strict).find("Notes: exits that find their room only in another "
                                      "spelling:\n  A: north names \"b  \", found only as B\n"),
             std::string::npos);
@@ -313,4 +327,62 @@ TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
   EXPECT_EQ(a, b);
   EXPECT_LT(a.find("Bee: nothing"), a.find("Yew: nothing"));
   EXPECT_LT(a.find("A: north"), a.find("A: south"));
+}
+
+TEST(CheckTest, FindingsStayPutWhereverTheLastRunStopped) {
+  // The starter world saved at Livingrm, at Heaven (where PRAY goes), and
+  // in the kitchen: the same findings, only the saved start differs.
+  std::vector<std::string> first;
+  for (const char* start : {"Livingrm", "Heaven", "kitchen", "HELL"}) {
+    TestWorld t;
+    t.Starter();
+    t.disk.files["Vorlan.cfg"] = std::string("2\r\n") + start + "\r\n";
+    WorldMap map = ReadWorldMap(t.disk);
+    std::vector<std::string> texts = Texts(CheckWorld(map, {.strict = true}));
+    if (first.empty()) {
+      first = texts;
+      ASSERT_FALSE(first.empty());
+    }
+    EXPECT_EQ(texts, first) << start;
+    std::ostringstream out;
+    ReportWriter writer(out, false);
+    writer.SavedStart(map.start);
+    writer.End();
+    EXPECT_NE(out.str().find("Saved start: "), std::string::npos) << start;
+  }
+}
+
+TEST(CheckTest, MissingNamedRoomsAreErrorsWhereTheStarterWorldHasThem) {
+  TestWorld starter;
+  starter.Starter();
+  WorldMap starter_map = ReadWorldMap(starter.disk);
+  // The starter world itself: only Hallclos, a note.
+  std::vector<Finding> own = CheckWorld(starter_map, {.strict = true});
+  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kMissingNamed), std::vector<std::string>{});
+  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kNamedNote),
+            std::vector<std::string>{"XYZZY leads to \"Hallclos\", which names no room (the "
+                                     "starter world has none either)"});
+  EXPECT_TRUE(maptest::TextsOf(CheckWorld(starter_map), FindingKind::kNamedNote).empty());
+  // A world with none of them: each is an error exactly where the starter
+  // world, as the game writes it, has the room.
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
+  disk.files["A"] = ExitsRoom("A", {});
+  std::vector<Finding> found = CheckWorld(ReadWorldMap(disk), {.strict = true});
+  for (const NamedRoom& room : NamedRooms()) {
+    bool in_starter = false;
+    for (std::uint32_t id = 0; id < starter_map.Ids(); ++id)
+      in_starter = in_starter || (starter_map.IsRoom(id) &&
+                                  CompareNameKeys(starter_map.File(id), room.name) == 0);
+    int errors = 0, notes = 0;
+    for (const Finding& f : found) {
+      if (f.text.find("\"" + std::string(room.name) + "\"") == std::string::npos &&
+          f.text.find(room.by) == std::string::npos)
+        continue;
+      errors += f.kind == FindingKind::kMissingNamed;
+      notes += f.kind == FindingKind::kNamedNote;
+    }
+    EXPECT_EQ(errors > 0, in_starter) << room.name;
+    EXPECT_EQ(notes > 0, !in_starter) << room.name;
+  }
 }

@@ -11,6 +11,7 @@
 
 #include "console/cp437.h"
 #include "console/text.h"
+#include "map/threads.h"
 #include "world/names.h"
 
 namespace {
@@ -55,20 +56,8 @@ std::string_view LostKeyPart(std::string_view name) {
   return TrimName(name.substr(0, Text20::kCapacity));  // GetRoom keeps 20 characters
 }
 
-// Compares two keys' parts as their keys: upper-cased.
-int CompareKeyParts(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 int CompareLost(std::string_view a, std::string_view b) {
-  return CompareKeyParts(LostKeyPart(a), LostKeyPart(b));
+  return CompareNameKeys(LostKeyPart(a), LostKeyPart(b));
 }
 
 void AppendMissingId(std::string& out, std::string_view name) {
@@ -93,7 +82,7 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
       label = link.via.empty() ? "LOOK" : "LOOK " + std::string(link.via);
       break;
     case LinkKind::kTake:
-      label = "TAKE " + std::string(link.via);
+      label = TakeWords(link.via);
       break;
     case LinkKind::kMarker:
       label = std::string(1, link.marker);
@@ -102,25 +91,18 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
   AppendInside(out, label);
 }
 
-// Names that open no room, in the order they are first met.
+// Names that open no room, in the order they are first met: 16 bytes
+// each, a world may have millions.
 struct Lost {
   const char* name;
-  std::uint64_t prefix;  // the key's first 8 bytes, for a quick sort
   std::uint32_t seen;
   std::uint8_t size;      // a room name is at most 80 characters
   std::uint8_t key_size;  // of its key's part
   std::string_view view() const { return {name, size}; }
   std::string_view key() const { return {name, key_size}; }
   static Lost Of(std::string_view name, std::size_t seen) {
-    std::string_view key = LostKeyPart(name);
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-      auto c = static_cast<unsigned char>(i < key.size() ? key[i] : 0);
-      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-      prefix = prefix << 8 | c;
-    }
-    return {name.data(), prefix, static_cast<std::uint32_t>(seen),
-            static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(key.size())};
+    return {name.data(), static_cast<std::uint32_t>(seen), static_cast<std::uint8_t>(name.size()),
+            static_cast<std::uint8_t>(LostKeyPart(name).size())};
   }
 };
 
@@ -140,7 +122,7 @@ class DotWriter {
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
       map_.LinksOf(id, links);
-      for (const Link& link : links) lost_count += link.target.empty();
+      for (const Link& link : links) lost_count += link.target.empty() && !link.quiet;
     }
     std::vector<Lost> lost;
     lost.reserve(lost_count);
@@ -165,10 +147,10 @@ class DotWriter {
       map_.LinksOf(id, links);
       std::size_t room_first = lost.size();
       for (const Link& link : links) {
-        if (!link.target.empty()) continue;
+        if (!link.target.empty() || link.quiet) continue;
         bool known = false;
         for (std::size_t i = room_first; i < lost.size() && !known; ++i)
-          known = CompareKeyParts(lost[i].key(), LostKeyPart(link.name)) == 0;
+          known = CompareNameKeys(lost[i].key(), LostKeyPart(link.name)) == 0;
         if (!known) lost.push_back(Lost::Of(link.name, lost.size()));
       }
     }
@@ -177,13 +159,12 @@ class DotWriter {
     if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
     // By key, the name first met first; then each key once.
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      int c = CompareKeyParts(a.key(), b.key());
+      int c = CompareNameKeys(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
     });
     lost.erase(std::unique(lost.begin(), lost.end(),
                            [](const Lost& a, const Lost& b) {
-                             return a.prefix == b.prefix && CompareKeyParts(a.key(), b.key()) == 0;
+                             return CompareNameKeys(a.key(), b.key()) == 0;
                            }),
                lost.end());
 
@@ -232,6 +213,7 @@ class DotWriter {
       map_.LinksOf(id, links);
       edges.clear();
       edge_of.clear();
+      std::erase_if(links, [](const Link& l) { return l.quiet && l.target.empty(); });
       for (const Link& link : links) {
         const char* style = link.kind == LinkKind::kExit     ? nullptr
                             : link.kind == LinkKind::kMarker ? "dotted"
@@ -276,7 +258,7 @@ class DotWriter {
   void InSlices(F make) {
     constexpr std::uint32_t kSlice = 2048;
     const std::uint32_t count = map_.Ids();
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    unsigned threads = MapThreads(8);
     if (count < 4 * kSlice) {
       make(0, count, buf_);
       return;
@@ -301,11 +283,7 @@ class DotWriter {
           next = static_cast<std::uint32_t>(slices.size());
         }
       };
-      {
-        std::vector<std::jthread> pool;
-        for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run);
-        run();
-      }
+      OnThreads(threads, [&](unsigned) { run(); });
       if (failure) std::rethrow_exception(failure);
       for (std::string& slice : slices) {
         out_.write(slice.data(), static_cast<std::streamsize>(slice.size()));
@@ -328,6 +306,11 @@ class DotWriter {
 }  // namespace
 
 void WriteDot(const WorldMap& map, std::ostream& out) {
+  if (map.RoomCount() <= kCompassRooms) return WriteCompassDot(LayOut(map), out);
+  WriteUnplacedDot(map, out);
+}
+
+void WriteUnplacedDot(const WorldMap& map, std::ostream& out) {
   DotWriter(map, out).Write();
 }
 

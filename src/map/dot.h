@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "map/layout.h"
 #include "map/world_map.h"
 
 // A DOT digraph, UTF-8: a box per room (file name and first description
@@ -11,5 +12,16 @@
 // READ, UNR and LOOK, dotted ones for markers no command follows, and the
 // names that open no room drawn apart in red.
 std::string MapDot(const WorldMap& map);
-// The same, written as it is made.
+// The same, written as it is made: on the compass grid up to kCompassRooms
+// rooms, else WriteUnplacedDot.
 void WriteDot(const WorldMap& map, std::ostream& out);
+// Without positions, for Graphviz to lay out.
+void WriteUnplacedDot(const WorldMap& map, std::ostream& out);
+
+// Maps of up to this many rooms are drawn on the compass grid; larger ones
+// are left to Graphviz's own layout (none draws them in useful time).
+constexpr std::size_t kCompassRooms = 100000;
+
+// The compass picture: each box at its cell (pos, pinned), with the file
+// name and the title line; one edge for each two-way exit.
+void WriteCompassDot(const MapLayout& layout, std::ostream& out);

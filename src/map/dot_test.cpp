@@ -59,9 +59,12 @@ Graph Parse(const std::string& dot) {
     text.remove_suffix(2);
     if (TakeWord(text, " -> ")) {
       auto to = TakeQuoted(text);
-      if (!to || !TakeWord(text, " [label=")) continue;
-      auto label = TakeQuoted(text);
+      if (!to || !TakeWord(text, " [")) continue;
+      // A straight two-way exit has no label.
+      std::optional<std::string> label = "";
+      if (TakeWord(text, "label=")) label = TakeQuoted(text);
       if (!label) continue;
+      TakeWord(text, ", ");
       auto key = std::make_tuple(*from, *to, *label);
       g.edges.insert(key);
       g.edge_attrs[key] = std::string(text);
@@ -75,64 +78,75 @@ Graph Parse(const std::string& dot) {
 // dot's verdict on the text; skips the test where Graphviz is missing.
 #define EXPECT_DOT_READS(text)                                                             \
   do {                                                                                     \
-    TempFolder out("svg");                                                                 \
-    Rendered r = RenderDot(text, "svg", (out.path / "map.svg").string());                  \
+    std::string svg;                                                                       \
+    Rendered r = RenderDot(text, "svg", svg);                                              \
     if (r.result == RenderResult::kNoProgram) GTEST_SKIP() << "Graphviz is not installed"; \
     EXPECT_EQ(r.result, RenderResult::kDone) << r.why;                                     \
-    EXPECT_NE(maptest::Slurp(out.path / "map.svg").find("<svg"), std::string::npos);       \
+    EXPECT_NE(svg.find("<svg"), std::string::npos);                                        \
   } while (0)
 
 }  // namespace
+
+// A node's attributes without its pos, and its pos.
+std::pair<std::string, std::string> WithoutPos(const std::string& attrs) {
+  std::size_t at = attrs.find(", pos=\"");
+  if (at == std::string::npos) return {attrs, ""};
+  std::size_t end = attrs.find('"', at + 7);
+  return {attrs.substr(0, at) + attrs.substr(end + 1), attrs.substr(at + 7, end - at - 7)};
+}
 
 TEST(DotTest, StarterWorldNodesAndEdges) {
   TestWorld t;
   t.Starter();
   std::string dot = MapDot(ReadWorldMap(t.disk));
   ASSERT_EQ(dot.rfind("digraph world {\n", 0), 0u);
+  // Laid out here, pinned for whichever program draws it.
+  EXPECT_NE(dot.find("layout=neato, inputscale=72"), std::string::npos);
   Graph g = Parse(dot);
   std::set<std::string> ids;
   for (auto& [id, attrs] : g.nodes) ids.insert(id);
-  // TAKE builds its room from the title line: "Computer" and "Jesus" are
-  // not in theirs in capitals, so TAKE takes the line's first eight
-  // characters; Kitchen's food leads back into the kitchen. LOOK, with no
-  // "*" in the title line, takes the same eight characters.
   EXPECT_EQ(ids, (std::set<std::string>{"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm",
                                         "missing/ FIRST R", "missing/ HEAVEN", "missing/BIBLE",
                                         "missing/BOTLAND", "missing/DESK", "missing/FRONHALL",
-                                        "missing/PATIO", "missing/UPLAND"}));
+                                        "missing/HALLCLOS", "missing/PATIO", "missing/UPLAND"}));
   using E = std::tuple<std::string, std::string, std::string>;
+  // One edge for each pair of exits; a straight two-way exit has no label.
+  // LOOK, with no "*" in the title line, takes the first eight
+  // characters; no TAKE answer of the starter world is meant to lead on.
   EXPECT_EQ(g.edges, (std::set<E>{
-                         {"Livingrm", "DiningRm", "N"},
+                         {"DiningRm", "Livingrm", ""},
+                         {"DiningRm", "Kitchen", ""},
                          {"Livingrm", "missing/FRONHALL", "S"},
-                         {"Livingrm", "Kitchen", "E"},
                          {"Livingrm", "missing/DESK", "W"},
                          {"Livingrm", "missing/BOTLAND", "U"},
                          {"Heaven", "Livingrm", "D"},
                          {"DiningRm", "missing/PATIO", "N"},
-                         {"DiningRm", "Livingrm", "S"},
-                         {"DiningRm", "Kitchen", "E"},
                          {"DiningRm", "missing/BIBLE", "*"},
-                         {"Kitchen", "Livingrm", "S"},
+                         {"Kitchen", "Livingrm", "S/E"},
                          {"Kitchen", "missing/UPLAND", "E"},
-                         {"Kitchen", "DiningRm", "W"},
-                         {"Livingrm", "missing/ FIRST R", "LOOK\\nTAKE COMPUTER"},
-                         {"Heaven", "missing/ HEAVEN", "LOOK\\nTAKE JESUS"},
-                         {"Kitchen", "Kitchen", "LOOK\\nTAKE FOOD"},
+                         {"Livingrm", "missing/ FIRST R", "LOOK"},
+                         {"Heaven", "missing/ HEAVEN", "LOOK"},
                      }));
-  EXPECT_EQ(g.nodes.at("Livingrm"),
-            "\"Livingrm\\nYou are in a large Room with short brown carpeting\\n(start, GO "
-            "HOME)\", peripheries=2");
-  EXPECT_EQ(g.nodes.at("Hell"),
-            "\"Hell\\nYou are standing in the lake of fire in the presence\\n(DAMN, PRAY)\"");
-  EXPECT_EQ(g.nodes.at("missing/PATIO"), "\"Patio\", color=red, fontcolor=red");
+  EXPECT_EQ(WithoutPos(g.nodes.at("Livingrm")).first,
+            "\"Livingrm\\nFirst Room for Example\\n(start, GO HOME)\", peripheries=2");
+  EXPECT_EQ(WithoutPos(g.nodes.at("Hell")).first, "\"Hell\\nHell {BAD}\\n(DAMN, PRAY)\"");
+  EXPECT_EQ(WithoutPos(g.nodes.at("missing/PATIO")).first,
+            "\"Patio\\n(no such room)\", color=red, fontcolor=red");
+  EXPECT_EQ(WithoutPos(g.nodes.at("missing/HALLCLOS")).first,
+            "\"Hallclos\\n(no such room)\\n(XYZZY)\", color=red, fontcolor=red");
+  EXPECT_EQ(g.edge_attrs.at(E{"DiningRm", "Livingrm", ""}), "dir=both");
+  EXPECT_NE(g.edge_attrs.at(E{"Kitchen", "Livingrm", "S/E"}).find("dir=both, color=darkorange"),
+            std::string::npos);
   EXPECT_NE(g.edge_attrs.at(E{"DiningRm", "missing/BIBLE", "*"}).find("style=dotted"),
             std::string::npos);
   EXPECT_NE(g.edge_attrs.at(E{"Kitchen", "missing/UPLAND", "E"}).find("color=red"),
             std::string::npos);
-  // The missing rooms stand apart, in a cluster of their own.
-  auto cluster = dot.find("subgraph cluster_missing {");
-  ASSERT_NE(cluster, std::string::npos);
-  EXPECT_LT(cluster, dot.find("\"missing/PATIO\" [label"));
+  // DiningRm is drawn north of Livingrm: above it, pos counting upwards.
+  auto y = [&](const std::string& id) {
+    std::string pos = WithoutPos(g.nodes.at(id)).second;
+    return std::stoi(pos.substr(pos.find(',') + 1));
+  };
+  EXPECT_GT(y("DiningRm"), y("Livingrm"));
   EXPECT_DOT_READS(dot);
 }
 
@@ -147,19 +161,19 @@ TEST(DotTest, PagesUnreachedRoomsAndALostStart) {
   Graph g = Parse(dot);
   using E = std::tuple<std::string, std::string, std::string>;
   // The commands that lead the same way share an edge: LOOK answered READ
-  // or UNR turns the page too, and the Itemlist "READ" makes TAKE read it;
-  // TAKE BREAD takes the first eight characters of a title line without it.
+  // or UNR turns the page too, and the Itemlist "READ" makes TAKE read it.
   EXPECT_EQ(g.edges, (std::set<E>{{"Hall", "Book", "N"},
                                   {"Book", "Page2", "READ\\nLOOK READ\\nTAKE READ"},
                                   {"Book", "Hall", "UNR\\nLOOK UNR"},
                                   {"Page2", "Hall", "READ\\nLOOK READ"},
-                                  {"Page2", "missing/PAGE2 *H", "UNR\\nLOOK UNR\\nTAKE BREAD"}}));
+                                  {"Page2", "missing/PAGE2 *H", "UNR\\nLOOK UNR"}}));
   EXPECT_NE(
       g.edge_attrs.at(E{"Book", "Page2", "READ\\nLOOK READ\\nTAKE READ"}).find("style=dashed"),
       std::string::npos);
   EXPECT_EQ(g.edge_attrs.at(E{"Hall", "Book", "N"}), "");
   EXPECT_NE(g.nodes.at("Hall").find("style=filled, fillcolor=lightgrey"), std::string::npos);
-  EXPECT_EQ(g.nodes.at("missing/ATTIC"), "\"Attic\\n(start)\", color=red, fontcolor=red");
+  EXPECT_EQ(WithoutPos(g.nodes.at("missing/ATTIC")).first,
+            "\"Attic\\n(no such room)\\n(start)\", peripheries=2, color=red, fontcolor=red");
   EXPECT_DOT_READS(dot);
 }
 
@@ -167,13 +181,13 @@ TEST(DotTest, RoomTextsCannotBreakTheGraph) {
   ReadOnlyDisk disk;
   disk.files["Vorlan.cfg"] = "1\r\nA\"b\r\n";
   // Quotes, backslashes that would be DOT escapes, code page 437 letters
-  // and control bytes, in names and in the description.
-  disk.files["A\"b"] = maptest::RoomText({"Title", "say \"hi\\n\" \\ caf\x82 \x01\x7f;}", "", "",
-                                          "", "x\\\"y", "", "", "", "", "A\"b"});
+  // and control bytes, in names and in the title line.
+  disk.files["A\"b"] = maptest::RoomText(
+      {"say \"hi\\n\" \\ caf\x82 \x01\x7f;}", "", "", "", "", "x\\\"y", "", "", "", "", "A\"b"});
   std::string dot = MapDot(ReadWorldMap(disk));
   Graph g = Parse(dot);
   EXPECT_EQ(
-      g.nodes.at("A\\\"b"),
+      WithoutPos(g.nodes.at("A\\\"b")).first,
       "\"A\\\"b\\nsay \\\"hi\\\\n\\\" \\\\ caf\xC3\xA9 \xE2\x98\xBA\xE2\x8C\x82;}\\n(start)\", "
       "peripheries=2");
   EXPECT_TRUE(g.edges.count({"A\\\"b", "A\\\"b", "D"}));
@@ -182,8 +196,7 @@ TEST(DotTest, RoomTextsCannotBreakTheGraph) {
 }
 
 TEST(DotTest, RenderingReportsAMissingOrFailingProgram) {
-  TempFolder out("svg");
-  std::string file = (out.path / "map.svg").string();
+  std::string file;
   EXPECT_EQ(RenderDot("digraph{}", "svg", file, "/nonexistent/dot").result,
             RenderResult::kNoProgram);
   EXPECT_EQ(RenderDot("digraph{}", "svg", file, "vorlan-no-such-program").result,
@@ -195,7 +208,7 @@ TEST(DotTest, RenderingReportsAMissingOrFailingProgram) {
   EXPECT_NE(failed.why.find("exit code 1"), std::string::npos) << failed.why;
   Rendered closed = RenderDot(std::string(1 << 20, ' '), "svg", file, "true");
   EXPECT_EQ(closed.result, RenderResult::kFailed);
-  EXPECT_FALSE(maptest::fs::exists(file));
+  EXPECT_TRUE(file.empty());
   // A text dot cannot read.
   Rendered bad = RenderDot("digraph { -> }", "svg", file);
   if (bad.result == RenderResult::kNoProgram) GTEST_SKIP() << "Graphviz is not installed";

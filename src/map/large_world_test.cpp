@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "map/check.h"
@@ -69,6 +70,9 @@ void Mixed(ReadOnlyDisk& disk) {
 TEST(LargeWorldTest, FindingsComeInTheMapsOrder) {
   ReadOnlyDisk disk;
   Ring(disk);
+  // The rooms the program goes to by itself, not to be missed.
+  for (const char* room : {"Livingrm", "Hell", "Heaven", "Hallclos"})
+    disk.files[room] = ExitsRoom(room, {});
   std::string want = "Exits to missing rooms:\n";
   for (int i = 0; i < kRooms; ++i)
     want += "  " + Name(i) + ": east leads to \"gone" + Name(i) + "\", which names no room\n";
@@ -85,7 +89,9 @@ TEST(LargeWorldTest, FindingsComeInTheMapsOrder) {
 TEST(LargeWorldTest, EdgesComeInTheMapsOrder) {
   ReadOnlyDisk disk;
   Ring(disk);
-  std::string dot = MapDot(ReadWorldMap(disk));
+  std::ostringstream out;
+  WriteUnplacedDot(ReadWorldMap(disk), out);
+  std::string dot = out.str();
   std::size_t at = 0;
   for (int i = 0; i < kRooms; ++i) {
     for (const std::string& edge :

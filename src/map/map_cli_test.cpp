@@ -8,6 +8,7 @@
 
 #include "console/posix_disk.h"
 #include "map/map_test_helpers.h"
+#include "map/render.h"
 #include "support/test.h"
 #include "vorlan_version.h"
 
@@ -52,7 +53,7 @@ Outcome RunMapProgram(const path& dir, std::vector<std::string> args) {
 TEST(MapCliTest, HelpAndUsageErrors) {
   Outcome help = Map({"--help"});
   EXPECT_EQ(help.code, kMapClean);
-  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check [--strict] [--format=json] | --svg FILE] "
+  EXPECT_EQ(help.out.rfind("Usage: vorlan-map [--check [--strict] | --svg FILE] [--format=FORMAT] "
                            "[DIR]\n",
                            0),
             0u);
@@ -80,9 +81,12 @@ TEST(MapCliTest, HelpAndUsageErrors) {
       {{"--svg=", dir}, "--svg needs the name of the file to write"},
       {{"--check", "--svg", "/tmp/x.svg", dir}, "cannot be used together"},
       {{"--strict", dir}, "--strict goes with --check"},
-      {{"--format=json", dir}, "--format=json goes with --check"},
-      {{"--check", "--format=xml", dir}, "--format takes json or text"},
-      {{"--check", "--format", "json", dir}, "--format takes json or text"},
+      {{"--check", "--format=png", dir}, "--format=png is a picture's format"},
+      {{"--format=json", "--svg", "/tmp/m.svg", dir}, "cannot be used together"},
+      {{"--check", "--format=xml", dir}, "--format takes json, text, svg, png or pdf"},
+      {{"--check", "--format", "json", dir}, "--format takes json, text, svg, png or pdf"},
+      {{"--svg", "/tmp/map.xyz", dir}, "cannot tell which picture to write from the name"},
+      {{"-o", "/tmp/map", dir}, "end it in .svg, .png or .pdf"},
   };
   for (const Case& c : cases) {
     Outcome o = Map(c.args);
@@ -113,9 +117,12 @@ TEST(MapCliTest, CheckExitCodes) {
   clean.Write("Vorlan.cfg", "1\r\nA\r\n");
   clean.Write("A", ExitsRoom("A", {"B"}));
   clean.Write("B", ExitsRoom("B", {"", "a"}));
+  // The rooms GO HOME, DAMN and PRAY go to; a world may do without Hallclos.
+  for (const char* room : {"Livingrm", "Hell", "Heaven"}) clean.Write(room, ExitsRoom(room, {}));
   Outcome ok = Map({"--check", clean.path.string()});
   EXPECT_EQ(ok.code, kMapClean) << ok.out;
-  EXPECT_EQ(ok.out, "No findings.\n");
+  // Where the next run starts is said, but is no finding.
+  EXPECT_EQ(ok.out, "Saved start: A\nNo findings.\n");
   EXPECT_EQ(ok.err, "");
 
   TempFolder starter("starter");
@@ -124,7 +131,7 @@ TEST(MapCliTest, CheckExitCodes) {
   EXPECT_EQ(found.code, kMapFindings);
   EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
             std::string::npos);
-  EXPECT_NE(found.out.find("\n11 findings.\n"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\n9 findings.\n"), std::string::npos) << found.out;
 }
 
 TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
@@ -145,7 +152,8 @@ TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
   // An SVG asked for inside the world folder is refused, not written there.
   Outcome inside = Map({"--svg", (world.path / "map.svg").string(), dir});
   EXPECT_EQ(inside.code, kMapUsage);
-  EXPECT_NE(inside.err.find("would be written into the world folder"), std::string::npos);
+  EXPECT_NE(inside.err.find("it would be written into the world folder"), std::string::npos)
+      << inside.err;
   EXPECT_EQ(maptest::Snapshot(world), before);
 }
 
@@ -163,7 +171,8 @@ TEST(MapCliTest, SvgThroughDot) {
 
   Outcome failed = Map({"--svg=" + file, dir}, "false");
   EXPECT_EQ(failed.code, kMapNotWritten);
-  EXPECT_NE(failed.err.find(file + " was not written: false failed with exit code 1"),
+  EXPECT_NE(failed.err.find(file + " was not written: Graphviz's false could not draw the map (it "
+                                   "ended with exit code 1)"),
             std::string::npos)
       << failed.err;
 
@@ -189,4 +198,94 @@ TEST(MapCliTest, TheBuiltProgramMapsTheCurrentFolder) {
   EXPECT_EQ(dot.out, Map({world.path.string()}).out);
   EXPECT_EQ(RunMapProgram(world.path, {"--nope"}).code, kMapUsage);
   EXPECT_EQ(maptest::Snapshot(world), before);
+}
+
+// The picture's format follows the file's name, or --format; what Graphviz
+// or the disk refuses is said in our words with the file's name.
+TEST(MapCliTest, PicturesInTheFormatTheirNameSays) {
+  TempFolder world("w");
+  TempFolder elsewhere("out");
+  WriteStarter(world);
+  const std::string dir = world.path.string();
+  std::string probe;
+  if (RenderDot("digraph{}", "svg", probe).result == RenderResult::kNoProgram)
+    GTEST_SKIP() << "Graphviz is not installed";
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    std::string starts;
+  } cases[] = {
+      {{"--svg"}, "map.svg", "<?xml"},
+      {{"--svg"}, "MAP.PNG", "\x89PNG"},
+      {{"-o"}, "map.pdf", "%PDF"},
+      {{"--format=png", "--svg"}, "map.svg", "\x89PNG"},
+      {{"--format=pdf", "--output"}, "map", "%PDF"},
+  };
+  for (const Case& c : cases) {
+    std::string file = (elsewhere.path / c.file).string();
+    std::vector<std::string> args = c.args;
+    args.push_back(file);
+    args.push_back(dir);
+    Outcome o = Map(args);
+    EXPECT_EQ(o.code, kMapClean) << c.file << ": " << o.err;
+    EXPECT_EQ(maptest::Slurp(file).rfind(c.starts, 0), 0u) << c.file;
+    std::filesystem::remove(file);
+  }
+  // Without a file, the picture goes to standard output.
+  Outcome out = Map({"--format=png", dir});
+  EXPECT_EQ(out.code, kMapClean) << out.err;
+  EXPECT_EQ(out.out.rfind("\x89PNG", 0), 0u);
+
+  // An unknown extension is refused before anything is made.
+  Outcome xyz = Map({"--svg", (elsewhere.path / "map.xyz").string(), dir});
+  EXPECT_EQ(xyz.code, kMapUsage);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path / "map.xyz"));
+
+  // A full disk, in our words.
+  Outcome full = Map({"--svg", "/dev/full", "--format=svg", dir});
+  EXPECT_EQ(full.code, kMapNotWritten);
+  EXPECT_EQ(full.err, "vorlan-map: /dev/full was not written: No space left on device\n");
+  // Graphviz failing: our words, not dot's.
+  Outcome failed = Map({"--svg", (elsewhere.path / "f.svg").string(), dir}, "false");
+  EXPECT_EQ(failed.code, kMapNotWritten);
+  EXPECT_EQ(failed.err.find("gvwrite"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path / "f.svg"));
+}
+
+// Whatever kind of link FILE is, the world's rooms stay as they were and no
+// file appears in the world.
+TEST(MapCliTest, TheMapIsNeverWrittenThroughALink) {
+  TempFolder world("w");
+  TempFolder elsewhere("out");
+  WriteStarter(world);
+  const std::string dir = world.path.string();
+  namespace fs = std::filesystem;
+  const path out = elsewhere.path;
+  fs::create_symlink(world.path / "Kitchen", out / "sym.svg");
+  fs::create_symlink(world.path / "New.svg", out / "dangling.svg");
+  fs::create_hard_link(world.path / "Hell", out / "hard.svg");
+  fs::create_directory_symlink(world.path, out / "worldlink");
+  fs::create_directory(out / "folder.svg");
+  auto before = maptest::Snapshot(world);
+  struct Case {
+    path file;
+    const char* says;
+  } cases[] = {
+      {out / "sym.svg", "it is a link"},
+      {out / "dangling.svg", "it is a link"},
+      {out / "hard.svg", "the file has other names (hard links)"},
+      {out / "worldlink" / "m.svg", "it would be written into the world folder"},
+      {world.path / "." / "m.svg", "it would be written into the world folder"},
+      {out / "folder.svg", "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Map({"--svg", c.file.string(), dir});
+    EXPECT_EQ(o.code, kMapUsage) << c.file;
+    EXPECT_NE(o.err.find(c.file.string() + " was not written: " + c.says), std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_EQ(maptest::Snapshot(world), before);
+  EXPECT_FALSE(fs::exists(world.path / "New.svg"));
+  EXPECT_TRUE(fs::is_symlink(out / "sym.svg"));
 }

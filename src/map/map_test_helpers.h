@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,50 @@ inline std::vector<std::string> TextsOf(const std::vector<Finding>& findings, Fi
   for (auto& f : findings)
     if (f.kind == kind) out.push_back(f.text);
   return out;
+}
+
+// One room as the map's id interface gives it, gathered for a test.
+struct RoomView {
+  std::string file;
+  std::array<std::string_view, 12> lines;
+  bool page = false, room_file = false, reached = false;
+  int line_count = 0;
+  std::vector<std::pair<int, std::size_t>> long_lines;
+  std::vector<Link> links;
+  std::vector<std::string> named_by;
+};
+
+inline RoomView ViewOf(const WorldMap& map, std::uint32_t id) {
+  RoomView v;
+  v.file = map.File(id);
+  for (int n = 1; n <= 12; ++n) v.lines[n - 1] = map.Line(id, n);
+  v.page = map.Page(id);
+  v.room_file = map.RoomFile(id);
+  v.reached = map.Reached(id);
+  v.line_count = map.LineCount(id);
+  v.long_lines = map.LongLines(id);
+  map.LinksOf(id, v.links);
+  v.named_by = map.NamedBy(id);
+  return v;
+}
+
+inline bool Has(const WorldMap& map, std::string_view file) {
+  std::uint32_t id = map.IdOf(file);
+  return id != kNoRoom && map.IsRoom(id);
+}
+
+// Throws for a file that is no room of the map.
+inline RoomView At(const WorldMap& map, std::string_view file) {
+  if (!Has(map, file)) throw std::out_of_range("no room " + std::string(file));
+  return ViewOf(map, map.IdOf(file));
+}
+
+// Every room, by file name in byte order.
+inline std::vector<std::pair<std::string, RoomView>> All(const WorldMap& map) {
+  std::vector<std::pair<std::string, RoomView>> all;
+  for (std::uint32_t id = 0; id < map.Ids(); ++id)
+    if (map.IsRoom(id)) all.emplace_back(std::string(map.File(id)), ViewOf(map, id));
+  return all;
 }
 
 using ::Slurp;

@@ -1,13 +1,16 @@
 #include "map/render.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -53,15 +56,22 @@ Rendered Failed(std::string why) {
 
 }  // namespace
 
-Rendered RenderDot(std::string_view dot, const std::string& format, const std::string& file,
+Rendered RenderDot(std::string_view dot, const std::string& format, std::string& picture,
                    const std::string& program) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
-  Fd read_end(fds[0]), write_end(fds[1]);
+  picture.clear();
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
+  Fd in_read(in[0]), in_write(in[1]);
+  if (::pipe2(out, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
+  Fd out_read(out[0]), out_write(out[1]);
+  if (::pipe2(err, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
+  Fd err_read(err[0]), err_write(err[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, in_read.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out_write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
@@ -71,29 +81,68 @@ Rendered RenderDot(std::string_view dot, const std::string& format, const std::s
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
   std::string type = "-T" + format;
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), type.data(),
-                             const_cast<char*>("-o"), const_cast<char*>(file.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), type.data(), nullptr};
   pid_t pid = 0;
   int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (spawned == ENOENT) return {RenderResult::kNoProgram, {}};
   if (spawned != 0) return Failed(program + " could not be started: " + std::strerror(spawned));
-  read_end.Close();
+  in_read.Close();
+  out_write.Close();
+  err_write.Close();
 
+  // The DOT text in, the picture and dot's messages out, all at once: dot
+  // may write before it has read all.
   int write_error = 0;
+  std::string messages;
   {
     IgnoreSigpipe guard;
-    while (!dot.empty()) {
-      ssize_t n = ::write(write_end.get(), dot.data(), dot.size());
-      if (n < 0) {
+    ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
+    char buf[1 << 16];
+    while (out_read.get() >= 0 || err_read.get() >= 0) {
+      pollfd fds[3];
+      nfds_t n = 0;
+      int in_at = -1, out_at = -1, err_at = -1;
+      if (in_write.get() >= 0) {
+        in_at = static_cast<int>(n);
+        fds[n++] = {in_write.get(), POLLOUT, 0};
+      }
+      if (out_read.get() >= 0) {
+        out_at = static_cast<int>(n);
+        fds[n++] = {out_read.get(), POLLIN, 0};
+      }
+      if (err_read.get() >= 0) {
+        err_at = static_cast<int>(n);
+        fds[n++] = {err_read.get(), POLLIN, 0};
+      }
+      if (::poll(fds, n, -1) < 0) {
         if (errno == EINTR) continue;
         write_error = errno;
         break;
       }
-      dot.remove_prefix(static_cast<std::size_t>(n));
+      if (in_at >= 0 && fds[in_at].revents) {
+        ssize_t w = ::write(in_write.get(), dot.data(), dot.size());
+        if (w < 0 && errno != EAGAIN && errno != EINTR) {
+          write_error = errno;
+          in_write.Close();
+        } else if (w > 0) {
+          dot.remove_prefix(static_cast<std::size_t>(w));
+        }
+        if (dot.empty()) in_write.Close();
+      }
+      auto drain = [&](int at, Fd& fd, std::string& into) {
+        if (at < 0 || !fds[at].revents) return;
+        ssize_t r = ::read(fd.get(), buf, sizeof buf);
+        if (r > 0)
+          into.append(buf, static_cast<std::size_t>(r));
+        else if (r == 0 || (errno != EINTR && errno != EAGAIN))
+          fd.Close();
+      };
+      drain(out_at, out_read, picture);
+      drain(err_at, err_read, messages);
     }
-    write_end.Close();
+    in_write.Close();
   }
 
   int status = 0;
@@ -101,11 +150,91 @@ Rendered RenderDot(std::string_view dot, const std::string& format, const std::s
     if (errno != EINTR)
       return Failed(std::string("waiting for ") + program + ": " + std::strerror(errno));
   }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !write_error && !dot.empty())
+    return Failed(program + " stopped reading the map before its end");
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !write_error)
     return {RenderResult::kDone, {}};
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-    return Failed(program + " failed with exit code " + std::to_string(WEXITSTATUS(status)));
+    return Failed("Graphviz's " + program + " could not draw the map (it ended with exit code " +
+                  std::to_string(WEXITSTATUS(status)) + ")");
   if (WIFSIGNALED(status))
-    return Failed(program + " was killed by signal " + std::to_string(WTERMSIG(status)));
+    return Failed("Graphviz's " + program + " was killed by signal " +
+                  std::to_string(WTERMSIG(status)));
   return Failed(std::string("writing to ") + program + ": " + std::strerror(write_error));
+}
+
+MapFile::MapFile(const std::string& file, const std::string& world_dir) {
+  if (file == "-") {
+    fd_ = STDOUT_FILENO;
+    return;
+  }
+  namespace fs = std::filesystem;
+  fs::path path(file);
+  base_ = path.filename().string();
+  if (base_.empty() || base_ == "." || base_ == "..") {
+    refused_ = "it names a folder, not a file";
+    return;
+  }
+  fs::path dir = path.parent_path();
+  // The folder the file would really be in, links followed, against the
+  // world's.
+  dir_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) {
+    refused_ = std::string("its folder cannot be opened: ") + std::strerror(errno);
+    return;
+  }
+  struct stat d {
+  }, w{};
+  if (::fstat(dir_fd_, &d) == 0 && ::stat(world_dir.c_str(), &w) == 0 && d.st_dev == w.st_dev &&
+      d.st_ino == w.st_ino) {
+    refused_ = "it would be written into the world folder " + world_dir;
+    return;
+  }
+  auto check = [&](const struct stat& s) {
+    if (S_ISLNK(s.st_mode))
+      refused_ = "it is a link, and vorlan-map writes through no link";
+    else if (S_ISDIR(s.st_mode))
+      refused_ = "it is a folder";
+    else if (S_ISREG(s.st_mode) && s.st_nlink > 1)
+      refused_ = "the file has other names (hard links), and vorlan-map writes through no link";
+    return refused_.empty();
+  };
+  struct stat s {};
+  if (::fstatat(dir_fd_, base_.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && !check(s)) return;
+  // No link is followed, even one planted since.
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  fd_ = ::openat(dir_fd_, base_.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  created_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::openat(dir_fd_, base_.c_str(), kFlags | O_NONBLOCK);
+  if (fd_ < 0) {
+    refused_ = errno == ELOOP ? "it is a link, and vorlan-map writes through no link"
+                              : std::string("it cannot be opened: ") + std::strerror(errno);
+    return;
+  }
+  if (::fstat(fd_, &s) != 0 || !check(s)) return;
+  regular_ = S_ISREG(s.st_mode);
+  // Written in blocking writes, whatever the file is.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+MapFile::~MapFile() {
+  if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+  if (created_ && !written_ && dir_fd_ >= 0) ::unlinkat(dir_fd_, base_.c_str(), 0);
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+int MapFile::Write(std::string_view content) {
+  if (fd_ < 0 || !refused_.empty()) return EBADF;
+  if (regular_ && ::ftruncate(fd_, 0) != 0) return errno;
+  while (!content.empty()) {
+    ssize_t n = ::write(fd_, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (regular_ && ::fsync(fd_) != 0) return errno;
+  written_ = true;
+  return 0;
 }

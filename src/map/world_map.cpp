@@ -1,241 +1,22 @@
 #include "map/world_map.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <stdexcept>
-#include <thread>
+#include <type_traits>
 
-#include "console/run_end.h"
-#include "console/text.h"
-#include "world/markers.h"
-#include "world/named_rooms.h"
+#include "map/map_record.h"
 #include "world/names.h"
-#include "world/own_files.h"
-#include "world/text_file.h"
 
-namespace {
-
-// Entry flags.
-constexpr std::uint8_t kLoaded = 1;    // opened and read
-constexpr std::uint8_t kInMap = 2;     // a room of the map
-constexpr std::uint8_t kRoomFile = 4;  // not one of the program's own files
-constexpr std::uint8_t kReached = 8;   // a command leads here
-
-// Record header bits.
-constexpr unsigned char kPage = 1;
-constexpr unsigned char kStarWord = 2;  // the "*" word is kept: some link names it
-constexpr unsigned char kAtWord = 4;
-constexpr unsigned char kTakeTurns = 8;  // TAKE turns the page the Itemlist begins with
-
-// The record lines a room keeps, 0-based: the title, the first line of the
-// description, the exits. Of the Itemlist its upper-cased form is kept, for
-// the objects.
-constexpr int kKept[] = {0, 1, 5, 6, 7, 8, 9, 10};
-constexpr std::size_t kMarkerWordSize = 8;
-
-// A letter or digit of an object's name; bytes from 128 on are the code
-// page's letters.
-bool InWord(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
-}
-
-unsigned char Upper(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
-std::uint64_t HashKey(std::string_view key) {
-  std::uint64_t h = 1469598103934665603u;
-  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return h ^ (h >> 29);
-}
-
-// The key of a name as the game's lookup matches it (NameKey), hashed
-// without making it.
-std::uint64_t HashNameKey(std::string_view name) {
-  name = TrimName(name);
-  std::uint64_t h = 1469598103934665603u;
-  for (char c : name) h = (h ^ Upper(c)) * 1099511628211u;
-  return h ^ (h >> 29);
-}
-
-bool KeyEquals(std::string_view name, std::string_view key) {
-  name = TrimName(name);
-  if (name.size() != key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (Upper(name[i]) != static_cast<unsigned char>(key[i])) return false;
-  return true;
-}
-
-// A file read whole, read back as the disk's files are read: its bytes,
-// then the error that cut it short, or its end.
-class BytesFile : public InFile {
- public:
-  BytesFile(std::string_view bytes, int error) : bytes_(bytes), error_(error) {}
-  int Get() override {
-    if (at_ < bytes_.size()) return static_cast<unsigned char>(bytes_[at_++]);
-    return error_ ? kError : kEnd;
-  }
-  int error() const override { return error_; }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-  int error_;
-};
-
-// Room files are a few hundred bytes: those up to this size are read in
-// one go.
-constexpr std::size_t kSmallFile = 1 << 16;
-
-// A record as its parts.
-struct RecordView {
-  unsigned char header = 0;
-  std::array<std::string_view, 12> lines;
-  std::string_view star, at, items;  // items upper-cased
-  int objects = 0;
-  const unsigned char* object_at = nullptr;  // per object: offset, size, eight's size, eight
-  unsigned char* targets = nullptr;
-};
-
-RecordView Parse(unsigned char* r) {
-  RecordView v;
-  v.header = *r++;
-  auto text = [&](std::size_t n) {
-    std::string_view s(reinterpret_cast<const char*>(r), n);
-    r += n;
-    return s;
-  };
-  for (int n : kKept) {
-    std::size_t size = *r++;
-    v.lines[n] = text(size);
-  }
-  if (v.header & kStarWord) v.star = text(kMarkerWordSize);
-  if (v.header & kAtWord) v.at = text(kMarkerWordSize);
-  std::size_t size = *r++;
-  v.items = text(size);
-  v.objects = *r++;
-  v.object_at = r;
-  for (int i = 0; i < v.objects; ++i) r += 3 + r[2];
-  v.targets = r;
-  return v;
-}
-
-// The links of a record, targets aside.
-void MakeLinks(const RecordView& v, std::vector<Link>& out) {
-  for (int exit = 0; exit < 6; ++exit) {
-    std::string_view name = v.lines[5 + exit];
-    if (name.empty()) continue;  // no exit: the player stays
-    Link link;
-    link.exit = exit;
-    link.name = name;
-    out.push_back(link);
-  }
-  bool page = v.header & kPage;
-  // LOOK goes to the "*" word whenever the Itemlist holds the answer, so
-  // without a "*" to the title line's first eight characters.
-  if (v.header & kStarWord) {
-    Link link;
-    link.kind = page ? LinkKind::kRead : !v.items.empty() ? LinkKind::kLook : LinkKind::kMarker;
-    link.marker = '*';
-    link.name = v.star;
-    out.push_back(link);
-  }
-  if (v.header & kAtWord) {
-    Link link;
-    link.kind = page ? LinkKind::kUnread : LinkKind::kMarker;
-    link.marker = '@';
-    link.name = v.at;
-    out.push_back(link);
-  }
-  if (page) {
-    // LOOK's answer stays the command line for the parser's later rows,
-    // so an answer that begins with READ or UNR turns the page.
-    Link read;
-    read.kind = LinkKind::kLook;
-    read.via = "READ";
-    read.marker = '*';
-    read.name = v.star;
-    out.push_back(read);
-    Link unread = read;
-    unread.via = "UNR";
-    unread.marker = '@';
-    unread.name = v.at;
-    out.push_back(unread);
-  }
-  std::string_view after_take;
-  if (v.header & kTakeTurns) after_take = BeginsWith(v.items, "READ") ? v.star : v.at;
-  const unsigned char* o = v.object_at;
-  for (int i = 0; i < v.objects; ++i, o += 3 + o[2]) {
-    Link link;
-    link.kind = LinkKind::kTake;
-    link.via = v.items.substr(o[0], o[1]);
-    link.name = after_take.empty() ? std::string_view(reinterpret_cast<const char*>(o + 3), o[2])
-                                   : after_take;
-    out.push_back(link);
-  }
-}
-
-// A room's record, from the lines the reader kept (the description's lines
-// 3 to 5 not among them): everything its links need, and room for their
-// targets.
-std::string MakeRecord(const std::array<std::string, 12>& lines) {
-  std::string r(1, '\0');
-  for (int n : kKept) {
-    r += static_cast<char>(lines[n].size());
-    r += lines[n];
-  }
-  const std::string& title = lines[0];
-  std::string items = UpperCase(lines[11]);
-  bool page = Contains(items, "READ");
-  bool star = page || Contains(title, "*") || !items.empty();
-  bool at = page || Contains(title, "@");
-  unsigned char header = (page ? kPage : 0) | (star ? kStarWord : 0) | (at ? kAtWord : 0);
-  r[0] = static_cast<char>(header);
-  int link_count = 0;
-  for (int exit = 0; exit < 6; ++exit) link_count += !lines[5 + exit].empty();
-  link_count += star + at + (page ? 2 : 0);
-  if (star) r += MarkerWord(title, '*');
-  if (at) r += MarkerWord(title, '@');
-  r += static_cast<char>(items.size());
-  r += items;
-  // The words of the Itemlist ("a lamp, a rope": A, LAMP, ROPE), each
-  // once, in their order: the objects a player would name to TAKE.
-  std::string objects;
-  int count = 0;
-  std::vector<std::string_view> seen;
-  std::string_view all = items;
-  for (std::size_t at_word = 0; at_word < all.size();) {
-    while (at_word < all.size() && !InWord(all[at_word])) ++at_word;
-    std::size_t end = at_word;
-    while (end < all.size() && InWord(all[end])) ++end;
-    std::string_view word = all.substr(at_word, end - at_word);
-    if (!word.empty() && std::find(seen.begin(), seen.end(), word) == seen.end()) {
-      seen.push_back(word);
-      std::string eight = Eightafter(word, title);
-      objects += static_cast<char>(at_word);
-      objects += static_cast<char>(word.size());
-      objects += static_cast<char>(eight.size());
-      objects += eight;
-      ++count;
-    }
-    at_word = end;
-  }
-  r += static_cast<char>(count);
-  r += objects;
-  link_count += count;
-  r.append(static_cast<std::size_t>(link_count) * 4, '\xFF');
-  return r;
-}
-
-}  // namespace
+using map_record::kInMap;
+using map_record::kLoaded;
+using map_record::kPage;
+using map_record::kReached;
+using map_record::kRoomFile;
+using map_record::kTakeTurns;
+using map_record::MakeLinks;
+using map_record::MakeRecord;
+using map_record::Parse;
+using map_record::RecordView;
 
 char* WorldMap::Arena::Alloc(std::size_t n) {
   if (used_ + n > size_) {
@@ -261,22 +42,8 @@ void WorldMap::Arena::Adopt(Arena&& other) {
 
 WorldMap::WorldMap() = default;
 WorldMap::~WorldMap() = default;
-WorldMap::WorldMap(WorldMap&& o) noexcept {
-  *this = std::move(o);
-}
-WorldMap& WorldMap::operator=(WorldMap&& o) noexcept {
-  start = std::move(o.start);
-  entries_ = std::move(o.entries_);
-  arena_ = std::move(o.arena_);
-  long_lines_ = std::move(o.long_lines_);
-  read_errors_ = std::move(o.read_errors_);
-  named_by_ = std::move(o.named_by_);
-  start_id_ = o.start_id_;
-  room_count_ = o.room_count_;
-  table_ = std::move(o.table_);
-  rooms = MapRooms(*this);
-  return *this;
-}
+WorldMap::WorldMap(WorldMap&& o) noexcept = default;
+WorldMap& WorldMap::operator=(WorldMap&& o) noexcept = default;
 
 bool WorldMap::IsRoom(std::uint32_t id) const {
   return entries_[id].flags & kInMap;
@@ -350,11 +117,12 @@ void WorldMap::LinksOf(std::uint32_t id, std::vector<Link>& out) const {
 std::array<std::uint32_t, 6> WorldMap::ExitTargets(std::uint32_t id) const {
   std::array<std::uint32_t, 6> out;
   out.fill(kNoRoom);
-  RecordView v = Parse(entries_[id].record);
+  const unsigned char* record = entries_[id].record;
+  const unsigned char exits = map_record::ExitBits(record);
   // The exits are the first links.
-  const unsigned char* target = v.targets;
+  const unsigned char* target = record + map_record::TargetsOffset(record);
   for (int exit = 0; exit < 6; ++exit) {
-    if (v.lines[5 + exit].empty()) continue;
+    if (!(exits >> exit & 1)) continue;
     std::memcpy(&out[exit], target, 4);
     target += 4;
   }
@@ -365,11 +133,15 @@ std::uint32_t WorldMap::Lookup(std::string_view exact, std::string_view key) con
   if (table_.empty()) return kNoRoom;
   std::size_t mask = table_.size() - 1;
   std::uint32_t first = kNoRoom;
-  for (std::size_t h = HashKey(key) & mask;; h = (h + 1) & mask) {
-    std::uint32_t v = table_[h];
+  const std::uint64_t hash = NameKeyHash(key);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+    std::uint64_t v = table_[h];
     if (v == 0) break;
-    std::uint32_t id = v - 1;
-    if (!KeyEquals(File(id), key)) continue;
+    // Another key's slot is passed over by its hash alone.
+    if (static_cast<std::uint32_t>(v >> 32) != tag) continue;
+    std::uint32_t id = static_cast<std::uint32_t>(v) - 1;
+    if (!HasNameKey(File(id), key)) continue;
     if (File(id) == exact) return id;
     first = std::min(first, id);  // ids run in byte order
   }
@@ -384,328 +156,9 @@ std::uint32_t WorldMap::IdOf(std::string_view file) const {
   return static_cast<std::uint32_t>(it - entries_.begin());
 }
 
-MapRoom WorldMap::Room(std::uint32_t id) const {
-  MapRoom room;
-  room.file = File(id);
-  RecordView v = Parse(entries_[id].record);
-  room.lines = v.lines;
-  room.page = v.header & kPage;
-  room.room_file = RoomFile(id);
-  room.line_count = LineCount(id);
-  room.long_lines = LongLines(id);
-  room.read_error = ReadError(id);
-  LinksOf(id, room.links);
-  room.reached = Reached(id);
-  room.named_by = NamedBy(id);
-  return room;
+std::string TakeWords(std::string_view answer) {
+  return answer.empty() ? std::string("TAKE with a blank answer") : "TAKE " + std::string(answer);
 }
-
-void MapRooms::Iterator::Settle() {
-  while (at_ < map_->Ids() && !map_->IsRoom(at_)) ++at_;
-}
-std::pair<std::string, MapRoom>& MapRooms::Iterator::operator*() {
-  room_.second = map_->Room(at_);
-  room_.first = room_.second.file;
-  return room_;
-}
-MapRooms::Iterator& MapRooms::Iterator::operator++() {
-  ++at_;
-  Settle();
-  return *this;
-}
-MapRooms::Iterator MapRooms::begin() const {
-  return Iterator(map_, 0);
-}
-MapRooms::Iterator MapRooms::end() const {
-  return Iterator(map_, map_->Ids());
-}
-std::size_t MapRooms::size() const {
-  return map_->room_count_;
-}
-std::size_t MapRooms::count(std::string_view file) const {
-  std::uint32_t id = map_->IdOf(file);
-  return id != kNoRoom && map_->IsRoom(id);
-}
-MapRoom MapRooms::at(std::string_view file) const {
-  std::uint32_t id = map_->IdOf(file);
-  if (id == kNoRoom || !map_->IsRoom(id)) throw std::out_of_range("no room " + std::string(file));
-  return map_->Room(id);
-}
-
-class WorldMapReader {
- public:
-  explicit WorldMapReader(Disk& disk) : disk_(disk) {}
-
-  WorldMap Read() {
-    ListNames();
-    // Every file is read: the room files, and the program's own files
-    // aside, for the links that may lead to them.
-    Parallel([&](Worker& w, std::uint32_t id) { Load(w, id, !IsOwnFileName(map_.File(id))); });
-    ReadSettings();
-    std::vector<std::pair<std::uint32_t, const char*>> named;
-    for (const NamedRoom& room : NamedRooms()) named.emplace_back(Find(room.name), room.by);
-    Parallel([&](Worker& w, std::uint32_t id) {
-      if (map_.entries_[id].flags & kRoomFile) AddLinks(id, &w);
-    });
-    // Links of the program's own files that links lead to, and of those
-    // they lead to in turn.
-    for (std::size_t i = 0; i < pending_.size(); ++i) AddLinks(pending_[i], nullptr);
-    Reach(named);
-    std::stable_sort(map_.long_lines_.begin(), map_.long_lines_.end(),
-                     [](const auto& a, const auto& b) { return a.id < b.id; });
-    std::stable_sort(map_.read_errors_.begin(), map_.read_errors_.end(),
-                     [](const auto& a, const auto& b) { return a.id < b.id; });
-    std::stable_sort(map_.named_by_.begin(), map_.named_by_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const Entry& e : map_.entries_) map_.room_count_ += (e.flags & kInMap) != 0;
-    // Every name is looked up by now: the ids are in byte order for the rest.
-    map_.table_.clear();
-    map_.table_.shrink_to_fit();
-    return std::move(map_);
-  }
-
- private:
-  using Entry = WorldMap::Entry;
-  using Side = WorldMap::Side;
-
-  // What one thread gathers, merged into the map once all are done.
-  struct Worker {
-    WorldMap::Arena arena;
-    std::array<std::string, 12> lines;
-    std::string bytes;  // of the file at hand
-    std::vector<Side> long_lines, read_errors;
-    std::vector<std::uint32_t> own_found;  // the program's own files that links lead to
-    std::vector<Link> links;
-  };
-
-  // Calls each for every id, slice by slice on several threads when the
-  // disk can be read from several at once: a million files are mostly
-  // waiting for the system's calls. Each call touches only its own entry.
-  void Parallel(const std::function<void(Worker&, std::uint32_t)>& each) {
-    constexpr std::uint32_t kSlice = 256;
-    const std::uint32_t count = map_.Ids();
-    unsigned threads = disk_.ReadsConcurrently() ? std::thread::hardware_concurrency() : 1;
-    threads = std::clamp(threads, 1u, 12u);
-    if (count < 4 * kSlice) threads = 1;
-    std::vector<Worker> workers(threads);
-    std::atomic<std::uint32_t> next{0};
-    std::mutex failed;
-    std::exception_ptr failure;
-    auto run = [&](Worker& w) {
-      try {
-        for (;;) {
-          std::uint32_t lo = next.fetch_add(kSlice);
-          if (lo >= count) break;
-          for (std::uint32_t id = lo; id < std::min(count, lo + kSlice); ++id) each(w, id);
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(failed);
-        if (!failure) failure = std::current_exception();
-        next = count;
-      }
-    };
-    {
-      std::vector<std::jthread> pool;
-      for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run, std::ref(workers[i]));
-      run(workers[0]);
-    }
-    if (failure) std::rethrow_exception(failure);
-    for (Worker& w : workers) {
-      map_.arena_.Adopt(std::move(w.arena));
-      map_.long_lines_.insert(map_.long_lines_.end(), w.long_lines.begin(), w.long_lines.end());
-      map_.read_errors_.insert(map_.read_errors_.end(), w.read_errors.begin(), w.read_errors.end());
-      for (std::uint32_t id : w.own_found) EnterMap(id);
-    }
-  }
-
-  // Every name of the folder, in byte order, and the index of their keys.
-  void ListNames() {
-    struct Listed {
-      std::uint64_t prefix;
-      const char* name;
-      std::uint32_t size;
-    };
-    std::vector<Listed> listed;
-    disk_.List([&](std::string_view n) {
-      if (n.size() > 0xFFFF) return;  // names no file
-      char* at = map_.arena_.Alloc(n.size());
-      std::memcpy(at, n.data(), n.size());
-      std::uint64_t prefix = 0;
-      for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < n.size() ? static_cast<unsigned char>(n[i]) : 0u);
-      listed.push_back({prefix, at, static_cast<std::uint32_t>(n.size())});
-    });
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      return std::string_view(a.name, a.size) < std::string_view(b.name, b.size);
-    });
-    auto& entries = map_.entries_;
-    entries.reserve(listed.size());
-    for (const Listed& l : listed) {
-      Entry e;
-      e.name = l.name;
-      e.name_size = static_cast<std::uint16_t>(l.size);
-      entries.push_back(e);
-    }
-    listed.clear();
-    listed.shrink_to_fit();
-    std::size_t size = 16;
-    while (size < entries.size() * 2) size *= 2;
-    map_.table_.assign(size, 0);
-    for (std::uint32_t id = 0; id < entries.size(); ++id) {
-      std::size_t h = HashNameKey(map_.File(id)) & (size - 1);
-      while (map_.table_[h]) h = (h + 1) & (size - 1);
-      map_.table_[h] = id + 1;
-    }
-  }
-
-  // Reads a file with the reader of room files, unless it does not open.
-  void Load(Worker& w, std::uint32_t id, bool room_file) {
-    Entry& e = map_.entries_[id];
-    const std::string name(map_.File(id));
-    int error = 0;
-    Disk::Whole whole = disk_.ReadWhole(name, kSmallFile, w.bytes, error);
-    if (whole == Disk::Whole::kNoFile) return;
-    BytesFile bytes(w.bytes, error);
-    std::unique_ptr<InFile> large;
-    if (whole == Disk::Whole::kLarger && !(large = disk_.OpenRead(name))) return;
-    for (auto& line : w.lines) line.clear();
-    int count = 0;
-    TextReader reader(large ? *large : static_cast<InFile&>(bytes), "vorlan-map");
-    try {
-      while (count < kMostLinesCounted && !reader.AtEnd()) {
-        // Far more than a record line keeps, to tell how long a line is.
-        std::string line = reader.ReadLine(kLongestLine * 1000);
-        ++count;
-        if (line.size() > kLongestLine) w.long_lines.push_back({id, count, line.size()});
-        if (count <= 12 && (count < 3 || count > 5)) w.lines[count - 1] = Text80(line).str();
-      }
-      if (count == kMostLinesCounted && !reader.AtEnd()) ++count;
-    } catch (const RunEnd& err) {
-      w.read_errors.push_back({id, 0, static_cast<std::size_t>(err.code)});
-    }
-    std::string record = MakeRecord(w.lines);
-    char* at = w.arena.Alloc(record.size());
-    std::copy(record.begin(), record.end(), at);
-    e.record = reinterpret_cast<unsigned char*>(at);
-    e.line_count = static_cast<std::uint16_t>(count);
-    e.flags |= kLoaded | (room_file ? kRoomFile | kInMap : 0);
-  }
-
-  // One of the program's own files, once a link or the start leads to it.
-  void EnterMap(std::uint32_t id) {
-    Entry& e = map_.entries_[id];
-    if (e.flags & kInMap) return;
-    e.flags |= kInMap;
-    pending_.push_back(id);
-  }
-
-  // The room a room name opens, as GetRoom finds it; kNoRoom when none. A
-  // worker notes the program's own files it finds, for later.
-  std::uint32_t Find(std::string_view name, Worker* w = nullptr) {
-    Text20 file_name = name;  // GetRoom keeps the first 20 characters
-    std::string_view exact = TrimName(file_name);
-    if (!IsPlainName(exact)) return kNoRoom;
-    // The exact spelling when there is an entry of it, else of all the
-    // spellings of its key the first in byte order.
-    std::uint32_t id = map_.Lookup(exact, UpperCase(exact));
-    if (id == kNoRoom || !(map_.entries_[id].flags & kLoaded)) return kNoRoom;
-    if (!(map_.entries_[id].flags & kInMap)) {
-      if (w)
-        w->own_found.push_back(id);
-      else
-        EnterMap(id);
-    }
-    return id;
-  }
-
-  void AddLinks(std::uint32_t id, Worker* w) {
-    RecordView v = Parse(map_.entries_[id].record);
-    // After TAKE the Itemlist is the command line for the later rows: one
-    // that begins with READ or UNR turns the page at once, and the player
-    // stays where TAKE sent them only when that page opens no room.
-    if (v.header & kPage) {
-      std::string_view word = BeginsWith(v.items, "READ")  ? v.star
-                              : BeginsWith(v.items, "UNR") ? v.at
-                                                           : std::string_view();
-      if (!word.empty() && Find(word, w) != kNoRoom) {
-        *map_.entries_[id].record |= kTakeTurns;
-        v.header |= kTakeTurns;
-      }
-    }
-    std::vector<Link>& links = w ? w->links : links_;
-    links.clear();
-    MakeLinks(v, links);
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      std::uint32_t to = Find(links[i].name, w);
-      std::memcpy(v.targets + 4 * i, &to, 4);
-    }
-  }
-  // Read as GetConfig reads it, but a missing file builds nothing here.
-  void ReadSettings() {
-    StartRoom& start = map_.start;
-    auto open = [&]() -> std::unique_ptr<InFile> {
-      Text20 file_name = std::string_view("Vorlan.cfg");
-      std::uint32_t id = map_.Lookup(TrimName(file_name), UpperCase(TrimName(file_name)));
-      if (id == kNoRoom) return nullptr;
-      return disk_.OpenRead(std::string(map_.File(id)));
-    };
-    auto in = open();
-    if (!in) return;
-    start.settings_file = true;
-    try {
-      TextReader reader(*in, "vorlan-map");
-      reader.ReadNumberLine();
-    } catch (const RunEnd& e) {
-      start.counter_error = e.code;
-    }
-    // The position still tells where the author meant to start.
-    in = open();
-    if (!in) return;
-    try {
-      TextReader reader(*in, "vorlan-map");
-      reader.ReadLine(0);
-      start.position = Text80(reader.ReadLine(80)).str();
-    } catch (const RunEnd&) {
-      return;
-    }
-    map_.start_id_ = Find(start.position);
-    if (map_.start_id_ != kNoRoom) start.room = map_.File(map_.start_id_);
-  }
-
-  void Reach(const std::vector<std::pair<std::uint32_t, const char*>>& named) {
-    std::vector<std::uint32_t> queue;
-    auto arrive = [&](std::uint32_t id, const char* by) {
-      if (id == kNoRoom) return;
-      if (by) {
-        bool known = false;
-        for (auto& [room, b] : map_.named_by_)
-          known = known || (room == id && std::strcmp(b, by) == 0);
-        if (!known) map_.named_by_.emplace_back(id, by);
-      }
-      Entry& e = map_.entries_[id];
-      if (e.flags & kReached) return;
-      e.flags |= kReached;
-      queue.push_back(id);
-    };
-    arrive(map_.start_id_, "start");
-    for (auto& [id, by] : named) arrive(id, by);
-    std::vector<Link> links;
-    while (!queue.empty()) {
-      std::uint32_t id = queue.back();
-      queue.pop_back();
-      map_.LinksOf(id, links);
-      for (const Link& link : links)
-        if (link.Followed()) arrive(link.to, nullptr);
-    }
-  }
-
-  Disk& disk_;
-  WorldMap map_;
-  std::array<std::string, 12> lines_;
-  std::vector<std::uint32_t> pending_;
-  std::vector<Link> links_;
-};
 
 const char* ExitWord(int exit) {
   static constexpr const char* kWords[] = {"north", "south", "east", "west", "up", "down"};
@@ -719,8 +172,4 @@ const char* ExitLetter(int exit) {
 
 int OppositeExit(int exit) {
   return exit ^ 1;
-}
-
-WorldMap ReadWorldMap(Disk& disk) {
-  return WorldMapReader(disk).Read();
 }

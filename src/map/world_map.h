@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/disk.h"
+#include "world/named_rooms.h"
 
 enum class LinkKind {
   kExit,    // one of the six exits
@@ -25,8 +26,9 @@ enum class LinkKind {
   kUnread,  // UNR in a page: its "@" marker word
   kLook,    // LOOK in a room with an Itemlist: its "*" marker word; in a
             // page also LOOK answered "READ..." or "UNR..." (via)
-  kTake,    // TAKE of an object the Itemlist names (via): the eight
-            // characters after the object's first letter in the title line
+  kTake,    // TAKE answered with a piece of the Itemlist (via): the eight
+            // characters after its first letter where the title line
+            // holds it in capitals, else the title line's first eight
   kMarker,  // a "*" or "@" in a room that no command follows
 };
 
@@ -41,63 +43,25 @@ struct Link {
   std::string_view name;       // the room name as the room gives it
   std::string_view target;     // the file it opens; empty when none
   std::uint32_t to = kNoRoom;  // its room, when it opens one
+  // kTake: an answer the author hardly meant (a letter inside a word, one
+  // the title line does not hold, the blank answer): shown and followed
+  // only when it opens a room.
+  bool quiet = false;
   // The player can go along it.
   bool Followed() const { return kind != LinkKind::kMarker; }
 };
 
 constexpr int kMostLinesCounted = 9999;
 constexpr std::size_t kLongestLine = 80;
-
-struct MapRoom {
-  std::string file;
-  // The record as the player loads it, but for the description's lines 3
-  // to 5 and the Itemlist (line 12), which nothing here shows.
-  std::array<std::string_view, 12> lines;
-  bool page = false;      // the upper-cased Itemlist holds READ
-  bool room_file = true;  // false: one of the program's own files, reached by a link
-  int line_count = 0;     // counted up to kMostLinesCounted
-  std::vector<std::pair<int, std::size_t>> long_lines;  // line number, length
-  int read_error = 0;  // the system's code when reading failed part way
-  std::vector<Link> links;
-  bool reached = false;
-  std::vector<std::string> named_by;  // "start" and the commands that lead here by name
-};
+// A line's length is counted up to this, and a longer one said to be "at
+// least" this long: a sparse file's one line may run to terabytes.
+constexpr std::size_t kLongestCounted = 100000000;
 
 struct StartRoom {
   bool settings_file = false;  // "Vorlan.cfg" opened
   int counter_error = 0;       // the run-time error its line 1 gives, or 0
   std::string position;        // its line 2, as the player reads it
   std::string room;            // the file the position opens, or empty
-};
-
-class WorldMap;
-
-// The rooms by file name, in byte order, each made as a MapRoom when asked.
-class MapRooms {
- public:
-  explicit MapRooms(const WorldMap& map) : map_(&map) {}
-  class Iterator {
-   public:
-    Iterator(const WorldMap* map, std::uint32_t at) : map_(map), at_(at) { Settle(); }
-    std::pair<std::string, MapRoom>& operator*();
-    Iterator& operator++();
-    bool operator==(const Iterator& o) const { return at_ == o.at_; }
-
-   private:
-    void Settle();
-    const WorldMap* map_;
-    std::uint32_t at_;
-    std::pair<std::string, MapRoom> room_;
-  };
-  Iterator begin() const;
-  Iterator end() const;
-  std::size_t size() const;
-  std::size_t count(std::string_view file) const;
-  // Throws std::out_of_range for a file that is no room of the map.
-  MapRoom at(std::string_view file) const;
-
- private:
-  const WorldMap* map_;
 };
 
 class WorldMap {
@@ -113,6 +77,7 @@ class WorldMap {
   // those for which IsRoom holds are rooms of the map.
   std::uint32_t Ids() const { return static_cast<std::uint32_t>(entries_.size()); }
   bool IsRoom(std::uint32_t id) const;
+  std::uint32_t RoomCount() const { return room_count_; }
   std::string_view File(std::uint32_t id) const;
   // Record line n, 1 to 12; lines 3 to 5 and 12 read as empty.
   std::string_view Line(std::uint32_t id, int n) const;
@@ -128,18 +93,18 @@ class WorldMap {
   void LinksOf(std::uint32_t id, std::vector<Link>& out) const;
   // The room each exit opens, north to down; kNoRoom for none.
   std::array<std::uint32_t, 6> ExitTargets(std::uint32_t id) const;
+  // The rooms the program names itself that no file is found for, each
+  // row of NamedRooms once, in its order.
+  const std::vector<NamedRoom>& MissingNamed() const { return missing_named_; }
   // The start room's id, or kNoRoom.
   std::uint32_t StartId() const { return start_id_; }
   // The id of the room of that exact file name, or kNoRoom.
   std::uint32_t IdOf(std::string_view file) const;
-  MapRoom Room(std::uint32_t id) const;
 
-  MapRooms rooms{*this};
   StartRoom start;
 
  private:
   friend class WorldMapReader;
-  friend class MapRooms;
   // Every name of the folder, a room or not (a folder, a file that does
   // not open): a lookup may find any of them.
   struct Entry {
@@ -176,12 +141,16 @@ class WorldMap {
   std::vector<Side> long_lines_;                                 // by id
   std::vector<Side> read_errors_;                                // by id
   std::vector<std::pair<std::uint32_t, const char*>> named_by_;  // by id, then arrival
+  std::vector<NamedRoom> missing_named_;
   std::uint32_t start_id_ = kNoRoom;
   std::uint32_t room_count_ = 0;
-  // Ids + 1 by the hash of their key, 0 for a free slot; only while the
-  // folder is read.
-  std::vector<std::uint32_t> table_;
+  // Ids + 1 by the hash of their key, the hash's high half above them; 0
+  // for a free slot. Only while the folder is read.
+  std::vector<std::uint64_t> table_;
 };
+
+// "TAKE KEY" for the answer KEY; the blank answer said in words.
+std::string TakeWords(std::string_view answer);
 
 // Exit names, north to down: "north" and "N" for exit 0.
 const char* ExitWord(int exit);

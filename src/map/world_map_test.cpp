@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
+#include "map/check.h"
 #include "map/map_test_helpers.h"
 #include "support/test.h"
 #include "world/named_rooms.h"
 #include "world/names.h"
 
+using maptest::All;
+using maptest::At;
 using maptest::ExitsRoom;
+using maptest::Has;
 using maptest::ReadOnlyDisk;
 using maptest::RoomText;
+using maptest::RoomView;
 
 namespace {
 
-const Link* FindLink(const MapRoom& room, LinkKind kind, int exit = 0) {
+const Link* FindLink(const RoomView& room, LinkKind kind, int exit = 0) {
   for (const Link& l : room.links)
     if (l.kind == kind && (kind != LinkKind::kExit || l.exit == exit)) return &l;
   return nullptr;
@@ -54,8 +60,8 @@ TEST(WorldMapTest, LinesAreCountedAsTheReaderSeesThem) {
     ReadOnlyDisk disk;
     disk.files["Room"] = c.content;
     WorldMap map = ReadWorldMap(disk);
-    ASSERT_TRUE(map.rooms.count("Room")) << c.what;
-    EXPECT_EQ(map.rooms.at("Room").line_count, c.lines) << c.what;
+    ASSERT_TRUE(Has(map, "Room")) << c.what;
+    EXPECT_EQ(At(map, "Room").line_count, c.lines) << c.what;
   }
 }
 
@@ -65,7 +71,7 @@ TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   disk.files["Room"] =
       RoomText({"Title", eighty, wide, "", "", wide}) + std::string(200, 'c') + "\r\n";
   WorldMap map = ReadWorldMap(disk);
-  const MapRoom& room = map.rooms.at("Room");
+  const RoomView& room = At(map, "Room");
   EXPECT_EQ(room.long_lines,
             (std::vector<std::pair<int, std::size_t>>{{3, 95}, {6, 95}, {13, 200}}));
   EXPECT_EQ(room.lines[1], eighty);
@@ -73,6 +79,16 @@ TEST(WorldMapTest, LongLinesAreNotedAndCutInTheRecord) {
   EXPECT_EQ(room.links.at(0).name, wide.substr(0, 80));
   EXPECT_EQ(room.lines[2], "");  // the description's lines 3 to 5 are not kept
   EXPECT_EQ(room.line_count, 13);
+
+  // A line far past any cut is counted whole, in a file read at once and
+  // in one read in parts; 100,000,000 and more is said as such.
+  for (std::size_t length : {std::size_t{20000}, std::size_t{200000}}) {
+    ReadOnlyDisk long_disk;
+    long_disk.files["Room"] = RoomText({"Title", std::string(length, 'x')});
+    WorldMap long_map = ReadWorldMap(long_disk);
+    EXPECT_EQ(At(long_map, "Room").long_lines,
+              (std::vector<std::pair<int, std::size_t>>{{2, length}}));
+  }
 }
 
 TEST(WorldMapTest, ExitsFindFilesAsTheCommandsDo) {
@@ -83,7 +99,7 @@ TEST(WorldMapTest, ExitsFindFilesAsTheCommandsDo) {
                                           "Den/x", "Kitchen        x"});
   disk.files["Kitchen"] = ExitsRoom("Kitchen", {"", "Hall"});
   WorldMap map = ReadWorldMap(disk);
-  const MapRoom& hall = map.rooms.at("Hall");
+  const RoomView& hall = At(map, "Hall");
   ASSERT_EQ(hall.links.size(), 6u);
   const char* targets[] = {"Kitchen", "Kitchen", "Kitchen", "", "", ""};
   for (int exit = 0; exit < 6; ++exit)
@@ -101,9 +117,9 @@ TEST(WorldMapTest, OnlyRegularFilesOtherThanTheProgramsOwnAreRooms) {
   disk.directories["Cellar"] = true;
   WorldMap map = ReadWorldMap(disk);
   std::vector<std::string> rooms;
-  for (auto& [file, room] : map.rooms) rooms.push_back(file);
+  for (auto& [file, room] : All(map)) rooms.push_back(file);
   EXPECT_EQ(rooms, std::vector<std::string>{"Hall"});
-  EXPECT_EQ(map.rooms.at("Hall").links.at(0).target, "");  // a folder opens no room
+  EXPECT_EQ(At(map, "Hall").links.at(0).target, "");  // a folder opens no room
 }
 
 TEST(WorldMapTest, AnExitToTheSettingsFileLoadsItAsTheGameWould) {
@@ -111,10 +127,10 @@ TEST(WorldMapTest, AnExitToTheSettingsFileLoadsItAsTheGameWould) {
   disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
   disk.files["Hall"] = ExitsRoom("Hall", {"vorlan.cfg"});
   WorldMap map = ReadWorldMap(disk);
-  ASSERT_TRUE(map.rooms.count("Vorlan.cfg"));
-  EXPECT_FALSE(map.rooms.at("Vorlan.cfg").room_file);
-  EXPECT_TRUE(map.rooms.at("Vorlan.cfg").reached);
-  EXPECT_EQ(map.rooms.at("Vorlan.cfg").lines[1], "Hall");
+  ASSERT_TRUE(Has(map, "Vorlan.cfg"));
+  EXPECT_FALSE(At(map, "Vorlan.cfg").room_file);
+  EXPECT_TRUE(At(map, "Vorlan.cfg").reached);
+  EXPECT_EQ(At(map, "Vorlan.cfg").lines[1], "Hall");
 }
 
 TEST(WorldMapTest, SettingsFileGivesTheStartRoom) {
@@ -168,7 +184,7 @@ TEST(WorldMapTest, ReachFollowsExitsPagesAndTheRoomsTheProgramNames) {
   WorldMap map = ReadWorldMap(disk);
 
   std::map<std::string, bool> reached;
-  for (auto& [file, room] : map.rooms) reached[file] = room.reached;
+  for (auto& [file, room] : All(map)) reached[file] = room.reached;
   EXPECT_EQ(reached, (std::map<std::string, bool>{{"Book", false},
                                                   {"Gate", true},
                                                   {"HEAVEN", true},
@@ -187,20 +203,20 @@ TEST(WorldMapTest, ReachFollowsExitsPagesAndTheRoomsTheProgramNames) {
   // reached too, and what they lead to.
   disk.files["Road"] = ExitsRoom("Road", {"Lost", "Gate"});
   map = ReadWorldMap(disk);
-  for (auto& [file, room] : map.rooms)
+  for (auto& [file, room] : All(map))
     EXPECT_EQ(room.reached, file != "Secret" && file != "Secret2") << file;
 
-  const MapRoom& book = map.rooms.at("Book");
+  const RoomView& book = At(map, "Book");
   EXPECT_TRUE(book.page);
   ASSERT_NE(FindLink(book, LinkKind::kRead), nullptr);
   EXPECT_EQ(FindLink(book, LinkKind::kRead)->name, "PAGE2   ");
   EXPECT_EQ(FindLink(book, LinkKind::kRead)->target, "Page2");
   EXPECT_EQ(FindLink(book, LinkKind::kUnread)->name, "ROAD    ");
-  EXPECT_EQ(FindLink(map.rooms.at("Shelf"), LinkKind::kLook)->target, "Vase");
-  EXPECT_EQ(map.rooms.at("Sign").links.size(), 2u);
-  for (const Link& l : map.rooms.at("Sign").links) EXPECT_EQ(l.kind, LinkKind::kMarker);
-  EXPECT_EQ(map.rooms.at("hell").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
-  EXPECT_EQ(map.rooms.at("Gate").named_by, std::vector<std::string>{"start"});
+  EXPECT_EQ(FindLink(At(map, "Shelf"), LinkKind::kLook)->target, "Vase");
+  EXPECT_EQ(At(map, "Sign").links.size(), 2u);
+  for (const Link& l : At(map, "Sign").links) EXPECT_EQ(l.kind, LinkKind::kMarker);
+  EXPECT_EQ(At(map, "hell").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
+  EXPECT_EQ(At(map, "Gate").named_by, std::vector<std::string>{"start"});
 }
 
 TEST(WorldMapTest, StarterWorldIsReadWithoutWritingAnything) {
@@ -209,8 +225,8 @@ TEST(WorldMapTest, StarterWorldIsReadWithoutWritingAnything) {
   ReadOnlyDisk disk;
   disk.files = t.disk.files;
   WorldMap map = ReadWorldMap(disk);
-  EXPECT_EQ(map.rooms.size(), 5u);
-  for (auto& [file, room] : map.rooms) {
+  EXPECT_EQ(map.RoomCount(), 5u);
+  for (auto& [file, room] : All(map)) {
     EXPECT_TRUE(room.reached) << file;
     EXPECT_EQ(room.line_count, 12) << file;
   }
@@ -221,14 +237,14 @@ TEST(WorldMapTest, StarterWorldIsReadWithoutWritingAnything) {
 TEST(WorldMapTest, TakeAndLookLeadWhereTheGameSendsThePlayer) {
   ReadOnlyDisk disk;
   disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
-  // TAKE K: the eight characters after the object's first letter in the
-  // title line, "SHED1"; TAKE VASE: "Vase" is not in capitals, so the
-  // line's first eight characters.
+  // TAKE K: the eight characters after the K in the title line, "SHED1";
+  // "Vase" is not in capitals there, so no answer leads on from it.
   disk.files["Hall"] = ExitsRoom("Hall KShed1", {"Garden"}, "vase k");
   disk.files["Shed1"] = ExitsRoom("Shed1", {"", "Hall"});
   disk.files["Garden"] = ExitsRoom("Garden *Pond", {"", "Hall"}, "pond");
   disk.files["Pond"] = ExitsRoom("Pond", {});
-  // A page whose Itemlist begins with READ: TAKE turns the page at once.
+  // A page whose Itemlist begins with READ: TAKE turns the page at once,
+  // whatever the answer.
   disk.files["Book"] = ExitsRoom("Book *Page2", {}, "READ me");
   disk.files["Page2"] = ExitsRoom("Page2 @Book", {}, "read");
   WorldMap map = ReadWorldMap(disk);
@@ -241,26 +257,43 @@ TEST(WorldMapTest, TakeAndLookLeadWhereTheGameSendsThePlayer) {
     const char* target;
   } wants[] = {
       {"Hall", LinkKind::kTake, "K", "SHED1", "Shed1"},
-      {"Hall", LinkKind::kTake, "VASE", "HALL KSH", ""},
       {"Garden", LinkKind::kLook, "", "POND    ", "Pond"},
-      {"Book", LinkKind::kTake, "ME", "PAGE2   ", "Page2"},
-      {"Book", LinkKind::kTake, "READ", "PAGE2   ", "Page2"},
+      {"Book", LinkKind::kTake, "READ ME", "PAGE2   ", "Page2"},
       {"Book", LinkKind::kLook, "READ", "PAGE2   ", "Page2"},
       {"Page2", LinkKind::kLook, "UNR", "BOOK    ", "Book"},
   };
   for (const Want& w : wants) {
     bool found = false;
-    for (const Link& l : map.rooms.at(w.room).links)
+    for (const Link& l : At(map, w.room).links)
       found = found || (l.kind == w.kind && l.via == w.via && l.name == w.name &&
                         l.target == w.target && l.Followed());
     EXPECT_TRUE(found) << w.room << " " << w.via << " " << w.name;
   }
+  for (const Link& l : At(map, "Hall").links)
+    EXPECT_TRUE(l.kind != LinkKind::kTake || l.via == "K" || l.quiet) << l.via;
   // Reached only by TAKE and by LOOK; the book by nothing.
-  EXPECT_TRUE(map.rooms.at("Shed1").reached);
-  EXPECT_TRUE(map.rooms.at("Pond").reached);
-  EXPECT_FALSE(map.rooms.at("Book").reached);
+  EXPECT_TRUE(At(map, "Shed1").reached);
+  EXPECT_TRUE(At(map, "Pond").reached);
+  EXPECT_FALSE(At(map, "Book").reached);
   // An empty Itemlist offers nothing to take.
-  for (const Link& l : map.rooms.at("Shed1").links) EXPECT_NE(l.kind, LinkKind::kTake);
+  for (const Link& l : At(map, "Shed1").links) EXPECT_NE(l.kind, LinkKind::kTake);
+}
+
+TEST(WorldMapTest, TheReadmeGardenLeadsToShed1AndNowhereElse) {
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nGarden\r\n";
+  disk.files["Garden"] = ExitsRoom("Garden LIGHT KShed1", {}, "a rusty key");
+  disk.files["Shed1"] = ExitsRoom("Shed1", {});
+  WorldMap map = ReadWorldMap(disk);
+  std::vector<std::pair<std::string, std::string>> loud;
+  for (const Link& l : At(map, "Garden").links)
+    if (l.kind == LinkKind::kTake && !l.quiet) loud.emplace_back(l.via, l.target);
+  EXPECT_EQ(loud, (std::vector<std::pair<std::string, std::string>>{{"K", "Shed1"}}));
+  EXPECT_TRUE(At(map, "Shed1").reached);
+  // The T of LIGHT and the S of KShed1 are in the item list too (rusty),
+  // but lead nowhere anyone meant: no finding of TAKE.
+  EXPECT_EQ(maptest::TextsOf(CheckWorld(map), FindingKind::kMissingTake),
+            std::vector<std::string>{});
 }
 
 TEST(WorldMapTest, TheRoomsTheProgramNamesComeFromTheGamesTable) {
@@ -272,33 +305,42 @@ TEST(WorldMapTest, TheRoomsTheProgramNamesComeFromTheGamesTable) {
     disk.files[NameKey(room.name)] = ExitsRoom(std::string(room.name), {});
   WorldMap map = ReadWorldMap(disk);
   for (const NamedRoom& room : NamedRooms()) {
-    const MapRoom& found = map.rooms.at(NameKey(room.name));
+    const RoomView& found = At(map, NameKey(room.name));
     EXPECT_TRUE(found.reached) << room.name;
     EXPECT_NE(std::find(found.named_by.begin(), found.named_by.end(), room.by),
               found.named_by.end())
         << room.name;
   }
-  EXPECT_EQ(map.rooms.at("HELL").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
+  EXPECT_EQ(At(map, "HELL").named_by, (std::vector<std::string>{"DAMN", "PRAY"}));
 }
 
-TEST(WorldMapTest, ObjectsAreTheItemlistsWordsAndLookNeedsNoStar) {
+TEST(WorldMapTest, EachTakeRoomOnceUnderItsShortestAnswer) {
   ReadOnlyDisk disk;
   disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
-  // "lamp," names the object LAMP, which TAKE finds in the title line; the
-  // A of LAMP is found too.
+  // L begins LAMP in the list, and so does A the word A: both meant. M and
+  // P (inside LAMP), the blank, the comma (in no title) and the blank
+  // answer lead somewhere too, but nobody means them. A longer answer
+  // from the same place (LAMP for L) leads to the same room.
   disk.files["Hall"] = ExitsRoom("Hall LAMPShed", {}, "a lamp, a rope");
   disk.files["Ampshed"] = ExitsRoom("Ampshed", {});
   disk.files["Hall lam"] = ExitsRoom("Hall lam", {});
   WorldMap map = ReadWorldMap(disk);
-  std::vector<std::pair<std::string, std::string>> takes, looks;
-  for (const Link& l : map.rooms.at("Hall").links) {
-    if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name);
+  std::vector<std::tuple<std::string, std::string, bool>> takes;
+  std::vector<std::pair<std::string, std::string>> looks;
+  for (const Link& l : At(map, "Hall").links) {
+    if (l.kind == LinkKind::kTake) takes.emplace_back(l.via, l.name, l.quiet);
     if (l.kind == LinkKind::kLook) looks.emplace_back(l.via, l.name);
   }
-  EXPECT_EQ(takes, (std::vector<std::pair<std::string, std::string>>{
-                       {"A", "MPSHED"}, {"LAMP", "AMPSHED"}, {"ROPE", "HALL LAM"}}));
+  EXPECT_EQ(takes,
+            (std::vector<std::tuple<std::string, std::string, bool>>{{" ", "LAMPSHED", true},
+                                                                     {"L", "AMPSHED", false},
+                                                                     {"A", "MPSHED", false},
+                                                                     {"M", "PSHED", true},
+                                                                     {"P", "SHED", true},
+                                                                     {",", "HALL LAM", true},
+                                                                     {"", "ALL LAMP", true}}));
   // LOOK at anything the Itemlist holds, without a "*": the first eight.
   EXPECT_EQ(looks, (std::vector<std::pair<std::string, std::string>>{{"", "HALL LAM"}}));
-  EXPECT_TRUE(map.rooms.at("Ampshed").reached);
-  EXPECT_TRUE(map.rooms.at("Hall lam").reached);
+  EXPECT_TRUE(At(map, "Ampshed").reached);
+  EXPECT_TRUE(At(map, "Hall lam").reached);
 }

@@ -52,6 +52,39 @@ std::string NameKey(std::string_view name) {
   return UpperCase(TrimName(name));
 }
 
+std::uint64_t NameKeyHash(std::string_view name) {
+  name = TrimName(name);
+  std::uint64_t h = 1469598103934665603u;
+  for (char c : name) h = (h ^ Upper(c)) * 1099511628211u;
+  return h ^ (h >> 29);
+}
+
+bool HasNameKey(std::string_view name, std::string_view key) {
+  name = TrimName(name);
+  if (name.size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (Upper(name[i]) != static_cast<unsigned char>(key[i])) return false;
+  return true;
+}
+
+int CompareNameKeys(std::string_view a, std::string_view b) {
+  a = TrimName(a);
+  b = TrimName(b);
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = Upper(a[i]), y = Upper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+std::uint64_t NameKeyPrefix(std::string_view name) {
+  std::string_view key = TrimName(name);
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < key.size() ? Upper(key[i]) : 0u);
+  return prefix;
+}
+
 namespace {
 
 // Blocks of names: big enough that there are few, small enough that the

@@ -61,6 +61,15 @@ std::string_view TrimName(std::string_view name);
 // What two names that match have in common: upper-cased, without trailing
 // spaces.
 std::string NameKey(std::string_view name);
+// The same rule without making the key: a hash of it (equal keys, equal
+// hashes; a key hashes as its names do), whether a name's key is the key
+// given, and the order of two names' keys (below zero, zero or above).
+std::uint64_t NameKeyHash(std::string_view name);
+bool HasNameKey(std::string_view name, std::string_view key);
+int CompareNameKeys(std::string_view a, std::string_view b);
+// The key's first eight bytes as one number, zeros after its end: keys in
+// the order of these numbers are in CompareNameKeys order where they differ.
+std::uint64_t NameKeyPrefix(std::string_view name);
 
 std::unique_ptr<InFile> OpenWorldFile(Disk& disk, NameIndex& names, std::string_view name);
 // Replaces the file whole or not at all; 0 or the error code.

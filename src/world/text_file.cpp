@@ -1,25 +1,39 @@
 #include "world/text_file.h"
 
+#include <algorithm>
+
 #include "console/run_end.h"
 
-int TextReader::Next() {
-  if (back_ != -2) {
-    int c = back_;
-    back_ = -2;
-    return c;
-  }
-  if (ended_) return -1;
-  int c = file_.Get();
-  if (c == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
-  if (c == InFile::kEnd || c == 0x1A) {
-    ended_ = true;
-    return -1;
-  }
-  return c;
+namespace {
+
+bool EndsLine(unsigned char c) {
+  return c == '\r' || c == '\n' || c == 0x1A;
+}
+
+}  // namespace
+
+bool TextReader::NextBlock() {
+  if (ended_) return false;
+  at_ = 0;
+  block_ = {};
+  int got = file_.Block(block_);
+  if (got == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
+  if (got == InFile::kEnd) ended_ = true;
+  return !ended_;
 }
 
 int TextReader::SkipToLineEnd() {
-  if (back_ != -2 || ended_) return Next();
+  if (ended_) return -1;
+  for (; at_ < block_.size(); ++at_) {
+    auto c = static_cast<unsigned char>(block_[at_]);
+    if (EndsLine(c)) {
+      ++at_;
+      if (c != 0x1A) return c;
+      ended_ = true;
+      return -1;
+    }
+  }
+  // The rest of the line, as fast as the file can pass over it.
   int c = file_.SkipLine();
   if (c == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
   if (c == InFile::kEnd || c == 0x1A) {
@@ -30,18 +44,32 @@ int TextReader::SkipToLineEnd() {
 }
 
 std::string TextReader::ReadLine(std::size_t cap) {
+  std::size_t length = 0;
+  return ReadLine(cap, cap, length);
+}
+
+std::string TextReader::ReadLine(std::size_t cap, std::size_t count_to, std::size_t& length) {
   std::string line;
+  length = 0;
   for (;;) {
-    int c = line.size() < cap ? Next() : SkipToLineEnd();
-    if (c < 0 || c == '\n') break;
-    if (c == '\r') {
-      int after = Next();
-      if (after != '\n') Back(after);
-      break;
+    if (ended_ || (at_ == block_.size() && !NextBlock())) return line;
+    // The line's bytes in this block, up to what is counted.
+    const std::size_t from = at_;
+    const std::size_t most = std::min(block_.size(), from + (count_to - length));
+    while (at_ < most && !EndsLine(static_cast<unsigned char>(block_[at_]))) ++at_;
+    const std::size_t n = at_ - from;
+    if (line.size() < cap) line.append(block_.substr(from, std::min(n, cap - line.size())));
+    length += n;
+    if (at_ < block_.size() && EndsLine(static_cast<unsigned char>(block_[at_]))) {
+      int c = Next();
+      if (c == '\r') SkipLf();
+      return line;
     }
-    if (line.size() < cap) line += static_cast<char>(c);
+    if (length == count_to) {
+      if (SkipToLineEnd() == '\r') SkipLf();
+      return line;
+    }
   }
-  return line;
 }
 
 std::string TextReader::ReadLastLine(std::size_t cap) {
@@ -56,6 +84,15 @@ std::string TextReader::ReadLastLine(std::size_t cap) {
 
 int TextReader::SkipBlanks() {
   if (ended_) return -1;
+  for (; at_ < block_.size(); ++at_) {
+    auto c = static_cast<unsigned char>(block_[at_]);
+    if (c > ' ' || c == 0x1A) {
+      ++at_;
+      if (c != 0x1A) return c;
+      ended_ = true;
+      return -1;
+    }
+  }
   int c = file_.SkipBlanks();
   if (c == InFile::kError) throw RunEnd::Runtime(file_.error(), where_);
   if (c == InFile::kEnd || c == 0x1A) {

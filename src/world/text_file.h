@@ -18,6 +18,11 @@ class TextReader {
   // large blocks; a sparse file's holes without reading them).
   std::string ReadLine(std::size_t cap);
 
+  // The same, and length is how many characters the whole line has,
+  // counted up to count_to, which is at least cap (a longer line gives
+  // count_to, and its rest is skipped as ReadLine skips it).
+  std::string ReadLine(std::size_t cap, std::size_t count_to, std::size_t& length);
+
   // The last line wanted from the file: its first cap characters, and not
   // one byte more is read, however long the line goes on.
   std::string ReadLastLine(std::size_t cap);
@@ -36,17 +41,38 @@ class TextReader {
   }
 
  private:
-  int Next();  // a byte, or -1 once the data has ended
+  // A byte, or -1 once the data has ended.
+  int Next() {
+    if (ended_) return -1;
+    if (at_ < block_.size()) {
+      auto c = static_cast<unsigned char>(block_[at_++]);
+      if (c != 0x1A) return c;
+      ended_ = true;
+      return -1;
+    }
+    return NextBlock() ? Next() : -1;
+  }
+  // Takes the file's next block; false once the data has ended.
+  bool NextBlock();
   // Past the bytes of a line that are not kept: its CR or LF, or -1.
   int SkipToLineEnd();
   // Past blanks and control bytes: the first other byte, or -1.
   int SkipBlanks();
-  void Back(int c) { back_ = c; }
+  // Gives back the byte Next just gave.
+  void Back(int c) {
+    if (c >= 0) --at_;
+  }
+  // After a CR: a LF right after it belongs to the same line end.
+  void SkipLf() {
+    int after = Next();
+    if (after != '\n') Back(after);
+  }
 
   InFile& file_;
   std::string where_;
   bool ended_ = false;
-  int back_ = -2;
+  std::string_view block_;  // read from the file, from at_ on not yet taken
+  std::size_t at_ = 0;
 };
 
 // The part of a line that one line of a text file can hold: up to the first

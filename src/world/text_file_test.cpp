@@ -65,6 +65,22 @@ TEST(TextFileTest, LongLineKeepsItsStartAndTheNextLineFollows) {
   EXPECT_EQ(lines[1], "next");
 }
 
+TEST(TextFileTest, ALineIsCountedPastItsCutUpToALimit) {
+  MemDisk disk;
+  disk.files["f"] = std::string(200000, 'x') + "\r\n" + std::string(50, 'y') + "\rlast";
+  auto file = disk.OpenRead("f");
+  TextReader reader(*file, "Test");
+  std::size_t length = 0;
+  EXPECT_EQ(reader.ReadLine(80, 1000000, length), std::string(80, 'x'));
+  EXPECT_EQ(length, 200000u);
+  EXPECT_EQ(reader.ReadLine(5, 10, length), std::string(5, 'y'));
+  EXPECT_EQ(length, 10u);  // counted no further than asked
+  EXPECT_EQ(reader.ReadLine(80, 80, length), "last");
+  EXPECT_EQ(length, 4u);
+  EXPECT_EQ(reader.ReadLine(80, 80, length), "");
+  EXPECT_EQ(length, 0u);
+}
+
 TEST(TextFileTest, Numbers) {
   struct Case {
     std::string data;

@@ -38,6 +38,7 @@ else
   status=1
 fi
 campaign "$python" "$here/hostile_worlds.py" "$build"
+campaign "$python" "$here/hostile_map.py" "$build"
 campaign "$python" "$here/faults.py" "$build"
 campaign bash "$repo/fuzz/run.sh" "$build-fuzz"
 exit $status

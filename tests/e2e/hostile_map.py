@@ -1,0 +1,123 @@
+"""Hostile uses of vorlan-map: output files that are links into the world,
+limits on processes and memory, lines far longer than any room's. The map
+never writes into the world or through a link, and ends with a message and
+an exit code, never an abort.
+
+    hostile_map.py BUILD_DIR [CASE-FILTER]
+"""
+
+import os
+import resource
+import subprocess
+import sys
+
+import e2e
+
+camp = e2e.Campaign("hostile map")
+VORLAN = None
+MAP = None
+NOBODY = 65534
+OUT_OF_MEMORY = b"vorlan-map: not enough memory for this world: Runtime error 203\n"
+
+
+def run_map(args, preexec_fn=None, user=None, timeout=60):
+    cmd = [MAP, *args]
+    if user is not None:
+        cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=e2e.base_env(),
+                       timeout=timeout, preexec_fn=preexec_fn)
+    r = e2e.Result(p.returncode, p.stdout, p.stderr)
+    r.signal = -p.returncode if p.returncode < 0 else 0
+    return r
+
+
+def ring_world(w, rooms):
+    """rooms rooms in a ring, each with an exit to a missing room, readable
+    by everyone (as the unprivileged runs need)."""
+    for i in range(rooms):
+        w.room("R%05d" % i, ["Room %d" % i, "A hall.", "", "", "",
+                             "R%05d" % ((i + 1) % rooms), "R%05d" % ((i - 1) % rooms),
+                             "gone%d" % i])
+    w.settings(1, "R00000")
+    for d in (w.root, w.dir):
+        os.chmod(d, 0o755)
+
+
+def no_abort(r, where):
+    assert r.signal == 0, (where, r.signal, r)
+    assert b"terminate called" not in r.err, (where, r)
+
+
+@camp.case
+def the_map_is_never_written_through_a_link():
+    with e2e.World() as w:
+        w.starter(VORLAN)
+        out = os.path.join(w.root, "out")
+        os.mkdir(out)
+        os.symlink(w.path("Kitchen"), os.path.join(out, "sym.svg"))
+        os.symlink(w.path("Fresh.svg"), os.path.join(out, "dangling.png"))
+        os.link(w.path("Hell"), os.path.join(out, "hard.pdf"))
+        os.symlink(w.dir, os.path.join(out, "world-link"))
+        before = w.snapshot()
+        for target in ["sym.svg", "dangling.png", "hard.pdf", "world-link/m.svg"]:
+            r = run_map(["--svg", os.path.join(out, target), w.dir])
+            assert r.code == 2, (target, r)
+            assert b" was not written: " in r.err, (target, r)
+        r = run_map(["--svg", w.path("map.svg"), w.dir])
+        assert r.code == 2, r
+        assert w.snapshot() == before
+        assert w.names() == sorted(before), w.names()
+        assert os.path.islink(os.path.join(out, "sym.svg"))
+
+
+@camp.case
+def a_limit_on_processes_leaves_one_thread_doing_it_all():
+    with e2e.World() as w:
+        ring_world(w, 12000)
+        for args in (["--check"], [], ["--format=json"]):
+            free = run_map([*args, w.dir], user=NOBODY)
+            limited = run_map([*args, w.dir], user=NOBODY, preexec_fn=lambda: (
+                resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))))
+            no_abort(limited, args)
+            assert (limited.code, limited.out) == (free.code, free.out), (args, limited)
+            assert limited.code == (1 if args == ["--check"] else 0), (args, limited)
+
+
+@camp.case
+def memory_exhaustion_is_reported_not_an_abort():
+    with e2e.World() as w:
+        ring_world(w, 12000)
+        for mib in (6, 16, 48, 128, 256):
+            def limit(mib=mib):
+                resource.setrlimit(resource.RLIMIT_AS, (mib << 20, mib << 20))
+            for args in (["--check"], []):
+                r = run_map([*args, w.dir], preexec_fn=limit)
+                no_abort(r, (mib, args))
+                if r.code == 203:
+                    assert r.err == OUT_OF_MEMORY, (mib, args, r)
+                else:
+                    assert r.code == (1 if args else 0), (mib, args, r)
+
+
+@camp.case
+def check_counts_a_long_line_whole():
+    with e2e.World() as w:
+        w.starter(VORLAN)
+        w.room("Long", ["Long", "x" * 200000, "", "", "", "Livingrm"])
+        r = run_map(["--check", w.dir])
+        assert b"  Long: line 2 has 200000 characters, over 80\n" in r.out, r.out
+
+
+def main():
+    global VORLAN, MAP
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    VORLAN = e2e.program(build)
+    MAP = os.path.join(os.path.dirname(VORLAN), "vorlan-map")
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    ran = camp.run(only=only)
+    return camp.summary(ran)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
