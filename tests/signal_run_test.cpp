@@ -63,11 +63,17 @@ Started Start(const fs::path& dir, const Options& o) {
   return s;
 }
 
-// Reads what the program shows until the text has appeared (false when it
-// ends first, or after a long while that only a hang takes).
-bool ShownUntil(Started& s, const std::string& text) {
+// Reads what the program shows until the text has appeared that many times
+// (false when it ends first, or after a long while that only a hang takes).
+bool ShownTimes(Started& s, const std::string& text, int times) {
+  auto count = [&] {
+    int n = 0;
+    for (auto at = s.shown.find(text); at != std::string::npos; at = s.shown.find(text, at + 1))
+      ++n;
+    return n;
+  };
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (s.shown.find(text) == std::string::npos) {
+  while (count() < times) {
     if (std::chrono::steady_clock::now() > give_up) return false;
     pollfd p{s.out, POLLIN, 0};
     if (::poll(&p, 1, 100) <= 0) continue;
@@ -77,6 +83,10 @@ bool ShownUntil(Started& s, const std::string& text) {
     s.shown.append(buf, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool ShownUntil(Started& s, const std::string& text) {
+  return ShownTimes(s, text, 1);
 }
 
 void Send(Started& s, const std::string& text) {
@@ -234,27 +244,6 @@ TEST_F(SignalRunTest, AnUnreadableInputIsARuntimeErrorAfterTheSaves) {
 }
 
 namespace {
-
-// Reads what the program shows until the text has appeared that many times.
-bool ShownTimes(Started& s, const std::string& text, int times) {
-  auto count = [&] {
-    int n = 0;
-    for (auto at = s.shown.find(text); at != std::string::npos; at = s.shown.find(text, at + 1))
-      ++n;
-    return n;
-  };
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (count() < times) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    pollfd p{s.out, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    ssize_t n = ::read(s.out, buf, sizeof buf);
-    if (n <= 0) return false;
-    s.shown.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 constexpr const char* kLivingRm3 = "A TV is blaring a commercial for cookies. Stairs";
 

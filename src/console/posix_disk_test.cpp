@@ -249,6 +249,15 @@ template <typename Check>
 int WithDescriptorsSpare(int spare, Check check) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    // UBSan checks an object's dynamic type through a pipe the first time
+    // it meets the type: meet the disk's here, while descriptors are spare.
+    {
+      PosixDisk warm(".");
+      Disk& as_disk = warm;
+      as_disk.List([](std::string_view) {});
+      NameIndex names;
+      names.Find(as_disk, "x");
+    }
     int lowest = ::fcntl(0, F_DUPFD, 0);
     ::close(lowest);
     rlimit lim{};
