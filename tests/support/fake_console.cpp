@@ -1,5 +1,8 @@
 #include "support/fake_console.h"
 
+#include <charconv>
+#include <csignal>
+
 #include "console/run_end.h"
 
 FakeConsole::FakeConsole() {
@@ -51,12 +54,17 @@ void FakeConsole::NewLine() {
 
 namespace {
 
-// No typed line holds a NUL byte at its start.
+// A typed line rarely starts with a NUL byte; one that only looks like the
+// mark (the fuzzer types anything) is a typed line.
 const std::string kSignalMark("\0signal ", 8);
 
 void ThrowIfSignal(const std::string& entry) {
-  if (entry.rfind(kSignalMark, 0) == 0)
-    throw RunEnd::Signalled(std::stoi(entry.substr(kSignalMark.size())));
+  if (entry.rfind(kSignalMark, 0) != 0) return;
+  const char* first = entry.data() + kSignalMark.size();
+  const char* last = entry.data() + entry.size();
+  int sig = 0;
+  auto [end, error] = std::from_chars(first, last, sig);
+  if (error == std::errc() && end == last && sig > 0 && sig < NSIG) throw RunEnd::Signalled(sig);
 }
 
 }  // namespace
