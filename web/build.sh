@@ -34,6 +34,10 @@ for f in "$root"/web/src/*.js; do
   cp "$f" "$site/src/"
 done
 echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
+# The studio (the Map view): its WebAssembly module and its page parts.
+mkdir -p "$site/studio"
+cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
+cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"

@@ -17,6 +17,27 @@ export default [
     languageOptions: { sourceType: 'script', globals: globals.serviceworker },
   },
   {
+    // The studio's modules; its WebAssembly module's loader comes as a script.
+    files: ['studio/**/*.js'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: { ...globals.browser, createStudio: 'readonly' },
+    },
+  },
+  {
+    // The studio's browser tests: Node, and functions they run in the page.
+    files: ['studio/**/*.mjs'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: {
+        ...globals.node,
+        ...globals.browser,
+        vorlanPage: 'readonly',
+        vorlanStudio: 'readonly',
+      },
+    },
+  },
+  {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },

@@ -17,9 +17,12 @@ EM_JS(void, vorlan_run_ended, (int code), { Module.vorlanHost.runEnded(code); })
 
 // The command line the page asks for the next run ("/P Kitchen" to start in
 // a chosen room), taken once: the runs after it start where the last quit.
-EM_JS(int, vorlan_params_size, (), { return lengthBytesUTF8(Module.vorlanHost.params || ""); });
+// One character per byte, as the page keys names: a room's code page 437
+// name passes as it is.
+EM_JS(int, vorlan_params_size, (), { return (Module.vorlanHost.params || "").length; });
 EM_JS(void, vorlan_params_take, (char* buf, int size), {
-  stringToUTF8(Module.vorlanHost.params || "", buf, size);
+  const text = Module.vorlanHost.params || "";
+  for (let i = 0; i < text.length && i < size; ++i) HEAPU8[buf + i] = text.charCodeAt(i) & 255;
   Module.vorlanHost.params = "";
 });
 

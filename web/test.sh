@@ -18,4 +18,7 @@ vorlan=()
 /usr/bin/python3 "$root/web/test_web.py" "$root/build-web/test-site" \
   --player-site "$root/build-web/site" "${vorlan[@]}" \
   --screenshot "$shot" --phone-screenshot "$phone_shot"
+# The studio (the Map view) in Chromium and Firefox, its share of the site
+# and the time to draw a 5,000-room map; a picture of it for the README.
+node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot "$root/build-web/studio.png"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -105,7 +105,7 @@ export const world = {
   id: worldId,
   info: () => storage.findWorld(worldId),
   files: () => storage.readFiles(worldId),
-  write: (key, data) => storage.writeFile(worldId, key, data),
+  write: (key, data, { expect } = {}) => storage.writeFile(worldId, key, data, { expect }),
   onChange: (fn) => storage.onChange((c) => c.world === worldId && fn(c)),
 };
 

@@ -164,19 +164,43 @@ function journal(id, key, data) {
   }
 }
 
-function putInDb(d, key, data) {
+// The program's code for a file that no longer holds what the writer read.
+export const CHANGED_MEANWHILE = 116;
+
+const sameBytes = (a, b) => {
+  if (!a || !b) return a === b;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
+};
+
+// With expect (the bytes the writer read, null for no file), the check and
+// the write are one transaction: nothing can come between them.
+function putInDb(d, key, data, expect) {
   return new Promise((resolve) => {
     let tx;
+    let stale = false;
     try {
       tx = d.transaction(STORE, 'readwrite');
-      tx.objectStore(STORE).put(data, key);
+      const store = tx.objectStore(STORE);
+      if (expect === undefined) store.put(data, key);
+      else
+        store.get(key).onsuccess = (e) => {
+          if (sameBytes(e.target.result || null, expect)) store.put(data, key);
+          else {
+            stale = true;
+            tx.abort();
+          }
+        };
     } catch {
       resolve(5);
       return;
     }
     tx.oncomplete = () => resolve(0);
     tx.onerror = tx.onabort = () =>
-      resolve(tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5);
+      resolve(
+        stale ? CHANGED_MEANWHILE : tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5,
+      );
   });
 }
 
@@ -189,18 +213,21 @@ export const TAB = 'tab ' + Date.now().toString(36) + performance.now().toString
 // `promised()` then says the writer was told the write is done, a refused
 // commit leaves the write in the journal, to be played again on the next
 // read, instead of losing it. The writer (e.g. TAB + ' game') comes with
-// the change told to the others.
+// the change told to the others. With expect, the write is made only while
+// the file still holds those bytes (null: while there is no such file),
+// else refused with CHANGED_MEANWHILE; such a write is awaited by its
+// writer and not journalled, so that a refused one is never played in later.
 export async function writeFile(
   id,
   key,
   data,
-  { settled, promised = () => false, writer = TAB } = {},
+  { settled, promised = () => false, writer = TAB, expect } = {},
 ) {
   if (testing.refuse) return testing.refuse;
-  const entry = journal(id, key, data);
+  const entry = expect === undefined ? journal(id, key, data) : null;
   if (entry && settled) settled();
   if (testing.dropCommits) return 0;
-  const code = testing.failCommits || (await putInDb(await db(id), key, data));
+  const code = testing.failCommits || (await putInDb(await db(id), key, data, expect));
   const journalKey = JOURNAL + id + '\n' + key;
   if (entry && localStorage.getItem(journalKey) === entry && (code === 0 || !promised()))
     localStorage.removeItem(journalKey);

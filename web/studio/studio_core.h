@@ -1,0 +1,50 @@
+// The studio's side of the world: what the page's map, room form and "New
+// room" ask of the world folder, answered with the map tool's reader,
+// layout and check and the game's room reader and writer. Every answer is
+// one JSON object in UTF-8; the world's texts are code page 437 bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/disk.h"
+
+// A save or a new room refused because the file is no longer the one the
+// form opened (another tab, or the game, wrote it meanwhile); the page's
+// store answers so too when it sees that at the moment of writing.
+constexpr int kChangedMeanwhile = 116;
+
+// The whole map as the map tool writes it for front ends (rooms and the
+// missing names with their cells on the compass grid, the edges, the start,
+// the --check findings), with each room's name bytes and the node of the
+// player's room (a position as the player's run holds it; empty for none).
+std::string StudioMapJson(Disk& disk, std::string_view player);
+
+// A room's twelve lines as the game reads them, its file name, the file's
+// name bytes (one character per byte) and a version of its content that a
+// save names to show which file it was made from.
+std::string StudioRoomJson(Disk& disk, std::string_view name);
+
+// Writes the twelve lines (UTF-8, as typed) to the room's file in one
+// replacement, unless the file's content is no longer of that version.
+std::string StudioSaveJson(Disk& disk, std::string_view name,
+                           const std::array<std::string, 12>& lines, std::string_view version);
+
+// Creates the room of the typed name, titled with its name. With from and a
+// direction (0 to 5, north to down) the room from, of that version, gets
+// an exit that way to the new room, and the new room an exit back the
+// opposite way, as MAKEFIVE links a new room to the room it was made in.
+std::string StudioNewRoomJson(Disk& disk, std::string_view typed, std::string_view from,
+                              int direction, std::string_view version);
+
+// What a typed line becomes in the file (code page 437, a character
+// without a form there as "?") and shows as, and its length there.
+std::string StudioPreviewJson(std::string_view typed);
+
+// Why a typed name cannot be a new room's, or empty when it can.
+std::string NewRoomNameRefusal(Disk& disk, std::string_view typed);
+
+// The version a save names: a hash of the file's bytes.
+std::string ContentVersion(std::string_view content);
