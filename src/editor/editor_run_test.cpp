@@ -6,20 +6,6 @@
 
 using namespace editor_test;
 
-namespace {
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-std::vector<std::string> RoomAnswers(const std::string& file) {
-  return {file, file, "Walls.", "", "", "", "Hall", "", "", "", "", "", "dust"};
-}
-
-}  // namespace
-
 TEST(EditorRunTest, AFailedRoomWriteEndsTheRunWithCode4AndKeepsTheOldFile) {
   struct Case {
     const char* what;

@@ -2,6 +2,7 @@
 // prompt, and the room files they leave.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,19 @@
 #include "support/test.h"
 
 namespace editor_test {
+
+// Answers for several dialogues, typed one after the other.
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The answers to the room dialogue's questions for a plain room of that
+// name with one exit, to the Hall.
+inline std::vector<std::string> RoomAnswers(const std::string& file) {
+  return {file, file, "Walls.", "", "", "", "Hall", "", "", "", "", "", "dust"};
+}
 
 // The Hall: every line set, exits to rooms that exist.
 inline const std::vector<std::string> kHall = {"Hall {DARK}",

@@ -39,16 +39,6 @@ void ExpectSavedIn(const TestWorld& t, const std::string& room, const std::strin
   EXPECT_TRUE(t.disk.files.count("ITEMLIST")) << what;
 }
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-std::vector<std::string> RoomAnswers(const std::string& file) {
-  return {file, file, "Walls.", "", "", "", "Hall", "", "", "", "", "", "dust"};
-}
-
 const std::string kPorchShown =
     "A wooden porch.\nRain drums on the roof.\n\n\n\n\n\n\n\nNSEWUDHQ ?: ";
 

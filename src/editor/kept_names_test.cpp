@@ -11,15 +11,9 @@ using namespace editor_test;
 
 namespace {
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // The questions of a room from the title on, with the names typed at the
 // file question one after the other.
-std::vector<std::string> RoomAnswers(std::vector<std::string> names) {
+std::vector<std::string> AnswersTryingNames(std::vector<std::string> names) {
   std::vector<std::string> all = {"A title"};
   all.insert(all.end(), names.begin(), names.end());
   for (const char* l : {"d1", "d2", "d3", "d4", "Hall", "", "", "", "", "", "dust"})
@@ -61,11 +55,11 @@ TEST(KeptNamesTest, EveryDialogueRefusesAKeptNameAndAsksAgain) {
     std::vector<std::string> written;
     int refusals;
   } cases[] = {
-      {"modify", Join({{"MODIFY"}, RoomAnswers({"?", "Study"}), {"y"}}), {"Study"}, 1},
+      {"modify", Join({{"MODIFY"}, AnswersTryingNames({"?", "Study"}), {"y"}}), {"Study"}, 1},
       {"writebook", {"WRITEBOOK", "?", "Page1", "a", "b", "c", "d", "Next", "y"}, {"Page1"}, 1},
       {"justlike", {"JUSTLIKE", "m", "Cellar", "k", "?", "Copy"}, {"Copy"}, 1},
       {"nextroom, both names",
-       Join({{"NEXTROOM", "m", "?", "Tower2"}, RoomAnswers({"?", "Gallery"}), {"y"}}),
+       Join({{"NEXTROOM", "m", "?", "Tower2"}, AnswersTryingNames({"?", "Gallery"}), {"y"}}),
        {"Tower2", "Gallery"},
        2},
   };
@@ -94,7 +88,8 @@ TEST(KeptNamesTest, MakefiveRefusesABaseWhoseRoomsHoldTheMarker) {
   TestWorld t;
   SmallWorld(t);
   auto before = t.disk.files;
-  Command(t, "Hall", Join({{"MAKEFIVE"}, RoomAnswers({".c.vorlan-tmp-", "Cave"}), {"y", "k"}}));
+  Command(t, "Hall",
+          Join({{"MAKEFIVE"}, AnswersTryingNames({".c.vorlan-tmp-", "Cave"}), {"y", "k"}}));
   EXPECT_EQ(Count(t.con.transcript, KeptNameMessage(".c.vorlan-tmp-") + "\n"), 1);
   for (const char* f : {"Cave1", "Cave2", "Cave3", "Cave4", "Cave5"})
     EXPECT_EQ(t.disk.files.erase(f), 1u) << f;
@@ -106,7 +101,7 @@ TEST(KeptNamesTest, MakefiveTakesAnOwnFileNameAsABase) {
   TestWorld t;
   SmallWorld(t);
   t.disk.files["ITEMLIST"] = "sword\r\n\r\n";
-  Command(t, "Hall", Join({{"MAKEFIVE"}, RoomAnswers({"Itemlist"}), {"y", "k"}}));
+  Command(t, "Hall", Join({{"MAKEFIVE"}, AnswersTryingNames({"Itemlist"}), {"y", "k"}}));
   EXPECT_EQ(t.disk.files.at("ITEMLIST"), "sword\r\n\r\n");
   EXPECT_EQ(t.Lines("Itemlist5")[0], "Itemlist5");
   EXPECT_EQ(Count(t.con.transcript, "for its own files"), 0);
