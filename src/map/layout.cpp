@@ -1,480 +1,211 @@
+// The layout's nodes and edges (layout_place.cpp gives them their cells),
+// and the words and keys the map's writers share.
 #include "map/layout.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <deque>
-#include <unordered_map>
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "console/text.h"
+#include "map/layout_internal.h"
 #include "world/names.h"
 
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-struct Offset {
-  int dx, dy;
-};
-
-// Where an exit wants its room: the four compass exits one cell that way,
-// up and down a diagonal step (drawn as a short stub), the other links a
-// step the other diagonal.
-constexpr Offset kExitOffsets[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}, {1, -1}, {-1, 1}};
-constexpr Offset kLinkOffset = {1, 1};
-
-bool Compass(int exit) {
-  return exit >= 0 && exit < 4;
+std::string ExitLabel(int exit, int back) {
+  std::string label = ExitLetter(exit);
+  if (back >= 0) (label += "/") += ExitLetter(back);
+  return label;
 }
 
-std::uint64_t CellKey(int x, int y) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
-         static_cast<std::uint32_t>(y);
+std::string LinkLabel(const Link& link) {
+  switch (link.kind) {
+    case LinkKind::kExit:
+      break;
+    case LinkKind::kRead:
+      return "READ";
+    case LinkKind::kUnread:
+      return "UNR";
+    case LinkKind::kLook:
+      return link.via.empty() ? "LOOK" : "LOOK " + std::string(link.via);
+    case LinkKind::kTake:
+      return TakeWords(link.via);
+    case LinkKind::kMarker:
+      return std::string(1, link.marker);
+  }
+  return ExitLetter(link.exit);
 }
 
-// The rooms wanted next to a room: to, with the offset from the room.
-struct Arc {
-  std::uint32_t to;
-  Offset offset;
-  bool compass;  // the offset is a compass exit's: the room must lie that way
-};
-
-class Layouter {
- public:
-  explicit Layouter(const WorldMap& map) : map_(map) {}
-
-  MapLayout Run() {
-    MakeNodes();
-    MakeEdges();
-    Place();
-    return std::move(out_);
+EdgeKind LinkEdgeKind(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::kTake:
+      return EdgeKind::kTake;
+    case LinkKind::kLook:
+      return EdgeKind::kLook;
+    case LinkKind::kRead:
+    case LinkKind::kUnread:
+      return EdgeKind::kRead;
+    case LinkKind::kMarker:
+      return EdgeKind::kMarker;
+    case LinkKind::kExit:
+      break;
   }
-
- private:
-  std::uint32_t MissingNode(std::string_view name) {
-    std::string key = MissingKey(name);
-    auto [it, added] = missing_.try_emplace(key, static_cast<std::uint32_t>(out_.nodes.size()));
-    if (added) {
-      LayoutNode node;
-      node.file = TrimName(name.substr(0, Text20::kCapacity));
-      node.missing = true;
-      out_.nodes.push_back(std::move(node));
-    }
-    return it->second;
-  }
-
-  void MakeNodes() {
-    node_of_.assign(map_.Ids(), kNone);
-    for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
-      if (!map_.IsRoom(id)) continue;
-      node_of_[id] = static_cast<std::uint32_t>(out_.nodes.size());
-      LayoutNode node;
-      node.room = id;
-      node.file = map_.File(id);
-      node.title = map_.Line(id, 1);
-      node.start = id == map_.StartId();
-      node.reached = map_.Reached(id);
-      node.own_file = !map_.RoomFile(id);
-      node.named_by = map_.NamedBy(id);
-      out_.nodes.push_back(std::move(node));
-    }
-    rooms_ = static_cast<std::uint32_t>(out_.nodes.size());
-  }
-
-  void AddEdge(LayoutEdge edge) { out_.edges.push_back(std::move(edge)); }
-
-  static std::string ExitLabel(int exit, int back) {
-    std::string label = ExitLetter(exit);
-    if (back >= 0) (label += "/") += ExitLetter(back);
-    return label;
-  }
-
-  void AddExit(std::uint32_t from, std::uint32_t to, int exit, int back) {
-    LayoutEdge e;
-    e.from = from;
-    e.to = to;
-    e.exit = exit;
-    e.back = back;
-    bool stub = exit >= 4 || back >= 4;
-    e.kind = stub                 ? EdgeKind::kUpDown
-             : back < 0           ? EdgeKind::kOneWay
-             : back == (exit ^ 1) ? EdgeKind::kTwoWay
-                                  : EdgeKind::kBent;
-    e.label = ExitLabel(exit, back);
-    AddEdge(std::move(e));
-  }
-
-  static std::string LinkLabel(const Link& link) {
-    switch (link.kind) {
-      case LinkKind::kExit:
-        break;
-      case LinkKind::kRead:
-        return "READ";
-      case LinkKind::kUnread:
-        return "UNR";
-      case LinkKind::kLook:
-        return link.via.empty() ? "LOOK" : "LOOK " + std::string(link.via);
-      case LinkKind::kTake:
-        return TakeWords(link.via);
-      case LinkKind::kMarker:
-        return std::string(1, link.marker);
-    }
-    return ExitLetter(link.exit);
-  }
-
-  static EdgeKind LinkEdgeKind(LinkKind kind) {
-    switch (kind) {
-      case LinkKind::kTake:
-        return EdgeKind::kTake;
-      case LinkKind::kLook:
-        return EdgeKind::kLook;
-      case LinkKind::kRead:
-      case LinkKind::kUnread:
-        return EdgeKind::kRead;
-      case LinkKind::kMarker:
-        return EdgeKind::kMarker;
-      case LinkKind::kExit:
-        break;
-    }
-    return EdgeKind::kOneWay;
-  }
-
-  void MakeEdges() {
-    std::vector<Link> links;
-    for (std::uint32_t n = 0; n < rooms_; ++n) {
-      std::uint32_t id = out_.nodes[n].room;
-      map_.LinksOf(id, links);
-      std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
-      // Exits, each pair of rooms once: an exit and the opposite one back
-      // make a two-way edge, another exit back a bent one.
-      std::vector<std::uint32_t> done;
-      for (int exit = 0; exit < 6; ++exit) {
-        std::uint32_t to = exits[exit];
-        if (to == kNoRoom) continue;
-        if (std::find(done.begin(), done.end(), to) != done.end()) continue;
-        done.push_back(to);
-        std::uint32_t to_node = node_of_[to];
-        if (to == id) {
-          for (int e = exit; e < 6; ++e)
-            if (exits[e] == id) AddExit(n, n, e, -1);
-          continue;
-        }
-        std::array<std::uint32_t, 6> back = map_.ExitTargets(to);
-        std::vector<int> there, here;
-        for (int e = 0; e < 6; ++e) {
-          if (exits[e] == to) there.push_back(e);
-          if (back[e] == id) here.push_back(e);
-        }
-        if (!here.empty() && to < id) continue;  // drawn from the other room
-        std::vector<std::pair<int, int>> pairs;
-        for (int& e : there) {
-          auto it = std::find(here.begin(), here.end(), e ^ 1);
-          if (it == here.end()) continue;
-          pairs.emplace_back(e, e ^ 1);
-          here.erase(it);
-          e = -1;
-        }
-        std::erase(there, -1);
-        for (std::size_t i = 0; i < there.size() && i < here.size(); ++i)
-          pairs.emplace_back(there[i], here[i]);
-        std::sort(pairs.begin(), pairs.end());
-        for (auto [e, b] : pairs) AddExit(n, to_node, e, b);
-        for (std::size_t i = here.size(); i < there.size(); ++i) AddExit(n, to_node, there[i], -1);
-        for (std::size_t i = there.size(); i < here.size(); ++i) AddExit(to_node, n, here[i], -1);
-      }
-      // Exits to missing rooms, then the other links: the commands that
-      // lead the same way to the same room share one edge.
-      std::size_t first_link = out_.edges.size();
-      for (const Link& link : links) {
-        bool exit = link.kind == LinkKind::kExit;
-        if (exit && link.to != kNoRoom) continue;
-        if (link.quiet && link.to == kNoRoom) continue;
-        std::uint32_t to = link.to == kNoRoom ? MissingNode(link.name) : node_of_[link.to];
-        if (!exit && to == n) continue;  // the player stays
-        EdgeKind kind = exit ? EdgeKind::kOneWay : LinkEdgeKind(link.kind);
-        if (exit && link.exit >= 4) kind = EdgeKind::kUpDown;
-        auto same =
-            std::find_if(out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link),
-                         out_.edges.end(), [&](const LayoutEdge& e) {
-                           return !exit && e.exit < 0 && e.to == to &&
-                                  (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
-                         });
-        if (same != out_.edges.end()) {
-          (same->label += "\n") += LinkLabel(link);
-          continue;
-        }
-        LayoutEdge e;
-        e.from = n;
-        e.to = to;
-        e.kind = kind;
-        e.exit = exit ? link.exit : -1;
-        e.missing = link.to == kNoRoom;
-        e.label = LinkLabel(link);
-        AddEdge(std::move(e));
-      }
-    }
-    // The rooms the program names itself, where no file is found.
-    for (const NamedRoom& room : map_.MissingNamed()) {
-      auto& named_by = out_.nodes[MissingNode(room.name)].named_by;
-      if (std::find(named_by.begin(), named_by.end(), room.by) == named_by.end())
-        named_by.emplace_back(room.by);
-    }
-    // The start position itself may name no room.
-    const StartRoom& start = map_.start;
-    if (!start.position.empty() && start.room.empty()) {
-      std::uint32_t node = MissingNode(start.position);
-      out_.nodes[node].start = true;
-      out_.nodes[node].named_by.emplace_back("start");
-    }
-  }
-
-  // Places the rooms of one component from root in cells_ (its own grid).
-  void PlaceFrom(std::uint32_t root, int component) {
-    cells_.clear();
-    std::vector<std::uint32_t> placed;
-    auto put = [&](std::uint32_t n, int x, int y) {
-      out_.nodes[n].x = x;
-      out_.nodes[n].y = y;
-      out_.nodes[n].component = component;
-      cells_[CellKey(x, y)] = n;
-      placed_[n] = true;
-      placed.push_back(n);
-    };
-    put(root, 0, 0);
-    std::deque<std::uint32_t> queue = {root};
-    // Rooms wanted by a stub or a link wait until the compass exits have
-    // placed all they can.
-    std::deque<std::pair<std::uint32_t, Arc>> later;
-    while (!queue.empty() || !later.empty()) {
-      if (queue.empty()) {
-        auto [from, arc] = later.front();
-        later.pop_front();
-        if (placed_[arc.to]) continue;
-        auto [x, y] = Free(out_.nodes[from], arc);
-        put(arc.to, x, y);
-        queue.push_back(arc.to);
-        continue;
-      }
-      std::uint32_t n = queue.front();
-      queue.pop_front();
-      for (const Arc& arc : arcs_[n]) {
-        if (placed_[arc.to]) continue;
-        if (!arc.compass) {
-          later.emplace_back(n, arc);
-          continue;
-        }
-        auto [x, y] = Free(out_.nodes[n], arc);
-        put(arc.to, x, y);
-        queue.push_back(arc.to);
-      }
-    }
-    // To the component's own origin.
-    int min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    for (std::uint32_t n : placed) {
-      min_x = std::min(min_x, out_.nodes[n].x);
-      min_y = std::min(min_y, out_.nodes[n].y);
-      max_x = std::max(max_x, out_.nodes[n].x);
-      max_y = std::max(max_y, out_.nodes[n].y);
-    }
-    for (std::uint32_t n : placed) {
-      out_.nodes[n].x -= min_x;
-      out_.nodes[n].y -= min_y;
-    }
-    components_.push_back({std::move(placed), max_x - min_x + 1, max_y - min_y + 1});
-  }
-
-  // The nearest free cell to where the arc wants its room that lies the
-  // way of every compass exit between the room and those already placed;
-  // failing that, the way of the arc alone; failing that, any.
-  std::pair<int, int> Free(const LayoutNode& from, const Arc& arc) const {
-    int wx = from.x + arc.offset.dx, wy = from.y + arc.offset.dy;
-    int strict = 2;
-    auto lies = [](int x, int y, int px, int py, Offset o) {
-      // (px, py) lies the way o from (x, y).
-      return (!o.dx || (px - x) * o.dx > 0) && (!o.dy || (py - y) * o.dy > 0);
-    };
-    auto fits = [&](int x, int y) {
-      if (cells_.contains(CellKey(x, y))) return false;
-      if (strict == 0 || !arc.compass) return true;
-      if (!lies(from.x, from.y, x, y, arc.offset)) return false;
-      if (strict == 1 || arc.to >= rooms_) return true;
-      return std::ranges::all_of(arcs_[arc.to], [&](const Arc& a) {
-        return !a.compass || !placed_[a.to] ||
-               lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset);
-      });
-    };
-    // Rings this far out are tried before a rule is given up.
-    constexpr int kFarthest = 6;
-    if (fits(wx, wy)) return {wx, wy};
-    for (int r = 1;; ++r) {
-      if (r > kFarthest && strict > 0) {
-        --strict;
-        r = 0;
-        continue;
-      }
-      bool found = false;
-      int bx = 0, by = 0;
-      long best = 0;
-      for (int y = wy - r; y <= wy + r; ++y) {
-        for (int x = wx - r; x <= wx + r; ++x) {
-          if (std::abs(x - wx) != r && std::abs(y - wy) != r) continue;  // the ring only
-          if (!fits(x, y)) continue;
-          // Nearest to the wanted cell, then along the exit's own line.
-          long d = static_cast<long>(x - wx) * (x - wx) + static_cast<long>(y - wy) * (y - wy);
-          d = d * 4 + (arc.offset.dx ? std::abs(y - wy) : 0) +
-              (arc.offset.dy ? std::abs(x - wx) : 0);
-          if (!found || d < best) {
-            found = true;
-            best = d;
-            bx = x;
-            by = y;
-          }
-        }
-      }
-      if (found) return {bx, by};
-    }
-  }
-
-  void Place() {
-    const std::uint32_t count = static_cast<std::uint32_t>(out_.nodes.size());
-    arcs_.assign(rooms_, {});
-    // A room's own exits first, north to down; then the ways others come
-    // in, the opposite way. A bent pair places each room by its own exit.
-    for (int pass = 0; pass < 2; ++pass) {
-      for (const LayoutEdge& e : out_.edges) {
-        if (e.missing || e.from == e.to) continue;
-        Offset o = e.exit >= 0 ? kExitOffsets[e.exit] : kLinkOffset;
-        if (pass == 0) {
-          arcs_[e.from].push_back({e.to, o, Compass(e.exit)});
-        } else if (e.back >= 0) {
-          Offset b = kExitOffsets[e.back];
-          arcs_[e.to].push_back({e.from, b, Compass(e.back)});
-        } else {
-          arcs_[e.to].push_back({e.from, {-o.dx, -o.dy}, Compass(e.exit)});
-        }
-      }
-    }
-    placed_.assign(count, false);
-    // The ways in first: the start, the rooms the program names, the other
-    // rooms reached, then the rest; each not yet placed begins a component.
-    std::vector<std::uint32_t> roots;
-    if (map_.StartId() != kNoRoom) roots.push_back(node_of_[map_.StartId()]);
-    for (std::uint32_t n = 0; n < rooms_; ++n)
-      if (!out_.nodes[n].named_by.empty()) roots.push_back(n);
-    for (std::uint32_t n = 0; n < rooms_; ++n)
-      if (out_.nodes[n].reached) roots.push_back(n);
-    for (std::uint32_t n = 0; n < rooms_; ++n) roots.push_back(n);
-    int component = 0;
-    for (std::uint32_t n : roots)
-      if (!placed_[n]) PlaceFrom(n, component++);
-    cells_.clear();
-    Pack();
-    for (LayoutEdge& e : out_.edges) {
-      const LayoutNode &a = out_.nodes[e.from], &b = out_.nodes[e.to];
-      Offset o = Compass(e.exit) ? kExitOffsets[e.exit] : Offset{0, 0};
-      e.straight = Compass(e.exit) && !e.missing && e.kind != EdgeKind::kUpDown &&
-                   e.kind != EdgeKind::kBent && b.x - a.x == o.dx && b.y - a.y == o.dy;
-    }
-  }
-
-  // The main map at the origin; the other components in columns to its
-  // right, a free cell between them.
-  void Pack() {
-    struct Box {
-      int x, y;
-    };
-    int height = components_.empty() ? 1 : std::max(components_[0].height, 6);
-    int col_x = 0, col_y = 0, col_w = 0;
-    std::vector<Box> at;
-    for (std::size_t c = 0; c < components_.size(); ++c) {
-      const Component& comp = components_[c];
-      if (c == 0) {
-        at.push_back({0, 0});
-        col_x = comp.width + 1;
-        continue;
-      }
-      if (col_y > 0 && col_y + comp.height > height) {
-        col_x += col_w + 1;
-        col_y = 0;
-        col_w = 0;
-      }
-      at.push_back({col_x, col_y});
-      col_y += comp.height + 1;
-      col_w = std::max(col_w, comp.width);
-    }
-    for (std::size_t c = 0; c < components_.size(); ++c) {
-      for (std::uint32_t n : components_[c].nodes) {
-        out_.nodes[n].x += at[c].x;
-        out_.nodes[n].y += at[c].y;
-        cells_[CellKey(out_.nodes[n].x, out_.nodes[n].y)] = n;
-      }
-    }
-    // The missing names next to the first room that names them, an exit's
-    // the way it leads.
-    std::vector<const LayoutEdge*> first(out_.nodes.size() - rooms_, nullptr);
-    for (const LayoutEdge& e : out_.edges)
-      if (e.missing && !first[e.to - rooms_]) first[e.to - rooms_] = &e;
-    // Those an exit names first: they want a cell of the compass.
-    std::vector<std::uint32_t> order;
-    for (int pass = 0; pass < 2; ++pass)
-      for (std::uint32_t n = rooms_; n < out_.nodes.size(); ++n) {
-        const LayoutEdge* e = first[n - rooms_];
-        if ((e && Compass(e->exit)) == (pass == 0)) order.push_back(n);
-      }
-    // Those no link names (the program's own names, the start) in a row
-    // under the map.
-    int bottom = 0, row_x = 0;
-    for (const auto& [cell, n] : cells_) bottom = std::max(bottom, out_.nodes[n].y);
-    for (std::uint32_t n : order) {
-      const LayoutEdge* e = first[n - rooms_];
-      LayoutNode origin;
-      Arc arc{n, kLinkOffset, false};
-      if (e) {
-        origin = out_.nodes[e->from];
-        if (e->exit >= 0) arc = {n, kExitOffsets[e->exit], Compass(e->exit)};
-      } else {
-        origin.x = row_x++;
-        origin.y = bottom + 2;
-        arc.offset = {0, 0};
-      }
-      auto [x, y] = Free(origin, arc);
-      out_.nodes[n].x = x;
-      out_.nodes[n].y = y;
-      out_.nodes[n].component = origin.component;
-      cells_[CellKey(x, y)] = n;
-    }
-    int min_x = 0, min_y = 0;
-    for (const LayoutNode& node : out_.nodes) {
-      min_x = std::min(min_x, node.x);
-      min_y = std::min(min_y, node.y);
-    }
-    for (LayoutNode& node : out_.nodes) {
-      node.x -= min_x;
-      node.y -= min_y;
-      out_.width = std::max(out_.width, node.x + 1);
-      out_.height = std::max(out_.height, node.y + 1);
-    }
-  }
-
-  struct Component {
-    std::vector<std::uint32_t> nodes;
-    int width, height;
-  };
-
-  const WorldMap& map_;
-  MapLayout out_;
-  std::uint32_t rooms_ = 0;
-  std::vector<std::uint32_t> node_of_;                      // by map id
-  std::unordered_map<std::string, std::uint32_t> missing_;  // by key
-  std::vector<std::vector<Arc>> arcs_;                      // by room node
-  std::vector<bool> placed_;
-  std::unordered_map<std::uint64_t, std::uint32_t> cells_;
-  std::vector<Component> components_;
-};
+  return EdgeKind::kOneWay;
+}
 
 }  // namespace
 
+namespace map_layout {
+
+MapLayout Layouter::Run() {
+  MakeNodes();
+  MakeEdges();
+  Place();
+  return std::move(out_);
+}
+
+std::uint32_t Layouter::MissingNode(std::string_view name) {
+  std::string key = MissingKey(name);
+  auto [it, added] = missing_.try_emplace(key, static_cast<std::uint32_t>(out_.nodes.size()));
+  if (added) {
+    LayoutNode node;
+    node.file = TrimName(name.substr(0, Text20::kCapacity));
+    node.missing = true;
+    out_.nodes.push_back(std::move(node));
+  }
+  return it->second;
+}
+
+void Layouter::MakeNodes() {
+  node_of_.assign(map_.Ids(), kNone);
+  for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
+    if (!map_.IsRoom(id)) continue;
+    node_of_[id] = static_cast<std::uint32_t>(out_.nodes.size());
+    LayoutNode node;
+    node.room = id;
+    node.file = map_.File(id);
+    node.title = map_.Line(id, 1);
+    node.start = id == map_.StartId();
+    node.reached = map_.Reached(id);
+    node.own_file = !map_.RoomFile(id);
+    node.named_by = map_.NamedBy(id);
+    out_.nodes.push_back(std::move(node));
+  }
+  rooms_ = static_cast<std::uint32_t>(out_.nodes.size());
+}
+
+void Layouter::AddExit(std::uint32_t from, std::uint32_t to, int exit, int back) {
+  LayoutEdge e;
+  e.from = from;
+  e.to = to;
+  e.exit = exit;
+  e.back = back;
+  bool stub = exit >= 4 || back >= 4;
+  e.kind = stub                 ? EdgeKind::kUpDown
+           : back < 0           ? EdgeKind::kOneWay
+           : back == (exit ^ 1) ? EdgeKind::kTwoWay
+                                : EdgeKind::kBent;
+  e.label = ExitLabel(exit, back);
+  AddEdge(std::move(e));
+}
+
+void Layouter::MakeEdges() {
+  std::vector<Link> links;
+  for (std::uint32_t n = 0; n < rooms_; ++n) {
+    std::uint32_t id = out_.nodes[n].room;
+    map_.LinksOf(id, links);
+    std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
+    // Exits, each pair of rooms once: an exit and the opposite one back
+    // make a two-way edge, another exit back a bent one.
+    std::vector<std::uint32_t> done;
+    for (int exit = 0; exit < 6; ++exit) {
+      std::uint32_t to = exits[exit];
+      if (to == kNoRoom) continue;
+      if (std::find(done.begin(), done.end(), to) != done.end()) continue;
+      done.push_back(to);
+      std::uint32_t to_node = node_of_[to];
+      if (to == id) {
+        for (int e = exit; e < 6; ++e)
+          if (exits[e] == id) AddExit(n, n, e, -1);
+        continue;
+      }
+      std::array<std::uint32_t, 6> back = map_.ExitTargets(to);
+      std::vector<int> there, here;
+      for (int e = 0; e < 6; ++e) {
+        if (exits[e] == to) there.push_back(e);
+        if (back[e] == id) here.push_back(e);
+      }
+      if (!here.empty() && to < id) continue;  // drawn from the other room
+      std::vector<std::pair<int, int>> pairs;
+      for (int& e : there) {
+        auto it = std::find(here.begin(), here.end(), e ^ 1);
+        if (it == here.end()) continue;
+        pairs.emplace_back(e, e ^ 1);
+        here.erase(it);
+        e = -1;
+      }
+      std::erase(there, -1);
+      for (std::size_t i = 0; i < there.size() && i < here.size(); ++i)
+        pairs.emplace_back(there[i], here[i]);
+      std::sort(pairs.begin(), pairs.end());
+      for (auto [e, b] : pairs) AddExit(n, to_node, e, b);
+      for (std::size_t i = here.size(); i < there.size(); ++i) AddExit(n, to_node, there[i], -1);
+      for (std::size_t i = there.size(); i < here.size(); ++i) AddExit(to_node, n, here[i], -1);
+    }
+    // Exits to missing rooms, then the other links: the commands that
+    // lead the same way to the same room share one edge.
+    std::size_t first_link = out_.edges.size();
+    for (const Link& link : links) {
+      bool exit = link.kind == LinkKind::kExit;
+      if (exit && link.to != kNoRoom) continue;
+      if (link.quiet && link.to == kNoRoom) continue;
+      std::uint32_t to = link.to == kNoRoom ? MissingNode(link.name) : node_of_[link.to];
+      if (!exit && to == n) continue;  // the player stays
+      EdgeKind kind = exit ? EdgeKind::kOneWay : LinkEdgeKind(link.kind);
+      if (exit && link.exit >= 4) kind = EdgeKind::kUpDown;
+      auto same =
+          std::find_if(out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link),
+                       out_.edges.end(), [&](const LayoutEdge& e) {
+                         return !exit && e.exit < 0 && e.to == to &&
+                                (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
+                       });
+      if (same != out_.edges.end()) {
+        (same->label += "\n") += LinkLabel(link);
+        continue;
+      }
+      LayoutEdge e;
+      e.from = n;
+      e.to = to;
+      e.kind = kind;
+      e.exit = exit ? link.exit : -1;
+      e.missing = link.to == kNoRoom;
+      e.label = LinkLabel(link);
+      AddEdge(std::move(e));
+    }
+  }
+  // The rooms the program names itself, where no file is found.
+  for (const NamedRoom& room : map_.MissingNamed()) {
+    auto& named_by = out_.nodes[MissingNode(room.name)].named_by;
+    if (std::find(named_by.begin(), named_by.end(), room.by) == named_by.end())
+      named_by.emplace_back(room.by);
+  }
+  // The start position itself may name no room.
+  const StartRoom& start = map_.start;
+  if (!start.position.empty() && start.room.empty()) {
+    std::uint32_t node = MissingNode(start.position);
+    out_.nodes[node].start = true;
+    out_.nodes[node].named_by.emplace_back("start");
+  }
+}
+
+}  // namespace map_layout
+
 MapLayout LayOut(const WorldMap& map) {
-  return Layouter(map).Run();
+  return map_layout::Layouter(map).Run();
 }
 
 std::string MissingKey(std::string_view name) {

@@ -1,0 +1,71 @@
+// The layout's working state, shared by its two halves: layout.cpp makes
+// the nodes and the edges, layout_place.cpp gives the nodes their cells.
+// Only the layout's own files include it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "map/layout.h"
+#include "map/world_map.h"
+
+namespace map_layout {
+
+struct Offset {
+  int dx, dy;
+};
+
+// The rooms wanted next to a room: to, with the offset from the room.
+struct Arc {
+  std::uint32_t to;
+  Offset offset;
+  bool compass;  // the offset is a compass exit's: the room must lie that way
+};
+
+class Layouter {
+ public:
+  explicit Layouter(const WorldMap& map) : map_(map) {}
+
+  MapLayout Run();
+
+ private:
+  // layout.cpp: the nodes, then the edges between them.
+  std::uint32_t MissingNode(std::string_view name);
+  void MakeNodes();
+  void AddEdge(LayoutEdge edge) { out_.edges.push_back(std::move(edge)); }
+  void AddExit(std::uint32_t from, std::uint32_t to, int exit, int back);
+  void MakeEdges();
+
+  // layout_place.cpp: the cells.
+  // Places the rooms of one component from root in cells_ (its own grid).
+  void PlaceFrom(std::uint32_t root, int component);
+  // The nearest free cell to where the arc wants its room that lies the
+  // way of every compass exit between the room and those already placed;
+  // failing that, the way of the arc alone; failing that, any.
+  std::pair<int, int> Free(const LayoutNode& from, const Arc& arc) const;
+  void Place();
+  // The main map at the origin; the other components in columns to its
+  // right, a free cell between them.
+  void Pack();
+
+  struct Component {
+    std::vector<std::uint32_t> nodes;
+    int width, height;
+  };
+
+  const WorldMap& map_;
+  MapLayout out_;
+  std::uint32_t rooms_ = 0;
+  std::vector<std::uint32_t> node_of_;                      // by map id
+  std::unordered_map<std::string, std::uint32_t> missing_;  // by key
+  std::vector<std::vector<Arc>> arcs_;                      // by room node
+  std::vector<bool> placed_;
+  std::unordered_map<std::uint64_t, std::uint32_t> cells_;
+  std::vector<Component> components_;
+};
+
+}  // namespace map_layout
