@@ -109,6 +109,17 @@ function zipEntries(bytes) {
   return entries;
 }
 
+function refuseLargerThanAFile(key, size) {
+  if (size > LIMITS.fileBytes)
+    throw new WorldError(
+      'The file ' +
+        quoted(key) +
+        ' is larger than ' +
+        mib(LIMITS.fileBytes) +
+        '. Nothing was changed.',
+    );
+}
+
 // The world among the files of a zip or a folder: the files at the top, or
 // in the one folder one level down that holds a Vorlan.cfg. Limits and
 // names are checked before anything is read. Returns {files, folder,
@@ -186,14 +197,7 @@ export async function chooseWorld(items, what) {
       );
     }
     seen.set(f.key, f);
-    if (f.size > LIMITS.fileBytes)
-      throw new WorldError(
-        'The file ' +
-          quoted(f.key) +
-          ' is larger than ' +
-          mib(LIMITS.fileBytes) +
-          '. Nothing was changed.',
-      );
+    refuseLargerThanAFile(f.key, f.size);
     total += f.size;
     if (total > LIMITS.worldBytes)
       throw new WorldError(
@@ -203,14 +207,8 @@ export async function chooseWorld(items, what) {
   const out = new Map();
   for (const f of files) {
     const data = await f.read();
-    if (data.length > LIMITS.fileBytes)
-      throw new WorldError(
-        'The file ' +
-          quoted(f.key) +
-          ' is larger than ' +
-          mib(LIMITS.fileBytes) +
-          '. Nothing was changed.',
-      );
+    // Read again: the size given before the read may not hold.
+    refuseLargerThanAFile(f.key, data.length);
     out.set(f.key, data);
   }
   return { files: out, folder, skipped };
