@@ -54,7 +54,15 @@ export default [
   },
   {
     files: ['publish/**/*.mjs'],
-    languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
+    languageOptions: {
+      sourceType: 'module',
+      globals: {
+        ...globals.node,
+        ...globals.browser,
+        vorlanPage: 'readonly',
+        vorlanStudio: 'readonly',
+      },
+    },
   },
   {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],

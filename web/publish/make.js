@@ -114,6 +114,7 @@ export function publishedHtml(assets, { world, start, title, about, identity }) 
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <meta name="generator" content="Vorlan">
 <title>${escapeHtml(title)}</title>
+<link rel="icon" href="data:,">
 <style>
 ${assets.xtermCss}
 ${assets.style}
