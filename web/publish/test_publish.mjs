@@ -1,10 +1,6 @@
-// Browser tests of publishing, in Chromium and in Firefox ESR (puppeteer-core):
-// the studio's "Publish…" and web/publish.sh make the same page; the page
-// plays from file:// without a request, resumes after a reload, keeps each
-// world's progress apart, offers a new version; the site .zip plays from a
-// local server; axe-core finds nothing. Then the figures: the starter
-// world's page in bytes and the time to its first prompt from file://.
-//
+// Browser tests of publishing in Chromium and Firefox ESR (puppeteer-core),
+// then the figures: the starter world's page in bytes and the time to its
+// first prompt from file://.
 // Usage: node test_publish.mjs SITE_DIR [--engine chromium|firefox]
 // (a site built with build.sh --test). Prints one line per case and
 // "N passed, N failed"; exits 1 on a failure.
@@ -28,36 +24,35 @@ const engines = opt('--engine') ? [opt('--engine')] : ['chromium', 'firefox'];
 const publishSh = new URL('../publish.sh', import.meta.url).pathname;
 const figures = [];
 
+// A folder over HTTP on 127.0.0.1, at a port the system gives.
 function serve(folder) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const server = http.createServer((req, res) => {
-    const rel =
-      decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(folder, rel);
-    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
+    const file = path.join(folder, new URL(req.url, 'http://x').pathname.slice(1) || 'index.html');
+    const found = file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile();
+    if (!found) res.writeHead(404).end();
+    else res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'text/plain' });
+    res.end(found ? fs.readFileSync(file) : undefined);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
+const TYPES = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+};
 
-function launch(engine) {
-  if (engine === 'firefox')
-    return puppeteer.launch({
-      browser: 'firefox',
-      executablePath: '/usr/bin/firefox-esr',
-      headless: true,
-    });
-  return puppeteer.launch({
-    browser: 'chrome',
-    executablePath: '/usr/bin/chromium',
+const BROWSERS = {
+  firefox: ['firefox', '/usr/bin/firefox-esr'],
+  chromium: ['chrome', '/usr/bin/chromium'],
+};
+const launch = (engine) =>
+  puppeteer.launch({
+    browser: BROWSERS[engine][0],
+    executablePath: BROWSERS[engine][1],
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--window-size=1200,900'],
+    args: engine === 'chromium' ? ['--no-sandbox'] : [],
   });
-}
 
 function assert(cond, what) {
   if (!cond) throw new Error('failed: ' + what);
@@ -96,14 +91,16 @@ async function walk(page, key, text) {
   await sees(page, text);
 }
 
+const click = (page, where, label) =>
+  page.evaluate(
+    (w, l) => [...document.querySelectorAll(w)].find((x) => x.textContent === l).click(),
+    where,
+    label,
+  );
+
 async function choose(page, label) {
   await until(page, 'a dialogue', () => !!document.querySelector('dialog[open]'));
-  await page.evaluate((l) => {
-    const b = [...document.querySelectorAll('dialog[open] button')].find(
-      (x) => x.textContent === l,
-    );
-    b.click();
-  }, label);
+  await click(page, 'dialog[open] button', label);
 }
 
 const noDialog = (page) => page.evaluate(() => !document.querySelector('dialog[open]'));
@@ -130,11 +127,8 @@ function writeWorld(dir, { attic = true, cellar = false } = {}) {
   return dir;
 }
 
-function publish(world, out, ...flags) {
-  return execFileSync('bash', [publishSh, '--site', site, ...flags, world, out], {
-    encoding: 'utf8',
-  });
-}
+const publish = (world, out, ...flags) =>
+  execFileSync('bash', [publishSh, '--site', site, ...flags, world, out]);
 
 // The world inside a published page: name -> bytes.
 function worldIn(html) {
@@ -159,19 +153,16 @@ async function testScript(ctx) {
   assert(files['Vorlan.cfg'].toString('latin1') === '1\r\nAttic\r\n', 'counter 1, start Attic');
   assert(html.includes('<title>A &lt;b&gt;</title>') && html.includes('By us, 2027'), 'texts');
   const refusals = [
-    [['--start', 'Nowhere'], 'the world has no room Nowhere'],
-    [[], 'the world has no room Cellar'], // the author's run ended in no room
-    [['--start', 'Hall', '--id', 'two words'], 'An identity is'],
-    [['--bogus'], 'unknown option'],
+    [['--start', 'Nowhere', w], 'the world has no room Nowhere'],
+    [[w], 'the world has no room Cellar'], // the author's run ended in no room
+    [['--start', 'Hall', '--id', 'two words', w], 'An identity is'],
+    [['--bogus', w], 'unknown option'],
+    [[path.join(ctx.work, 'none')], 'is no folder'],
   ];
   for (const [flags, text] of refusals) {
-    const r = spawnSync('bash', [publishSh, '--site', site, ...flags, w, out], {
-      encoding: 'utf8',
-    });
+    const r = spawnSync('bash', [publishSh, '--site', site, ...flags, out], { encoding: 'utf8' });
     assert(r.status === 2 && r.stderr.includes(text), flags + ' refused: ' + r.stderr);
   }
-  const r = spawnSync('bash', [publishSh, '--site', site, path.join(ctx.work, 'none'), out]);
-  assert(r.status === 2, 'a missing folder refused');
 }
 
 // The studio's dialogue on the starter world: an HTML file and a site zip,
@@ -181,12 +172,7 @@ async function testStudioPublish(page, ctx) {
   await until(page, 'the first prompt', () => window.vorlanPage && vorlanPage.settled());
   await page.click('nav [data-view="map"]');
   await until(page, 'the map', () => window.vorlanStudio && vorlanStudio.draws > 0);
-  const publishButton = async () =>
-    page.evaluate(() =>
-      [...document.querySelectorAll('.studio-bar button')]
-        .find((b) => b.textContent === 'Publish…')
-        .click(),
-    );
+  const publishButton = () => click(page, '.studio-bar button', 'Publish…');
   const fill = (values) =>
     page.evaluate((v) => {
       for (const l of document.querySelectorAll('dialog[open] label'))
@@ -214,57 +200,26 @@ async function testStudioPublish(page, ctx) {
   assert(again[0] === 'Starter' && again[1] === 'By the tests', 'the choices kept: ' + again);
   await fill(choices);
   await choose(page, 'Make the site .zip');
+  // "Save as .zip" stays the whole world, the author's runs and all: the
+  // script publishes it from a folder.
   await until(page, 'the zip', () => vorlanPage.downloads.length === 2);
-  const got = await page.evaluate(() =>
-    vorlanPage.downloads.map((d) => {
-      let s = '';
-      for (let i = 0; i < d.bytes.length; i += 0x8000)
-        s += String.fromCharCode(...d.bytes.slice(i, i + 0x8000));
-      return [d.name, btoa(s)];
-    }),
-  );
-  assert(
-    got[0][0] === 'Starter.html' && got[1][0] === 'Starter.zip',
-    'names: ' + got.map((g) => g[0]),
-  );
-  const html = Buffer.from(got[0][1], 'base64');
+  await page.evaluate(() => document.getElementById('save-zip').click());
+  await until(page, 'the files', () => vorlanPage.downloads.length === 3);
+  const got = await page.evaluate(() => vorlanPage.downloads);
+  const names = got.map((d) => d.name).join();
+  assert(names === 'Starter.html,Starter.zip,My world.zip', 'names: ' + names);
+  const html = Buffer.from(got[0].bytes);
   fs.writeFileSync(ctx.starter, html);
-  fs.writeFileSync(ctx.siteZip, Buffer.from(got[1][1], 'base64'));
-  // The world as the browser keeps it, into a folder for the script.
-  const stored = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const q = indexedDB.open('vorlan', 1);
-        q.onsuccess = () => {
-          const st = q.result.transaction('files', 'readonly').objectStore('files');
-          let keys;
-          st.getAllKeys().onsuccess = (e) => (keys = e.target.result);
-          st.getAll().onsuccess = (e) =>
-            resolve(keys.map((k, i) => [k, btoa(String.fromCharCode(...e.target.result[i]))]));
-        };
-      }),
-  );
-  assert(
-    stored.some(([k]) => k === 'Vorlan.log'),
-    "the author's log is in the world",
-  );
+  fs.writeFileSync(ctx.siteZip, Buffer.from(got[1].bytes));
+  const whole = fflate.unzipSync(Buffer.from(got[2].bytes));
+  assert('Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(whole));
   const dir = path.join(ctx.work, 'starter-' + ctx.engine);
   fs.mkdirSync(dir);
-  for (const [k, v] of stored) fs.writeFileSync(path.join(dir, k), Buffer.from(v, 'base64'));
+  for (const [k, v] of Object.entries(whole)) fs.writeFileSync(path.join(dir, k), v);
   const id = /"identity":"([^"]+)"/.exec(html.toString())[1];
   const out = path.join(ctx.work, 'script-starter.html');
-  publish(
-    dir,
-    out,
-    '--id',
-    id,
-    '--start',
-    'Kitchen',
-    '--title',
-    'Starter',
-    '--about',
-    'By the tests',
-  );
+  const same = ['--id', id, '--start', 'Kitchen', '--title', 'Starter', '--about', 'By the tests'];
+  publish(dir, out, ...same);
   assert(fs.readFileSync(out).equals(html), "the script's page is the studio's, byte for byte");
   assert(!worldIn(html.toString())['Vorlan.log'], 'no log in the published world');
   if (ctx.engine === 'chromium') figures.push(`starter world's HTML file: ${html.length} bytes`);
@@ -382,20 +337,13 @@ async function testAccessibility(page, ctx) {
   await check();
 }
 
-const CASES = [
-  testStudioPublish,
-  testPlayFromDisk,
-  testTwoWorlds,
-  testNewVersion,
-  testSiteZip,
-  testAccessibility,
-];
+// prettier-ignore
+const CASES = [testStudioPublish, testPlayFromDisk, testTwoWorlds, testNewVersion, testSiteZip, testAccessibility];
 
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-publish-test-'));
   const served = path.join(work, 'site');
   fs.cpSync(site, served, { recursive: true });
-  fs.writeFileSync(path.join(served, 'favicon.ico'), '');
   const server = await serve(served);
   const base = `http://127.0.0.1:${server.address().port}/`;
   let passed = 0;
