@@ -72,13 +72,8 @@ async function until(page, what, fn, ...fnArgs) {
 }
 
 // The game has said this (the live region holds what it said).
-const sees = (page, text) =>
-  until(
-    page,
-    '"' + text + '"',
-    (t) => document.getElementById('announcer').textContent.includes(t),
-    text,
-  );
+const saidIt = (t) => document.getElementById('announcer').textContent.includes(t);
+const sees = (page, text) => until(page, '"' + text + '"', saidIt, text);
 
 async function play(page, file, text) {
   await page.goto(pathToFileURL(file).href + '?waitscale=0');
@@ -91,19 +86,13 @@ async function walk(page, key, text) {
   await sees(page, text);
 }
 
-const click = (page, where, label) =>
-  page.evaluate(
-    (w, l) => [...document.querySelectorAll(w)].find((x) => x.textContent === l).click(),
-    where,
-    label,
-  );
+const pick = (w, l) => [...document.querySelectorAll(w)].find((x) => x.textContent === l).click();
+const click = (page, where, label) => page.evaluate(pick, where, label);
 
 async function choose(page, label) {
   await until(page, 'a dialogue', () => !!document.querySelector('dialog[open]'));
   await click(page, 'dialog[open] button', label);
 }
-
-const noDialog = (page) => page.evaluate(() => !document.querySelector('dialog[open]'));
 
 // ---- worlds ----
 
@@ -152,6 +141,9 @@ async function testScript(ctx) {
   );
   assert(files['Vorlan.cfg'].toString('latin1') === '1\r\nAttic\r\n', 'counter 1, start Attic');
   assert(html.includes('<title>A &lt;b&gt;</title>') && html.includes('By us, 2027'), 'texts');
+  publish(w, out + '.zip', '--site-zip', '--start', 'Hall');
+  const zipped = fflate.unzipSync(fs.readFileSync(out + '.zip'));
+  assert(Object.keys(zipped).join() === 'NOTICES.txt,index.html', 'a site: ' + Object.keys(zipped));
   const refusals = [
     [['--start', 'Nowhere', w], 'the world has no room Nowhere'],
     [[w], 'the world has no room Cellar'], // the author's run ended in no room
@@ -274,7 +266,10 @@ async function testNewVersion(page, ctx) {
   await play(page, file(1), 'A long hall.');
   await walk(page, 'n', 'Dusty.');
   await play(page, file('1b'), 'Dusty.');
-  assert(await noDialog(page), 'the same world published again asks nothing');
+  assert(
+    await page.evaluate(() => !document.querySelector('dialog')),
+    'the same world: no question',
+  );
   await play(page, file(2));
   await choose(page, 'Keep my progress');
   await sees(page, 'Dusty.');
