@@ -1,9 +1,8 @@
 // Browser tests of publishing in Chromium and Firefox ESR (puppeteer-core),
 // then the figures: the starter world's page in bytes and the time to its
 // first prompt from file://.
-// Usage: node test_publish.mjs SITE_DIR [--engine chromium|firefox]
-// (a site built with build.sh --test). Prints one line per case and
-// "N passed, N failed"; exits 1 on a failure.
+// Usage: node test_publish.mjs SITE_DIR [--engine chromium|firefox] (a site
+// built with build.sh --test). Prints "N passed, N failed"; exits 1 on a failure.
 
 import http from 'node:http';
 import fs from 'node:fs';
@@ -120,26 +119,33 @@ const publish = (world, out, ...flags) =>
   execFileSync('bash', [publishSh, '--site', site, ...flags, world, out]);
 
 // The world inside a published page: name -> bytes.
-function worldIn(html) {
-  const b64 = /id="vorlan-world-zip">([^<]*)</.exec(html)[1];
-  const files = fflate.unzipSync(Buffer.from(b64, 'base64'));
-  return Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Buffer.from(v)]));
-}
+const worldIn = (html) =>
+  fflate.unzipSync(Buffer.from(/id="vorlan-world-zip">([^<]*)</.exec(html)[1], 'base64'));
 
 // ---- the cases ----
 
 // The script's choices, and what it refuses.
 async function testScript(ctx) {
+  // The start Vorlan.cfg names, read as the program reads it.
+  const { startOf } = await import(pathToFileURL(path.join(site, 'publish/make.js')).href);
+  const settings = [
+    ['7\r\nKitchen\r\n', 'Kitchen'],
+    ['\r\n  7 and words\nHall\nmore', 'Hall'],
+    ['1\r\n' + 'x'.repeat(100), 'x'.repeat(80)],
+    ['1\rHall\x1a\r\n', 'Hall'],
+    ['1', ''],
+  ];
+  for (const [text, want] of settings) {
+    const got = startOf([['VORLAN.CFG', Buffer.from(text, 'latin1')]]);
+    assert(got === want, JSON.stringify(text) + ' starts in ' + JSON.stringify(got));
+  }
   const w = writeWorld(path.join(ctx.work, 'w'));
   const out = path.join(ctx.work, 'script.html');
   publish(w, out, '--id', 'w1', '--start', 'attic', '--title', 'A <b>', '--about', 'By us, 2027');
   const html = fs.readFileSync(out, 'utf8');
   const files = worldIn(html);
-  assert(
-    Object.keys(files).sort().join() === 'Attic,Hall,Vorlan.cfg',
-    'only the rooms and fresh settings: ' + Object.keys(files),
-  );
-  assert(files['Vorlan.cfg'].toString('latin1') === '1\r\nAttic\r\n', 'counter 1, start Attic');
+  const got = Object.keys(files).sort().join() + ': ' + Buffer.from(files['Vorlan.cfg']);
+  assert(got === 'Attic,Hall,Vorlan.cfg: 1\r\nAttic\r\n', 'the rooms, fresh settings: ' + got);
   assert(html.includes('<title>A &lt;b&gt;</title>') && html.includes('By us, 2027'), 'texts');
   publish(w, out + '.zip', '--site-zip', '--start', 'Hall');
   const zipped = fflate.unzipSync(fs.readFileSync(out + '.zip'));
@@ -357,13 +363,8 @@ async function main() {
   try {
     await run('script ' + testScript.name, () => testScript({ work }));
     for (const engine of engines) {
-      const ctx = {
-        base,
-        work,
-        engine,
-        starter: path.join(work, engine + '-Starter.html'),
-        siteZip: path.join(work, engine + '-Starter.zip'),
-      };
+      const [starter, siteZip] = ['.html', '.zip'].map((e) => path.join(work, engine + '-S' + e));
+      const ctx = { base, work, engine, starter, siteZip };
       for (const test of CASES) {
         // Each case in a browser of its own: a profile, and so a storage, of its own.
         await run(engine.padEnd(9) + ' ' + test.name, async () => {
