@@ -24,5 +24,6 @@ node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot
 # Publishing in Chromium and Firefox: the studio's and the script's page,
 # played from file:// and from a served site zip; the starter world's page
 # in bytes and its time to the first prompt from file://.
+node "$root/web/publish/test_make.mjs" "$root/build-web/test-site"
 node "$root/web/publish/test_publish.mjs" "$root/build-web/test-site"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -51,6 +51,28 @@ export function freshWorld(files, start) {
   return out;
 }
 
+// A new version with the player's progress: their settings, log and item
+// store, and the files they made themselves (not among the names of the
+// version they had, oldKeys). They stay in their room while the new version
+// has it; else they go to its start.
+export function keepProgress(mine, oldKeys, published, start) {
+  const before = new Set(oldKeys.map(nameKey));
+  const merged = new Map(freshWorld(published, start).map(([k, v]) => [nameKey(k), [k, v]]));
+  merged.delete('VORLAN.CFG');
+  for (const [key, bytes] of mine)
+    if (!before.has(nameKey(key)) && nameKey(key) !== 'VORLAN.CFG')
+      merged.set(nameKey(key), [key, bytes]);
+  const files = [...merged.values()];
+  const settings = mine.find(([k]) => nameKey(k) === 'VORLAN.CFG');
+  const text = settings ? String.fromCharCode(...settings[1].subarray(0, 4096)) : '';
+  const counter = /^[\0- ]*([^\0- ]+)/.exec(text);
+  const at = settings ? startOf([settings]) : '';
+  const room = at && findRoom(files, at) ? at : start;
+  const cfg = (counter ? counter[1] : '1') + '\r\n' + room + '\r\n';
+  files.push(['Vorlan.cfg', Uint8Array.from(cfg, (c) => c.charCodeAt(0))]);
+  return files;
+}
+
 // An identity for a world published the first time: the same one is given
 // again for each new version, so that the players' progress carries over.
 export function newIdentity() {

@@ -9,7 +9,7 @@ import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
 import * as storage from '../src/storage.js';
 import { ask, confirmAction } from '../src/dialog.js';
-import { startOf, findRoom, freshWorld, nameKey } from './make.js';
+import { freshWorld, keepProgress } from './make.js';
 
 const $ = (id) => document.getElementById(id);
 const data = JSON.parse($('vorlan-world').textContent);
@@ -37,35 +37,12 @@ function readMeta() {
   }
 }
 
-async function takeVersion(files) {
+// The files to play, and the names of the published version's own: the
+// player's rooms are those not among them.
+async function takeVersion(files, published) {
   await storage.replaceFiles(id, files);
-  localStorage.setItem(
-    META,
-    JSON.stringify({ version: data.version, keys: [...files].map(([k]) => k) }),
-  );
-}
-
-// The new version with the player's progress: their settings, log and item
-// store, and the files they made themselves (rooms the last version did not
-// have). They stay in their room while it still exists; else they go to
-// the new start.
-function keepProgress(mine, oldKeys, published) {
-  const before = new Set(oldKeys.map(nameKey));
-  const theirs = (key) =>
-    !before.has(nameKey(key)) || /^(VORLAN\.LOG|ITEMLIST)$/.test(nameKey(key));
-  const merged = new Map(freshWorld(published, data.start).map(([k, v]) => [nameKey(k), [k, v]]));
-  merged.delete('VORLAN.CFG');
-  for (const [key, bytes] of mine)
-    if (theirs(key) && nameKey(key) !== 'VORLAN.CFG') merged.set(nameKey(key), [key, bytes]);
-  const files = [...merged.values()];
-  const settings = mine.find(([k]) => nameKey(k) === 'VORLAN.CFG');
-  const counter =
-    settings && /^[\0- ]*([^\0- ]+)/.exec(String.fromCharCode(...settings[1].subarray(0, 100)));
-  const at = settings ? startOf([settings]) : '';
-  const room = at && findRoom(files, at) ? at : data.start;
-  const text = (counter ? counter[1] : '1') + '\r\n' + room + '\r\n';
-  files.push(['Vorlan.cfg', Uint8Array.from(text, (c) => c.charCodeAt(0))]);
-  return files;
+  const keys = published.map(([k]) => k);
+  localStorage.setItem(META, JSON.stringify({ version: data.version, keys }));
 }
 
 // The files to play: the world as this browser has it, the published one
@@ -74,7 +51,7 @@ async function worldToPlay(published) {
   const meta = readMeta();
   const mine = await storage.readFiles(id);
   if (!meta || mine.length === 0) {
-    await takeVersion(freshWorld(published, data.start));
+    await takeVersion(freshWorld(published, data.start), published);
   } else if (meta.version !== data.version) {
     const answer = await ask({
       title: 'This world has changed',
@@ -86,7 +63,10 @@ async function worldToPlay(published) {
       cancel: 'Keep my progress',
     });
     await takeVersion(
-      answer ? freshWorld(published, data.start) : keepProgress(mine, meta.keys || [], published),
+      answer
+        ? freshWorld(published, data.start)
+        : keepProgress(mine, meta.keys || [], published, data.start),
+      published,
     );
   }
   return storage.readFiles(id);

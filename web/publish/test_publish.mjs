@@ -126,19 +126,6 @@ const worldIn = (html) =>
 
 // The script's choices, and what it refuses.
 async function testScript(ctx) {
-  // The start Vorlan.cfg names, read as the program reads it.
-  const { startOf } = await import(pathToFileURL(path.join(site, 'publish/make.js')).href);
-  const settings = [
-    ['7\r\nKitchen\r\n', 'Kitchen'],
-    ['\r\n  7 and words\nHall\nmore', 'Hall'],
-    ['1\r\n' + 'x'.repeat(100), 'x'.repeat(80)],
-    ['1\rHall\x1a\r\n', 'Hall'],
-    ['1', ''],
-  ];
-  for (const [text, want] of settings) {
-    const got = startOf([['VORLAN.CFG', Buffer.from(text, 'latin1')]]);
-    assert(got === want, JSON.stringify(text) + ' starts in ' + JSON.stringify(got));
-  }
   const w = writeWorld(path.join(ctx.work, 'w'));
   const out = path.join(ctx.work, 'script.html');
   publish(w, out, '--id', 'w1', '--start', 'attic', '--title', 'A <b>', '--about', 'By us, 2027');
