@@ -47,7 +47,7 @@ globalThis.fflate = createRequire(import.meta.url)(path.join(site, 'fflate.js'))
 const mod = (file) => import(pathToFileURL(path.join(site, file)).href);
 const make = await mod('publish/make.js');
 const { chooseWorld, WorldError } = await mod('src/zip.js');
-const { bytesToKey, unicodeToKey } = await mod('src/names.js');
+const { bytesToKey, unicodeToKey, showName } = await mod('src/names.js');
 
 // The folder's files as the page reads a folder: names that are UTF-8 as
 // Unicode, others as the code page 437 bytes the program wrote.
@@ -82,13 +82,14 @@ try {
   fail(e instanceof WorldError ? e.message : String(e));
 }
 world = [...world];
-const named = opts.start !== undefined ? opts.start : make.startOf(world);
+// A start typed in Unicode names the room's code page 437 name.
+const named = opts.start !== undefined ? unicodeToKey(opts.start) : make.startOf(world);
 const start = make.findRoom(world, named);
 if (!start)
   fail(
-    (named ? 'the world has no room ' + named : 'Vorlan.cfg names no start room') +
+    (named ? 'the world has no room ' + showName(named) : 'Vorlan.cfg names no start room') +
       '; rooms: ' +
-      make.roomChoices(world).join(', '),
+      make.roomChoices(world).map(showName).join(', '),
   );
 const identity = opts.id || make.newIdentity();
 const problem = make.identityProblem(identity);
@@ -105,6 +106,6 @@ const { html, version } = make.publishedHtml(assets, { world, start, title, abou
 const bytes = opts.siteZip ? make.siteZip(html, assets) : new TextEncoder().encode(html);
 fs.writeFileSync(out, bytes);
 process.stdout.write(
-  `${out}: ${bytes.length} bytes, identity ${identity}, version ${version}, start ${start}\n` +
+  `${out}: ${bytes.length} bytes, identity ${identity}, version ${version}, start ${showName(start)}\n` +
     (opts.id ? '' : `Give --id ${identity} to publish a new version of this world.\n`),
 );
