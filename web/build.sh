@@ -38,6 +38,11 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
+# Publishing (publish/): the studio's dialogue and the page's maker, and the
+# published page's player bundled into one script, as a page opened from a
+# disk takes no modules.
+mkdir -p "$site/publish"
+cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"
@@ -57,6 +62,16 @@ cp "$modules/fflate/umd/index.js" "$site/fflate.js"
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
+# The published page's player from the site's own modules (cp437.js is
+# written above), as one script.
+cp "$root/web/publish/player.js" "$site/publish/player-src.js"
+"$modules/.bin/esbuild" "$site/publish/player-src.js" --bundle --format=iife --minify \
+  --outfile="$site/publish/player.js" --log-level=warning
+rm "$site/publish/player-src.js"
+{
+  printf 'xterm.js\n\n' && cat "$modules/@xterm/xterm/LICENSE"
+  printf '\nfflate\n\n' && cat "$modules/fflate/LICENSE"
+} >"$site/publish/notices.txt"
 # The service worker: this version's number (from the files it keeps) and
 # the list of them.
 shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)

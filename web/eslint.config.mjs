@@ -38,6 +38,33 @@ export default [
     },
   },
   {
+    // Publishing: the studio's dialogue, the maker (in the page and in Node)
+    // and the published page's player, beside xterm.js, fflate and the
+    // program's loader.
+    files: ['publish/**/*.js'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: {
+        ...globals.browser,
+        Terminal: 'readonly',
+        fflate: 'readonly',
+        createVorlan: 'readonly',
+      },
+    },
+  },
+  {
+    files: ['publish/**/*.mjs'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: {
+        ...globals.node,
+        ...globals.browser,
+        vorlanPage: 'readonly',
+        vorlanStudio: 'readonly',
+      },
+    },
+  },
+  {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },

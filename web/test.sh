@@ -21,4 +21,9 @@ vorlan=()
 # The studio (the Map view) in Chromium and Firefox, its share of the site
 # and the time to draw a 5,000-room map; a picture of it for the README.
 node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot "$root/build-web/studio.png"
+# Publishing in Chromium and Firefox: the studio's and the script's page,
+# played from file:// and from a served site zip; the starter world's page
+# in bytes and its time to the first prompt from file://.
+node "$root/web/publish/test_make.mjs" "$root/build-web/test-site"
+node "$root/web/publish/test_publish.mjs" "$root/build-web/test-site"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -10,6 +10,7 @@ import { TEST_BUILD } from '../src/build.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
+import { publish } from '../publish/publish.js';
 
 const section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
 document.querySelector('main').appendChild(section);
@@ -39,6 +40,7 @@ function build() {
   button('Zoom out', () => view.zoom(1.25));
   button('Fit map', () => view.fit());
   button('New room', () => openNewRoom());
+  button('Publish…', () => publish());
   const body = el('div', { class: 'studio-body' });
   const pane = el('div', { class: 'map-pane' });
   const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
