@@ -42,6 +42,9 @@ cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"
 "$root/build-web/cp437_table" >"$site/src/cp437.js"
+# The room layout, the kept names and the error codes, from the program's headers.
+c++ -std=c++20 -O1 -I"$root/src" "$root/web/rules_table.cpp" -o "$root/build-web/rules_table"
+"$root/build-web/rules_table" >"$site/src/rules.js"
 # The manual page, as a page of the site.
 {
   printf '<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'

@@ -115,8 +115,16 @@ class Disk {
   }
 };
 
-// Error code of a full disk, as the program reports it.
+// Error codes as the program reports them: a full disk; an input or output
+// error; a file that changed since the writer read it (the compare-and-write
+// of the browser's store and the studio).
 constexpr int kDiskFull = 101;
+constexpr int kIoError = 5;
+constexpr int kChangedMeanwhile = 116;
+
+// Temporary files, written beside a file and renamed over it, hold this in
+// their names.
+inline constexpr std::string_view kTempFileMark = ".vorlan-tmp-";
 
 // A name that can name a file of the folder: not empty, not "." or "..",
 // no "/" and no NUL byte.

@@ -181,7 +181,6 @@ bool WriteAll(int fd, std::string_view data) {
 // A temporary file is named ".NAME.vorlan-tmp-PID-XXXXXXXXXXXXXXXX": the
 // writer's process and 16 random hexadecimal digits. Only a name of exactly
 // that form is taken for one; the editor refuses room names with the mark.
-constexpr std::string_view kTempMark = ".vorlan-tmp-";
 constexpr std::size_t kRandomDigits = 16;
 constexpr std::size_t kMostLeftovers = 256;
 
@@ -201,7 +200,7 @@ std::string RandomDigits() {
 }
 
 std::string TempName(const std::string& name) {
-  std::string suffix = std::string(kTempMark) + std::to_string(::getpid()) + "-" + RandomDigits();
+  std::string suffix = std::string(kTempFileMark) + std::to_string(::getpid()) + "-" + RandomDigits();
   // A long name is cut so that the temporary one still fits the folder.
   std::size_t room = NAME_MAX - 1 - suffix.size();
   return "." + name.substr(0, room) + suffix;
@@ -210,9 +209,9 @@ std::string TempName(const std::string& name) {
 // The process that made a temporary file of that name; 0 when the name is
 // not one.
 pid_t TempOwner(std::string_view name) {
-  std::size_t mark = name.rfind(kTempMark);
+  std::size_t mark = name.rfind(kTempFileMark);
   if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
-  std::string_view rest = name.substr(mark + kTempMark.size());
+  std::string_view rest = name.substr(mark + kTempFileMark.size());
   std::size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
       rest.size() - dash - 1 != kRandomDigits)

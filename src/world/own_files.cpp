@@ -4,7 +4,9 @@
 
 bool IsOwnFileName(std::string_view name) {
   std::string key = NameKey(name);
-  return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
+  for (std::string_view own : kOwnFiles)
+    if (key == NameKey(own)) return true;
+  return false;
 }
 
 bool HoldsTempMarker(std::string_view name) {
