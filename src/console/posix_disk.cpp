@@ -504,14 +504,14 @@ int PosixDisk::Append(const std::string& name, std::string_view content) {
   if (int err = Lock(fd.get())) return err;
   if (::fstat(fd.get(), &st) != 0) return ErrorCode(errno);
   int err = 0;
-  off_t tail = st.st_size > 128 ? st.st_size - 128 : 0;
-  char last[128];
+  constexpr auto kWindow = static_cast<off_t>(kAppendCutWindow);
+  off_t tail = st.st_size > kWindow ? st.st_size - kWindow : 0;
+  char last[kAppendCutWindow];
   ssize_t n = ::pread(fd.get(), last, sizeof last, tail);
   if (n > 0) {
-    if (const void* z = std::memchr(last, 0x1A, static_cast<std::size_t>(n))) {
-      off_t cut = tail + (static_cast<const char*>(z) - last);
-      if (::ftruncate(fd.get(), cut) != 0) err = errno;
-    }
+    std::size_t cut = AppendCut(std::string_view(last, static_cast<std::size_t>(n)));
+    if (cut != std::string_view::npos && ::ftruncate(fd.get(), tail + static_cast<off_t>(cut)) != 0)
+      err = errno;
   }
   HoldWrite();
   // One write per entry, so entries of two runs never interleave; an entry
