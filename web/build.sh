@@ -38,6 +38,12 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
+# The test site also runs the Disk contract over the browser's disk.
+if $test_build; then
+  mkdir -p "$site/disk_contract"
+  cp "$root/build-web/wasm/vorlan_disk_contract.js" "$root/build-web/wasm/vorlan_disk_contract.wasm" "$site/"
+  cp "$root"/web/disk_contract/index.html "$root"/web/disk_contract/contract.js "$site/disk_contract/"
+fi
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"

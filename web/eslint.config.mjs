@@ -38,6 +38,18 @@ export default [
     },
   },
   {
+    // The Disk contract's page and its runner (Node, and what it runs in the page).
+    files: ['disk_contract/**/*.js'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: { ...globals.browser, createDiskContract: 'readonly' },
+    },
+  },
+  {
+    files: ['disk_contract/**/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
+  },
+  {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },

@@ -21,4 +21,6 @@ vorlan=()
 # The studio (the Map view) in Chromium and Firefox, its share of the site
 # and the time to draw a 5,000-room map; a picture of it for the README.
 node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot "$root/build-web/studio.png"
+# What every disk promises, over the browser's disk and the page's storage.
+node "$root/web/disk_contract/test_contract.mjs" "$root/build-web/test-site"
 echo "web/test.sh: $(($(date +%s) - start)) s"

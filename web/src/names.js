@@ -7,7 +7,6 @@ import { OWN_FILES, TEMP_FILE_MARK } from './rules.js';
 
 const BYTE_OF = new Map(CP437.map((ch, b) => [ch, b]));
 
-
 export const bytesToKey = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
 export const keyToBytes = (key) => Uint8Array.from(key, (ch) => ch.charCodeAt(0));
 
