@@ -54,8 +54,9 @@ int main() {
   std::printf("// The exit line of exit 0 (north) .. 5 (down), and the way back.\n");
   std::printf("export const exitLine = (exit) => FIRST_EXIT_LINE + exit;\n");
   std::printf("export const oppositeExit = (exit) => exit ^ 1;\n");
-  std::printf("// The program's own files (matched in any letter case, trailing spaces\n"
-              "// ignored) and the mark its temporary files' names hold.\n");
+  std::printf(
+      "// The program's own files (matched in any letter case, trailing spaces\n"
+      "// ignored) and the mark its temporary files' names hold.\n");
   Words("OWN_FILES", kOwnFiles);
   std::printf("export const TEMP_FILE_MARK = ");
   Quoted(kTempFileMark);

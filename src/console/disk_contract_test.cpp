@@ -1,6 +1,8 @@
 // The Disk contract (tests/support/disk_contract.h) over the real folder and
 // the tests' folder in memory; the browser's disk runs the same cases in a
 // browser (web/disk_contract/).
+#include "support/disk_contract.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "console/posix_disk.h"
-#include "support/disk_contract.h"
 #include "support/mem_disk.h"
 #include "support/test.h"
 
@@ -19,9 +20,7 @@ namespace {
 class PosixUnderTest : public DiskUnderTest {
  public:
   Disk& disk() override { return disk_; }
-  void Put(const std::string& name, const std::string& data) override {
-    folder_.Write(name, data);
-  }
+  void Put(const std::string& name, const std::string& data) override { folder_.Write(name, data); }
   bool MakeFolder(const std::string& name) override {
     return std::filesystem::create_directory(folder_ / name);
   }
@@ -55,7 +54,8 @@ class DiskContractTest : public ::testing::TestWithParam<std::tuple<int, int>> {
 
 TEST_P(DiskContractTest, Holds) {
   const Kind& kind = kKinds[std::get<0>(GetParam())];
-  const DiskContractCase& c = DiskContractCases()[static_cast<std::size_t>(std::get<1>(GetParam()))];
+  const DiskContractCase& c =
+      DiskContractCases()[static_cast<std::size_t>(std::get<1>(GetParam()))];
   std::vector<std::string> failures;
   c.run(kind.make, failures);
   for (const std::string& f : failures) ADD_FAILURE() << kind.name << ", " << c.name << ": " << f;

@@ -200,7 +200,8 @@ std::string RandomDigits() {
 }
 
 std::string TempName(const std::string& name) {
-  std::string suffix = std::string(kTempFileMark) + std::to_string(::getpid()) + "-" + RandomDigits();
+  std::string suffix =
+      std::string(kTempFileMark) + std::to_string(::getpid()) + "-" + RandomDigits();
   // A long name is cut so that the temporary one still fits the folder.
   std::size_t room = NAME_MAX - 1 - suffix.size();
   return "." + name.substr(0, room) + suffix;

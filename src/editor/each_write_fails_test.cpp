@@ -37,13 +37,11 @@ Written CleanRun(const std::vector<std::string>& script) {
     u.disk.writes = 0;
     try {
       Command(u, "Hall", script);
-    } catch (const RunEnd&) {
-    }
+    } catch (const RunEnd&) {}
     const std::string& out = u.con.transcript;
     auto at = out.rfind("Error in Opening File ");
-    w.order.push_back(at == std::string::npos
-                          ? std::string("<no message>")
-                          : out.substr(at + 22, out.find('\n', at) - at - 22));
+    w.order.push_back(at == std::string::npos ? std::string("<no message>")
+                                              : out.substr(at + 22, out.find('\n', at) - at - 22));
   }
   return w;
 }

@@ -1,12 +1,12 @@
 #include "world/own_files.h"
 
+#include <algorithm>
+
 #include "world/names.h"
 
 bool IsOwnFileName(std::string_view name) {
   std::string key = NameKey(name);
-  for (std::string_view own : kOwnFiles)
-    if (key == NameKey(own)) return true;
-  return false;
+  return std::ranges::any_of(kOwnFiles, [&](std::string_view own) { return key == NameKey(own); });
 }
 
 bool HoldsTempMarker(std::string_view name) {

@@ -27,9 +27,9 @@ inline constexpr std::size_t kRoomNameLength = 8;
 // and west, up and down) are each other's opposites.
 inline constexpr int kExitCount = 6;
 inline constexpr std::array<std::string_view, kExitCount> kExitWords = {"north", "south", "east",
-                                                                       "west",  "up",    "down"};
+                                                                        "west",  "up",    "down"};
 inline constexpr std::array<std::string_view, kExitCount> kExitLetters = {"N", "S", "E",
-                                                                         "W", "U", "D"};
+                                                                          "W", "U", "D"};
 
 // The line of a room file that holds the exit (0 north .. 5 down).
 constexpr int ExitLine(int exit) {

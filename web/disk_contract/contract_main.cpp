@@ -15,12 +15,12 @@ EM_ASYNC_JS(void, contract_fresh_world, (),
             { Module.vorlanHost = await Module.contract.freshWorld(); });
 // Another writer's file, committed and told to the world's disk.
 EM_ASYNC_JS(void, contract_put, (const char* name, int name_len, const char* data, int data_len), {
-  await Module.contract.put(HEAPU8.slice(name, name + name_len), HEAPU8.slice(data, data + data_len));
+  await Module.contract.put(HEAPU8.slice(name, name + name_len),
+                            HEAPU8.slice(data, data + data_len));
 });
 EM_JS(void, contract_done, (), { Module.contract.done(); });
-EM_JS(void, contract_verdict, (const char* name, const char* failure), {
-  Module.contract.verdict(UTF8ToString(name), failure ? UTF8ToString(failure) : null);
-});
+EM_JS(void, contract_verdict, (const char* name, const char* failure),
+      { Module.contract.verdict(UTF8ToString(name), failure ? UTF8ToString(failure) : null); });
 
 namespace {
 
