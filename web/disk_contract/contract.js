@@ -5,6 +5,7 @@
 import { Bridge } from '../src/bridge.js';
 import * as storage from '../src/storage.js';
 import { bytesToKey } from '../src/names.js';
+import { CHANGED_MEANWHILE } from '../src/rules.js';
 
 const out = document.getElementById('verdicts');
 const run = Date.now().toString(36);
@@ -55,4 +56,38 @@ const stored = await storage.readFiles(bridge.worldId);
 const names = stored.map(([key]) => key).sort();
 if (names.join(';') !== 'Gardens;Shore;Tower')
   failures.push('the store holds ' + JSON.stringify(names) + ' after the last case');
+
+// The store's compare-and-write, on which the studio's saves and undos
+// rely: a write with `expect` lands only while the file holds those bytes,
+// and of two such writes racing from the same bytes only one lands.
+async function compareAndWrite() {
+  const name = 'storage_CompareAndWrite';
+  const failed = (what) => failures.push(name + ': ' + what);
+  const id = 'contract ' + run + ' compare';
+  const bytes = (text) => new TextEncoder().encode(text);
+  const read = async () => {
+    const file = (await storage.readFiles(id)).find(([key]) => key === 'Tower');
+    return file ? new TextDecoder().decode(file[1]) : null;
+  };
+  const write = (text, expect) =>
+    storage.writeFile(id, 'Tower', bytes(text), {
+      expect: expect === null ? null : bytes(expect),
+    });
+  if ((await write('first', null)) !== 0) failed('a write expecting no file over no file');
+  if ((await write('second', null)) !== CHANGED_MEANWHILE)
+    failed('a write expecting no file landed over one');
+  if ((await write('third', 'not what it holds')) !== CHANGED_MEANWHILE)
+    failed('a write expecting other bytes landed');
+  if ((await read()) !== 'first') failed('a refused write changed the file');
+  if ((await write('fourth', 'first')) !== 0) failed('a write expecting the bytes held');
+  // Another writer lands after both read "fourth": only one of the two lands.
+  const codes = await Promise.all([write('fifth a', 'fourth'), write('fifth b', 'fourth')]);
+  if (codes.filter((c) => c === 0).length !== 1 || !codes.includes(CHANGED_MEANWHILE))
+    failed('two writes from the same bytes answered ' + JSON.stringify(codes));
+  const now = await read();
+  if (now !== (codes[0] === 0 ? 'fifth a' : 'fifth b')) failed('the file holds ' + now);
+  cases.push(name);
+}
+await compareAndWrite();
+
 window.contractDone = { cases, failures };

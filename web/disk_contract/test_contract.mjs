@@ -58,6 +58,9 @@ async function runIn(engine, url) {
   }
 }
 
+// The disk's cases, and the store's own (named storage_...).
+const label = (name) => (name.startsWith('storage_') ? name : 'BrowserDisk_' + name);
+
 async function main() {
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/disk_contract/`;
@@ -75,10 +78,10 @@ async function main() {
         const own = result.failures.filter((f) => f.startsWith(name + ': '));
         if (own.length) {
           failed += 1;
-          console.log(`FAIL  ${engine} BrowserDisk_${name}\n  ${own.join('\n  ')}`);
+          console.log(`FAIL  ${engine} ${label(name)}\n  ${own.join('\n  ')}`);
         } else {
           passed += 1;
-          console.log(`ok    ${engine.padEnd(9)} BrowserDisk_${name}`);
+          console.log(`ok    ${engine.padEnd(9)} ${label(name)}`);
         }
       }
       const rest = result.failures.filter((f) => !result.cases.some((n) => f.startsWith(n + ': ')));
