@@ -38,6 +38,7 @@ export default [
     },
   },
   {
+<<<<<<< HEAD
     // Publishing: the studio's dialogue, the maker (in the page and in Node)
     // and the published page's player, beside xterm.js, fflate and the
     // program's loader.
@@ -63,6 +64,18 @@ export default [
         vorlanStudio: 'readonly',
       },
     },
+=======
+    // The Disk contract's page and its runner (Node, and what it runs in the page).
+    files: ['disk_contract/**/*.js'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: { ...globals.browser, createDiskContract: 'readonly' },
+    },
+  },
+  {
+    files: ['disk_contract/**/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
+>>>>>>> rules
   },
   {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],

@@ -26,4 +26,6 @@ node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot
 # in bytes and its time to the first prompt from file://.
 node "$root/web/publish/test_make.mjs" "$root/build-web/test-site"
 node "$root/web/publish/test_publish.mjs" "$root/build-web/test-site"
+# What every disk promises, over the browser's disk and the page's storage.
+node "$root/web/disk_contract/test_contract.mjs" "$root/build-web/test-site"
 echo "web/test.sh: $(($(date +%s) - start)) s"

@@ -104,9 +104,7 @@ int BrowserDisk::Append(const std::string& name, std::string_view content) {
   Follow();
   std::string whole;
   if (auto it = files_.find(name); it != files_.end()) whole = it->second;
-  std::size_t tail = whole.size() > 128 ? whole.size() - 128 : 0;
-  if (auto z = whole.find('\x1A', tail); z != std::string::npos) whole.resize(z);
-  whole += content;
+  whole = Appended(std::move(whole), content);
   // The whole file is stored again: the entry is there whole or not at all.
   return Store(name, std::move(whole));
 }

@@ -48,6 +48,20 @@ Disk::Whole Disk::ReadWhole(const std::string& name, std::size_t most, std::stri
   }
 }
 
+std::size_t AppendCut(std::string_view last_bytes) {
+  if (last_bytes.size() > kAppendCutWindow)
+    last_bytes.remove_prefix(last_bytes.size() - kAppendCutWindow);
+  return last_bytes.find('\x1A');
+}
+
+std::string Appended(std::string file, std::string_view content) {
+  std::size_t tail = file.size() > kAppendCutWindow ? file.size() - kAppendCutWindow : 0;
+  if (std::size_t cut = AppendCut(std::string_view(file).substr(tail)); cut != std::string::npos)
+    file.resize(tail + cut);
+  file += content;
+  return file;
+}
+
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;

@@ -115,8 +115,26 @@ class Disk {
   }
 };
 
-// Error code of a full disk, as the program reports it.
+// Error codes as the program reports them: a full disk; an input or output
+// error; a file that changed since the writer read it (the compare-and-write
+// of the browser's store and the studio).
 constexpr int kDiskFull = 101;
+constexpr int kIoError = 5;
+constexpr int kChangedMeanwhile = 116;
+
+// Temporary files, written beside a file and renamed over it, hold this in
+// their names.
+inline constexpr std::string_view kTempFileMark = ".vorlan-tmp-";
+
+// Append first cuts the file at the first 0x1A byte within its last
+// kAppendCutWindow bytes (the end-of-file mark of old editors, which would
+// hide what follows it). Given those last bytes, where the cut falls in them;
+// npos when there is none.
+inline constexpr std::size_t kAppendCutWindow = 128;
+std::size_t AppendCut(std::string_view last_bytes);
+
+// The content an Append leaves: the file cut as above, then the new bytes.
+std::string Appended(std::string file, std::string_view content);
 
 // A name that can name a file of the folder: not empty, not "." or "..",
 // no "/" and no NUL byte.

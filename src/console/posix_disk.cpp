@@ -181,7 +181,6 @@ bool WriteAll(int fd, std::string_view data) {
 // A temporary file is named ".NAME.vorlan-tmp-PID-XXXXXXXXXXXXXXXX": the
 // writer's process and 16 random hexadecimal digits. Only a name of exactly
 // that form is taken for one; the editor refuses room names with the mark.
-constexpr std::string_view kTempMark = ".vorlan-tmp-";
 constexpr std::size_t kRandomDigits = 16;
 constexpr std::size_t kMostLeftovers = 256;
 
@@ -201,7 +200,8 @@ std::string RandomDigits() {
 }
 
 std::string TempName(const std::string& name) {
-  std::string suffix = std::string(kTempMark) + std::to_string(::getpid()) + "-" + RandomDigits();
+  std::string suffix =
+      std::string(kTempFileMark) + std::to_string(::getpid()) + "-" + RandomDigits();
   // A long name is cut so that the temporary one still fits the folder.
   std::size_t room = NAME_MAX - 1 - suffix.size();
   return "." + name.substr(0, room) + suffix;
@@ -210,9 +210,9 @@ std::string TempName(const std::string& name) {
 // The process that made a temporary file of that name; 0 when the name is
 // not one.
 pid_t TempOwner(std::string_view name) {
-  std::size_t mark = name.rfind(kTempMark);
+  std::size_t mark = name.rfind(kTempFileMark);
   if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
-  std::string_view rest = name.substr(mark + kTempMark.size());
+  std::string_view rest = name.substr(mark + kTempFileMark.size());
   std::size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
       rest.size() - dash - 1 != kRandomDigits)
@@ -505,14 +505,14 @@ int PosixDisk::Append(const std::string& name, std::string_view content) {
   if (int err = Lock(fd.get())) return err;
   if (::fstat(fd.get(), &st) != 0) return ErrorCode(errno);
   int err = 0;
-  off_t tail = st.st_size > 128 ? st.st_size - 128 : 0;
-  char last[128];
+  constexpr auto kWindow = static_cast<off_t>(kAppendCutWindow);
+  off_t tail = st.st_size > kWindow ? st.st_size - kWindow : 0;
+  char last[kAppendCutWindow];
   ssize_t n = ::pread(fd.get(), last, sizeof last, tail);
   if (n > 0) {
-    if (const void* z = std::memchr(last, 0x1A, static_cast<std::size_t>(n))) {
-      off_t cut = tail + (static_cast<const char*>(z) - last);
-      if (::ftruncate(fd.get(), cut) != 0) err = errno;
-    }
+    std::size_t cut = AppendCut(std::string_view(last, static_cast<std::size_t>(n)));
+    if (cut != std::string_view::npos && ::ftruncate(fd.get(), tail + static_cast<off_t>(cut)) != 0)
+      err = errno;
   }
   HoldWrite();
   // One write per entry, so entries of two runs never interleave; an entry

@@ -21,7 +21,7 @@ struct WatchingConsole : FakeConsole {
     shown.push_back(Shown());
   }
   std::string ReadLine() override {
-    prompt_rows.push_back(row);
+    prompt_rows.push_back(row());
     return FakeConsole::ReadLine();
   }
 
@@ -109,8 +109,8 @@ TEST(DarkRoomTest, WordByWordEachHeldForOnePause) {
     DarkRoom(d.s);
     EXPECT_EQ(d.con.shown, c.shown) << c.what;
     EXPECT_EQ(d.con.Screen(), std::string(25, '\n')) << c.what << ": the screen ends empty";
-    EXPECT_EQ(d.con.col, 10) << c.what;
-    EXPECT_EQ(d.con.row, 20) << c.what;
+    EXPECT_EQ(d.con.col(), 10) << c.what;
+    EXPECT_EQ(d.con.row(), 20) << c.what;
     ASSERT_FALSE(d.con.sleeps.empty());
     for (unsigned ms : d.con.sleeps) EXPECT_EQ(ms, d.con.sleeps[0]) << c.what << ": pauses alike";
     EXPECT_GT(d.con.sleeps[0], 0u);

@@ -6,6 +6,7 @@
 #include "play/tunes.h"
 #include "shell/settings.h"
 #include "shell/starter_world.h"
+#include "world/room_format.h"
 
 namespace {
 // Blanks and the ASCII control characters, DEL among them, part words.
@@ -51,7 +52,7 @@ void CheckParams(State& s, const std::vector<std::string>& params) {
   if (Contains(joined, "/DEBUG")) s.io.Debug = true;
   if (int at = TextPos("/P", joined)) {
     GetConfig(s);
-    s.world.Position = SubText(joined, at + 2, 8);
+    s.world.Position = SubText(joined, at + 2, kRoomNameLength);
     PutConfig(s);
   }
 }

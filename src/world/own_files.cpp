@@ -1,10 +1,12 @@
 #include "world/own_files.h"
 
+#include <algorithm>
+
 #include "world/names.h"
 
 bool IsOwnFileName(std::string_view name) {
   std::string key = NameKey(name);
-  return key == "VORLAN.CFG" || key == "VORLAN.LOG" || key == "ITEMLIST";
+  return std::ranges::any_of(kOwnFiles, [&](std::string_view own) { return key == NameKey(own); });
 }
 
 bool HoldsTempMarker(std::string_view name) {

@@ -2,12 +2,19 @@
 // files. No room may be filed under them.
 #pragma once
 
+#include <array>
 #include <string_view>
+
+#include "console/disk.h"
 
 // Temporary files, written beside a file and renamed over it, hold this in
 // their names; the disk layer names them so, and clears away only those it
 // can prove to be a gone run's.
-inline constexpr std::string_view kTempMarker = ".vorlan-tmp-";
+inline constexpr std::string_view kTempMarker = kTempFileMark;
+
+// The program's own files, as it writes their names.
+inline constexpr std::array<std::string_view, 3> kOwnFiles = {"Vorlan.cfg", "Vorlan.log",
+                                                              "ITEMLIST"};
 
 // "Vorlan.cfg", "Vorlan.log" or "ITEMLIST" as names match: in any letter
 // case, trailing spaces ignored.

@@ -15,41 +15,23 @@ FakeConsole::FakeConsole(std::vector<std::string> lines) : FakeConsole() {
 }
 
 void FakeConsole::Clear() {
-  for (auto& r : screen_) r.assign(kCols, ' ');
-  col = row = 1;
+  screen_.Clear();
   transcript += '\f';
 }
 
 void FakeConsole::GotoXY(int c, int r) {
-  col = c;
-  row = r;
-  transcript += "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H";
-}
-
-void FakeConsole::Scroll() {
-  for (int r = 0; r + 1 < kRows; ++r) screen_[r] = screen_[r + 1];
-  screen_[kRows - 1].assign(kCols, ' ');
-  row = kRows;
-}
-
-void FakeConsole::Put(char c) {
-  if (col > kCols) {
-    col = 1;
-    if (++row > kRows) Scroll();
-  }
-  if (row >= 1 && row <= kRows && col >= 1) screen_[row - 1][col - 1] = c;
-  ++col;
+  screen_.Goto(c, r);
+  transcript += CursorTo(c, r);
 }
 
 void FakeConsole::Write(std::string_view text) {
   transcript += text;
-  for (char c : text) Put(c);
+  for (char c : text) screen_.Put(c);
 }
 
 void FakeConsole::NewLine() {
   transcript += '\n';
-  col = 1;
-  if (++row > kRows) Scroll();
+  screen_.NewLine();
 }
 
 namespace {
@@ -81,9 +63,8 @@ std::string FakeConsole::ReadLine() {
   ThrowIfSignal(line);
   ++lines_read;
   // A terminal echoes what is typed and the Enter that ends it.
-  for (char c : line) Put(c);
-  col = 1;
-  if (++row > kRows) Scroll();
+  for (char c : line) screen_.Put(c);
+  screen_.NewLine();
   return line;
 }
 
@@ -118,9 +99,7 @@ void FakeConsole::Sleep(unsigned ms) {
 }
 
 std::string FakeConsole::Row(int n) const {
-  std::string r = screen_[n - 1];
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
+  return screen_.Row(n);
 }
 
 std::string FakeConsole::Screen() const {

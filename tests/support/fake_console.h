@@ -1,5 +1,6 @@
-// A console for tests: records an 80 by 25 screen and everything written,
-// plays back scripted input lines, keeps a fixed clock and never waits.
+// A console for tests: records everything written on the terminal's own
+// model of the 80 by 25 screen (so it wraps and scrolls as the terminal
+// does), plays back scripted input lines, keeps a fixed clock and never waits.
 #pragma once
 
 #include <array>
@@ -10,10 +11,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen_model.h"
 
 class FakeConsole : public Console {
  public:
-  static constexpr int kCols = 80, kRows = 25;
+  static constexpr int kCols = ScreenModel::kCols, kRows = ScreenModel::kRows;
 
   FakeConsole();
   explicit FakeConsole(std::vector<std::string> lines);
@@ -54,11 +56,11 @@ class FakeConsole : public Console {
   unsigned waited_ms = 0;  // the time notes and sleeps took
   std::string errors;      // what went to standard error
   int keys_read = 0, lines_read = 0;
-  int col = 1, row = 1;
+  // The cursor (from 1; col is 81 right after column 80 was written).
+  int col() const { return screen_.col(); }
+  int row() const { return screen_.row(); }
 
  private:
-  void Put(char c);
   void Wait(unsigned ms);
-  void Scroll();
-  std::array<std::string, kRows> screen_;
+  ScreenModel screen_;
 };

@@ -11,22 +11,24 @@ std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
 }
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {
-  if (!IsPlainName(name)) return ENOENT;
-  if (directories.contains(name)) return EISDIR;
-  if (fail_writes_with) return fail_writes_with;
+  if (int err = Refusal(name)) return err;
   files[name] = std::string(content);
   return 0;
 }
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
+  if (int err = Refusal(name)) return err;
+  std::string& f = files[name];
+  f = Appended(std::move(f), content);
+  return 0;
+}
+
+int MemDisk::Refusal(const std::string& name) {
+  ++writes;
   if (!IsPlainName(name)) return ENOENT;
   if (directories.contains(name)) return EISDIR;
   if (fail_writes_with) return fail_writes_with;
-  std::string& f = files[name];
-  std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
-  auto z = f.find('\x1A', tail);
-  if (z != std::string::npos) f.resize(z);
-  f += content;
+  if (fail_write == writes) return fail_write_code;
   return 0;
 }
 

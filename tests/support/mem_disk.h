@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +14,12 @@ class MemDisk : public Disk {
   std::map<std::string, std::string> files;
   std::map<std::string, bool> directories;
   int fail_writes_with = 0;  // when set, every write fails with this code
+  // Replace and Append calls so far, each counted whether it was made or
+  // refused; when fail_write is set, the call of that number fails with
+  // fail_write_code and leaves the file as it was.
+  int writes = 0;
+  int fail_write = 0;
+  int fail_write_code = ENOSPC;
 
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   int Replace(const std::string& name, std::string_view content) override;
@@ -33,5 +40,7 @@ class MemDisk : public Disk {
 
  private:
   std::set<std::string> Names() const;
+  // The error code of this write, or 0 when it may be made.
+  int Refusal(const std::string& name);
   std::optional<std::set<std::string>> watched_;
 };

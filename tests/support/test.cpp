@@ -106,17 +106,18 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-}  // namespace
+// A list of texts as the NULL-ended pointers execve takes; the texts stay
+// where they are.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (std::string& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
 
-ProgramResult RunProgram(const ProgramRun& run) {
-  // Everything the child needs is made before the fork.
-  std::vector<std::string> args{run.binary};
-  args.insert(args.end(), run.args.begin(), run.args.end());
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+// This process's environment, with the run's settings over it.
+std::vector<std::string> RunEnvironment(const ProgramRun& run) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     std::string var = *e;
@@ -126,16 +127,37 @@ ProgramResult RunProgram(const ProgramRun& run) {
   vars["VORLAN_WAIT_SCALE"] = "0";
   vars["VORLAN_SOUND"] = "off";
   for (const auto& [name, value] : run.env) vars[name] = value;
-  std::vector<std::string> env_texts;
-  env_texts.reserve(vars.size());
-  for (const auto& [name, value] : vars) {
-    env_texts.push_back(name);
-    env_texts.back().append("=").append(value);
+  std::vector<std::string> texts;
+  texts.reserve(vars.size());
+  for (const auto& [name, value] : vars) texts.push_back(name + "=" + value);
+  return texts;
+}
+
+// In the child: its standard files, folder and limit, then the program.
+[[noreturn]] void StartChild(const ProgramRun& run, int in, int out[2], int err,
+                             std::vector<char*>& argv, std::vector<char*>& envp) {
+  if (::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 ||
+      (!run.dir.empty() && ::chdir(run.dir.c_str()) != 0))
+    ::_exit(126);
+  for (int fd : {in, err, out[0], out[1]})
+    if (fd > 2) ::close(fd);
+  if (run.file_limit) {
+    struct rlimit limit = {run.file_limit, run.file_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
   }
-  std::vector<char*> envp;
-  envp.reserve(env_texts.size() + 1);
-  for (std::string& e : env_texts) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  ::execve(run.binary.c_str(), argv.data(), envp.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const ProgramRun& run) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> args{run.binary};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv = Pointers(args);
+  std::vector<std::string> env_texts = RunEnvironment(run);
+  std::vector<char*> envp = Pointers(env_texts);
 
   ProgramResult r;
   int in = run.input_fd >= 0 ? ::dup(run.input_fd) : DataFile(run.input), err = DataFile("");
@@ -146,27 +168,11 @@ ProgramResult RunProgram(const ProgramRun& run) {
     return r;
   }
   pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 ||
-        (!run.dir.empty() && ::chdir(run.dir.c_str()) != 0))
-      ::_exit(126);
-    for (int fd : {in, err, out[0], out[1]})
-      if (fd > 2) ::close(fd);
-    if (run.file_limit) {
-      struct rlimit limit = {run.file_limit, run.file_limit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
-    }
-    ::execve(run.binary.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
+  if (pid == 0) StartChild(run, in, out, err, argv, envp);
   ::close(in);
   ::close(out[1]);
-  if (run.output_closed) {
-    ::close(out[0]);
-  } else {
-    r.out = ReadAll(out[0]);
-    ::close(out[0]);
-  }
+  if (!run.output_closed) r.out = ReadAll(out[0]);
+  ::close(out[0]);
   int status = 0;
   while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (pid > 0) r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -4,10 +4,8 @@
 // Asyncify: while it waits, nothing here calls into it; what the page wants
 // it to know (another tab's write, the page going away) is queued here and
 // read by the program when it next asks.
-import { bytesToKey } from './names.js';
+import { bytesToKey, isOwnFile } from './names.js';
 import { writeFile, onChange, TAB } from './storage.js';
-
-const OWN_FILES = /^(VORLAN\.CFG|VORLAN\.LOG|ITEMLIST) *$/i;
 
 export class Bridge {
   constructor(screen, worldId, { waitScale, sound }) {
@@ -67,7 +65,7 @@ export class Bridge {
       storeFile: (name, data) => self.store(bytesToKey(name), data),
       opened(name) {
         const key = bytesToKey(name);
-        if (!OWN_FILES.test(key)) self.room = key;
+        if (!isOwnFile(key)) self.room = key;
       },
       inputEnded: () => self.ended,
       waitForInput: () =>

@@ -149,7 +149,7 @@ export async function render() {
   for (const w of list) {
     const li = document.createElement('li');
     const here = w.id === page.worldId && storage.holds(w.id);
-    const elsewhere = !storage.holds(w.id) && busy.has('vorlan play ' + w.id);
+    const elsewhere = !storage.holds(w.id) && busy.has(storage.lockName(w.id));
     const title = document.createElement('span');
     title.className = 'world-title';
     title.textContent =

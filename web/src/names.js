@@ -3,10 +3,9 @@
 // Unicode. The table comes from the program itself (cp437.js is made from
 // the C++ table by build.sh).
 import { CP437 } from './cp437.js';
+import { OWN_FILES, TEMP_FILE_MARK } from './rules.js';
 
 const BYTE_OF = new Map(CP437.map((ch, b) => [ch, b]));
-
-export const SETTINGS = 'VORLAN.CFG';
 
 export const bytesToKey = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
 export const keyToBytes = (key) => Uint8Array.from(key, (ch) => ch.charCodeAt(0));
@@ -29,7 +28,8 @@ export const showName = (key) =>
     return b < 0x80 ? ch : CP437[b];
   }).join('');
 
-export const isSettings = (key) => key.replace(/ +$/, '').toUpperCase() === SETTINGS;
+export const isSettings = (key) =>
+  key.replace(/ +$/, '').toUpperCase() === OWN_FILES[0].toUpperCase();
 
 // Files other systems leave in a folder or a zip; never part of a world.
 export function isSystemFile(base) {
@@ -50,7 +50,14 @@ export function nameProblem(key) {
   if (/[\0-\x1f\x7f]/.test(key)) return 'holds a control character';
   if (/[\\:]/.test(key)) return 'holds \\ or :, which other systems read as a folder or a drive';
   if (key.includes('/')) return 'holds a /';
-  if (key.includes('.vorlan-tmp-')) return "is kept for the program's temporary files";
+  if (key.includes(TEMP_FILE_MARK)) return "is kept for the program's temporary files";
   if (key.length > 255) return 'is longer than the 255 bytes a folder takes for a name';
   return null;
+}
+
+// One of the program's own files (Vorlan.cfg, Vorlan.log, ITEMLIST), as the
+// program matches them: in any letter case, trailing spaces ignored.
+export function isOwnFile(key) {
+  const bare = key.replace(/ +$/, '').toUpperCase();
+  return OWN_FILES.some((own) => own.toUpperCase() === bare);
 }

@@ -9,6 +9,8 @@
 // page closed before IndexedDB committed (the run saving as Q while the tab
 // goes away) so loses nothing the program had written.
 
+import { CHANGED_MEANWHILE, DISK_FULL, IO_ERROR } from './rules.js';
+
 const STORE = 'files';
 const LIBRARY = 'vorlan worlds';
 const JOURNAL = 'vorlan journal ';
@@ -165,7 +167,7 @@ function journal(id, key, data) {
 }
 
 // The program's code for a file that no longer holds what the writer read.
-export const CHANGED_MEANWHILE = 116;
+export { CHANGED_MEANWHILE };
 
 const sameBytes = (a, b) => {
   if (!a || !b) return a === b;
@@ -193,13 +195,17 @@ function putInDb(d, key, data, expect) {
           }
         };
     } catch {
-      resolve(5);
+      resolve(IO_ERROR);
       return;
     }
     tx.oncomplete = () => resolve(0);
     tx.onerror = tx.onabort = () =>
       resolve(
-        stale ? CHANGED_MEANWHILE : tx.error && tx.error.name === 'QuotaExceededError' ? 101 : 5,
+        stale
+          ? CHANGED_MEANWHILE
+          : tx.error && tx.error.name === 'QuotaExceededError'
+            ? DISK_FULL
+            : IO_ERROR,
       );
   });
 }
@@ -278,7 +284,8 @@ channel.onmessage = (e) => {
 
 // ---- locks: one tab plays a world, and nothing replaces or deletes it then ----
 
-const lockName = (id) => 'vorlan play ' + id;
+// The lock a tab holds while it plays a world.
+export const lockName = (id) => 'vorlan play ' + id;
 const held = new Set();
 
 // Resolves once this tab holds the world's lock, for as long as the page

@@ -2,8 +2,7 @@
 // queue of typed keys; what the program says, told to screen readers through
 // a live region and kept as the session's transcript.
 
-const COLS = 80;
-const ROWS = 25;
+import { SCREEN_COLUMNS as COLS, SCREEN_ROWS as ROWS } from './rules.js';
 const FONT = '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace';
 const SIZE_KEY = 'vorlan font size';
 

@@ -11,10 +11,10 @@
 
 #include "console/disk.h"
 
-// A save or a new room refused because the file is no longer the one the
-// form opened (another tab, or the game, wrote it meanwhile); the page's
-// store answers so too when it sees that at the moment of writing.
-constexpr int kChangedMeanwhile = 116;
+// A save or a new room is refused with kChangedMeanwhile (console/disk.h)
+// when the file is no longer the one the form opened (another tab, or the
+// game, wrote it meanwhile); the page's store answers so too when it sees
+// that at the moment of writing.
 
 // The whole map as the map tool writes it for front ends (rooms and the
 // missing names with their cells on the compass grid, the edges, the start,
