@@ -106,7 +106,7 @@ def main():
         if b"Start files created" in second.stdout:
             failures.append("the second start wrote the starter world again")
         # The room the first run walked to is where the second starts.
-        if cfg.splitlines()[1:2] == [b"Livingrm"]:
+        if cfg.splitlines()[1].lower() == b"livingrm":
             failures.append(f"the first run's walk north was not saved: {cfg}")
         xdg = os.path.join(top, "data")
         third = start(b"q\n", XDG_DATA_HOME=xdg)
