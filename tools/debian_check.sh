@@ -16,7 +16,7 @@ repo=$PWD
 jobs=$(nproc)
 export VORLAN_WAIT_SCALE=0 VORLAN_SOUND=off
 
-packages=(debhelper devscripts autopkgtest desktop-file-utils appstream bash-completion lintian)
+packages=(debhelper devscripts autopkgtest desktop-file-utils appstream bash-completion lintian man-db)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then
