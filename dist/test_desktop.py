@@ -94,19 +94,21 @@ def main():
         first = start(b"n\nq\n")
         if first.returncode != 0 or b"NSEWUDHQ ?: " not in first.stdout:
             failures.append(f"the first start did not play: {first}")
-        if not os.path.isfile(os.path.join(world, "Vorlan.cfg")):
-            failures.append(f"no world in {world}")
         if os.listdir(home) != [".local"]:
-            failures.append(f"the home folder was written: {os.listdir(home)}")
-        with open(os.path.join(world, "Vorlan.cfg"), "rb") as f:
-            cfg = f.read()
+            failures.append(f"the home folder was written: {sorted(os.listdir(home))}")
+        try:
+            with open(os.path.join(world, "Vorlan.cfg"), "rb") as f:
+                cfg = f.read()
+        except OSError:
+            failures.append(f"no world in {world}")
+            cfg = b""
         second = start(b"q\n")
         if second.returncode != 0 or b"NSEWUDHQ ?: " not in second.stdout:
             failures.append(f"the second start did not play: {second}")
         if b"Start files created" in second.stdout:
             failures.append("the second start wrote the starter world again")
         # The room the first run walked to is where the second starts.
-        if cfg.splitlines()[1].lower() == b"livingrm":
+        if cfg.splitlines()[1:2] == [] or cfg.splitlines()[1].lower() == b"livingrm":
             failures.append(f"the first run's walk north was not saved: {cfg}")
         xdg = os.path.join(top, "data")
         third = start(b"q\n", XDG_DATA_HOME=xdg)
