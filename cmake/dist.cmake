@@ -1,12 +1,14 @@
 # What a desktop and a shell know of the programs: bash completion for each
 # program (every file of dist/bash-completion/, named as its program), the
-# menu entry and the AppStream metadata. Installed by `cmake --install`, so
-# the CPack package and the Debian source package's both hold them.
+# menu entry with its icon and the AppStream metadata. Installed by
+# `cmake --install`, so the CPack package and the source package's hold them.
 file(GLOB VORLAN_COMPLETIONS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dist/bash-completion/*)
 install(FILES ${VORLAN_COMPLETIONS}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 install(FILES dist/org.example.vorlan.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES dist/org.example.vorlan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+install(FILES dist/icons/org.example.vorlan.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 
 if(VORLAN_TESTS)
   # The completion as bash runs it, over a world whose rooms it must not offer.

@@ -127,6 +127,7 @@ offered=$(bash --norc --noprofile -c '
 [[ $offered == --help ]] || { echo "vorlan --he<Tab> offered '$offered', not --help"; exit 1; }
 echo "vorlan --he<Tab>: $offered"
 for f in /usr/share/applications/org.example.vorlan.desktop /usr/share/metainfo/org.example.vorlan.metainfo.xml \
+  /usr/share/icons/hicolor/scalable/apps/org.example.vorlan.svg \
   /usr/share/bash-completion/completions/vorlan /usr/share/bash-completion/completions/vorlan-map; do
   test -f "$f" || { echo "not installed: $f"; exit 1; }
 done
