@@ -42,7 +42,7 @@ git ls-files -z --cached --others --exclude-standard |
   tar -c --null -T - | tar -x -C "$src"
 
 echo "-- the source package: every file of the source, no build folder"
-(cd "$src" && find . -type f ! -name .gitignore | sed 's,^\./,,' | sort) >"$work/source.files"
+(cd "$src" && find . ! -type d ! -name .gitignore | sed 's,^\./,,' | sort) >"$work/source.files"
 mkdir -p "$src/build/CMakeFiles" "$src/build-asan" && touch "$src/build/CMakeFiles/x.o"
 (cd "$work" && dpkg-source -b "vorlan-$version" >/dev/null)
 rm -rf "$src/build" "$src/build-asan"
@@ -55,7 +55,7 @@ echo "-- dpkg-buildpackage in $src"
 cd "$src"
 if ! dpkg-checkbuilddeps 2>/dev/null; then
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq ./ >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
 fi
 DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; echo "dpkg-buildpackage failed; the whole log: $work/build.log"; exit 1; }
@@ -71,6 +71,7 @@ lintian --fail-on warning "$changes"
 # dpkg-buildflags' hardening reaches the programs as the CMake build's does.
 rm -rf "$work/root" && dpkg -x "$deb" "$work/root"
 for f in "$work"/root/usr/games/vorlan "$work"/root/usr/bin/vorlan-*; do
+  readelf -h "$f" >/dev/null 2>&1 || continue # a script
   dynamic=$(readelf -d "$f") symbols=$(readelf --dyn-syms -W "$f")
   for want in 'NEEDED.*\[libstdc++\.so' BIND_NOW 'FLAGS_1.*PIE'; do
     grep -q "$want" <<<"$dynamic" || { echo "$f: no $want"; exit 1; }
