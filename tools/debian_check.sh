@@ -57,8 +57,14 @@ if ! dpkg-checkbuilddeps 2>/dev/null; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null
 fi
+# A player's rooms in the quick start's world/ have any names, backups'
+# included: the build's clean leaves them, and the build folders, alone.
+kept=(world/Kitchen.bak world/Kitchen~ worlds/castle/Hall.orig build/CMakeFiles/x.rej)
+for f in "${kept[@]}"; do mkdir -p "$(dirname "$f")" && echo "$f" >"$f"; done
 DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; echo "dpkg-buildpackage failed; the whole log: $work/build.log"; exit 1; }
+for f in "${kept[@]}"; do test -f "$f" || { echo "the package's build deleted $f"; exit 1; }; done
+rm -rf world worlds build
 grep -E '^(100% tests passed|[0-9]+% tests passed)' "$work/build.log" || true
 cd "$repo"
 changes=$work/vorlan_${version}_$arch.changes
