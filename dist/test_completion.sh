@@ -37,9 +37,9 @@ complete_line() {
   [[ $line == *' ' ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
-  local spec function
-  spec=$(complete -p "${COMP_WORDS[0]}") || return 1
-  function=$(sed 's/.* -F \([^ ]*\) .*/\1/' <<<"$spec")
+  local compspec function
+  compspec=$(complete -p "${COMP_WORDS[0]}") || return 1
+  function=$(sed 's/.* -F \([^ ]*\) .*/\1/' <<<"$compspec")
   "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 }
 

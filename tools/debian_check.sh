@@ -126,8 +126,8 @@ done
 offered=$(bash --norc --noprofile -c '
   source /usr/share/bash-completion/bash_completion
   _completion_loader vorlan
-  spec=$(complete -p vorlan) || exit 1
-  function=${spec#* -F }; function=${function%% *}
+  compspec=$(complete -p vorlan) || exit 1
+  function=${compspec#* -F }; function=${function%% *}
   COMP_LINE="vorlan --he" COMP_POINT=11 COMP_WORDS=(vorlan --he) COMP_CWORD=1 COMPREPLY=()
   "$function" vorlan --he vorlan
   echo "${COMPREPLY[*]}"')
