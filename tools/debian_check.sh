@@ -84,7 +84,8 @@ for f in "$work"/root/usr/games/vorlan "$work"/root/usr/bin/vorlan-*; do
   done
   grep -q ' __stack_chk_fail' <<<"$symbols" || { echo "$f: no stack protector"; exit 1; }
   grep -Eq ' __[a-z_]+_chk(@|$)' <<<"$symbols" || { echo "$f: no fortified functions"; exit 1; }
-  if readelf -S -W "$f" | grep -q ' \.comment '; then echo "$f keeps its .comment section"; exit 1; fi
+  sections=$(readelf -S -W "$f")
+  if grep -q ' \.comment ' <<<"$sections"; then echo "$f keeps its .comment section"; exit 1; fi
 done
 
 echo "-- the same files as the CPack package"
@@ -118,8 +119,11 @@ PATH=/usr/bin:/bin:/usr/games vorlan --version | tee "$work/version"
 [[ $(cat "$work/version") == "vorlan $(cut -d. -f1,2 <<<"$version")" ]] ||
   { echo "vorlan --version does not say $version"; exit 1; }
 for page in vorlan vorlan-map; do
-  [[ $(man -w "$page") == /usr/share/man/* ]] || { echo "man $page: not the installed page"; exit 1; }
-  MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q "$page" || { echo "man $page shows nothing"; exit 1; }
+  pages=$(man -aw "$page") || { echo "man $page: no page"; exit 1; }
+  grep -Eqx "/usr/share/man/man[0-9]/$page\.[0-9]\.gz" <<<"$pages" ||
+    { echo "man $page: the package's page is not found"; exit 1; }
+  shown=$(MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null) || { echo "man $page failed"; exit 1; }
+  grep -q "^NAME" <<<"$shown" || { echo "man $page shows no page"; exit 1; }
 done
 # Tab after "vorlan --he": bash-completion loads the installed completion
 # by the program's name, as an interactive shell does.
