@@ -15,7 +15,18 @@ CRLF = b"\r\n"
 
 
 def program(build_dir):
-    path = os.path.abspath(os.path.join(build_dir, "vorlan"))
+    """The game in BUILD_DIR, or the one VORLAN_E2E_GAME names (an installed
+    /usr/games/vorlan, as the package's tests run it)."""
+    path = os.path.abspath(os.environ.get("VORLAN_E2E_GAME") or os.path.join(build_dir, "vorlan"))
+    if not os.access(path, os.X_OK):
+        raise SystemExit(f"no built program at {path}")
+    return path
+
+
+def map_program(vorlan):
+    """vorlan-map beside the game, or the one VORLAN_E2E_MAP names."""
+    path = os.path.abspath(os.environ.get("VORLAN_E2E_MAP") or
+                           os.path.join(os.path.dirname(vorlan), "vorlan-map"))
     if not os.access(path, os.X_OK):
         raise SystemExit(f"no built program at {path}")
     return path

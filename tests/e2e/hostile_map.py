@@ -112,7 +112,7 @@ def main():
     global VORLAN, MAP
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     VORLAN = e2e.program(build)
-    MAP = os.path.join(os.path.dirname(VORLAN), "vorlan-map")
+    MAP = e2e.map_program(VORLAN)
     only = sys.argv[2] if len(sys.argv) > 2 else None
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
     ran = camp.run(only=only)

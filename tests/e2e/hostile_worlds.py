@@ -643,7 +643,7 @@ def error_messages_show_control_bytes_as_escapes():
         assert r.code == 2 and b"VORLAN_NOW is \"2026-12-24 \\x1B]0;pwned" in r.err, r
         check_error_text(r.err)
         assert w.names() == [], "nothing written"
-        vorlan_map = os.path.join(os.path.dirname(VORLAN), "vorlan-map")
+        vorlan_map = e2e.map_program(VORLAN)
         p = subprocess.run([vorlan_map, os.path.join(w.dir, HOSTILE_TEXT)], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=20)
         assert p.returncode == 2 and b"cannot read the folder " in p.stderr, p

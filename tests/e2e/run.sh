@@ -9,15 +9,31 @@
 # built with clang++ in BUILD_DIR-fuzz and run as the fixed campaign (the
 # corpus replayed, fixed seeds and run counts), so that two runs of one
 # commit give one verdict.
+#
+#   tests/e2e/run.sh --installed
+#
+# runs the same campaigns, the fuzzing left out (it builds from the source),
+# against the installed /usr/games/vorlan and /usr/bin/vorlan-map, as the
+# Debian package's tests do (VORLAN_E2E_GAME and VORLAN_E2E_MAP name others).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-build=${1:-build}
-[[ -d "$build" || ! -d "$repo/$build" ]] || build="$repo/$build"
-build=$(cd "$build" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}"; exit 1; }
-if [[ ! -x "$build/vorlan" ]]; then
-  echo "no built program in $build"
-  exit 1
+installed=0
+if [[ ${1:-} == --installed ]]; then
+  installed=1
+  export VORLAN_E2E_GAME=${VORLAN_E2E_GAME:-/usr/games/vorlan} VORLAN_E2E_MAP=${VORLAN_E2E_MAP:-/usr/bin/vorlan-map}
+  for program in "$VORLAN_E2E_GAME" "$VORLAN_E2E_MAP"; do
+    [[ -x $program ]] || { echo "not installed: $program"; exit 1; }
+  done
+  build=/nonexistent  # no build folder: the campaigns take the programs above
+else
+  build=${1:-build}
+  [[ -d "$build" || ! -d "$repo/$build" ]] || build="$repo/$build"
+  build=$(cd "$build" 2>/dev/null && pwd) || { echo "no build folder ${1:-build}"; exit 1; }
+  if [[ ! -x "$build/vorlan" ]]; then
+    echo "no built program in $build"
+    exit 1
+  fi
 fi
 python=$(command -v python3)
 export VORLAN_WAIT_SCALE=0 VORLAN_SOUND=off
@@ -40,5 +56,5 @@ fi
 campaign "$python" "$here/hostile_worlds.py" "$build"
 campaign "$python" "$here/hostile_map.py" "$build"
 campaign "$python" "$here/faults.py" "$build"
-campaign bash "$repo/fuzz/run.sh" "$build-fuzz"
+((installed)) || campaign bash "$repo/fuzz/run.sh" "$build-fuzz"
 exit $status
