@@ -58,6 +58,13 @@ int main() {
       "// The program's own files (matched in any letter case, trailing spaces\n"
       "// ignored) and the mark its temporary files' names hold.\n");
   Words("OWN_FILES", kOwnFiles);
+  std::printf("export const SETTINGS_FILE = ");
+  Quoted(kSettingsFile);
+  std::printf(";\nexport const LOG_FILE = ");
+  Quoted(kLogFile);
+  std::printf(";\nexport const ITEMS_FILE = ");
+  Quoted(kItemsFile);
+  std::printf(";\n");
   std::printf("export const TEMP_FILE_MARK = ");
   Quoted(kTempFileMark);
   std::printf(";\n");

@@ -12,9 +12,12 @@
 // can prove to be a gone run's.
 inline constexpr std::string_view kTempMarker = kTempFileMark;
 
-// The program's own files, as it writes their names.
-inline constexpr std::array<std::string_view, 3> kOwnFiles = {"Vorlan.cfg", "Vorlan.log",
-                                                              "ITEMLIST"};
+// The program's own files, as it writes their names: the settings, the log
+// and the item store.
+inline constexpr std::string_view kSettingsFile = "Vorlan.cfg";
+inline constexpr std::string_view kLogFile = "Vorlan.log";
+inline constexpr std::string_view kItemsFile = "ITEMLIST";
+inline constexpr std::array<std::string_view, 3> kOwnFiles = {kSettingsFile, kLogFile, kItemsFile};
 
 // "Vorlan.cfg", "Vorlan.log" or "ITEMLIST" as names match: in any letter
 // case, trailing spaces ignored.

@@ -3,10 +3,8 @@
 // plays when opened from a disk. The same code makes it in the studio and
 // in web/publish.sh, so that both give the same bytes for the same choices.
 import { zipOfWorld, crc32 } from '../src/zip.js';
-import { isSettings, isSystemFile, nameProblem } from '../src/names.js';
-
-// What the author's own runs leave: the settings, the log, the item store.
-const RUN_FILES = /^(VORLAN\.CFG|VORLAN\.LOG|ITEMLIST) *$/i;
+import { isOwnFile, isSettings, isSystemFile, nameProblem } from '../src/names.js';
+import { ROOM_LINE_LENGTH, SETTINGS_FILE } from '../src/rules.js';
 
 // Names as the program compares them: letters in either case, trailing
 // blanks no part of the name.
@@ -23,14 +21,14 @@ export function startOf(files) {
   // it on its line.
   const counter = /^[\0- ]*[^\0- ]*[^\r\n]*(\r\n?|\n)/.exec(text);
   if (!counter) return '';
-  return /^[^\r\n]*/.exec(text.slice(counter[0].length))[0].slice(0, 80);
+  return /^[^\r\n]*/.exec(text.slice(counter[0].length))[0].slice(0, ROOM_LINE_LENGTH);
 }
 
 // The files a start may name: every file but the run's own, sorted.
 export function roomChoices(files) {
   return [...files]
     .map(([key]) => key)
-    .filter((key) => !RUN_FILES.test(key) && key.length <= 80 && !nameProblem(key))
+    .filter((key) => !isOwnFile(key) && key.length <= ROOM_LINE_LENGTH && !nameProblem(key))
     .sort((a, b) => (nameKey(a) < nameKey(b) ? -1 : nameKey(a) > nameKey(b) ? 1 : 0));
 }
 
@@ -45,9 +43,9 @@ export function findRoom(files, name) {
 // store, so nothing of the author's runs goes with it.
 export function freshWorld(files, start) {
   const out = [...files].filter(
-    ([key]) => !RUN_FILES.test(key) && !isSystemFile(key) && !nameProblem(key),
+    ([key]) => !isOwnFile(key) && !isSystemFile(key) && !nameProblem(key),
   );
-  out.push(['Vorlan.cfg', Uint8Array.from('1\r\n' + start + '\r\n', (c) => c.charCodeAt(0))]);
+  out.push([SETTINGS_FILE, Uint8Array.from('1\r\n' + start + '\r\n', (c) => c.charCodeAt(0))]);
   return out;
 }
 
@@ -58,18 +56,18 @@ export function freshWorld(files, start) {
 export function keepProgress(mine, oldKeys, published, start) {
   const before = new Set(oldKeys.map(nameKey));
   const merged = new Map(freshWorld(published, start).map(([k, v]) => [nameKey(k), [k, v]]));
-  merged.delete('VORLAN.CFG');
+  merged.delete(nameKey(SETTINGS_FILE));
   for (const [key, bytes] of mine)
-    if (!before.has(nameKey(key)) && nameKey(key) !== 'VORLAN.CFG')
+    if (!before.has(nameKey(key)) && !isSettings(key))
       merged.set(nameKey(key), [key, bytes]);
   const files = [...merged.values()];
-  const settings = mine.find(([k]) => nameKey(k) === 'VORLAN.CFG');
+  const settings = mine.find(([k]) => isSettings(k));
   const text = settings ? String.fromCharCode(...settings[1].subarray(0, 4096)) : '';
   const counter = /^[\0- ]*([^\0- ]+)/.exec(text);
   const at = settings ? startOf([settings]) : '';
   const room = at && findRoom(files, at) ? at : start;
   const cfg = (counter ? counter[1] : '1') + '\r\n' + room + '\r\n';
-  files.push(['Vorlan.cfg', Uint8Array.from(cfg, (c) => c.charCodeAt(0))]);
+  files.push([SETTINGS_FILE, Uint8Array.from(cfg, (c) => c.charCodeAt(0))]);
   return files;
 }
 
