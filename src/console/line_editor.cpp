@@ -98,6 +98,15 @@ int ReadByte() {
   }
   const EditLib* edit = Edit();
   for (;;) {
+    // Before every byte, not only after a read that a signal cut short: a
+    // signal that came while the editor was busy (a long paste) is acted
+    // on at once, and the wait below lets none slip in before it.
+    if (InterruptedRead()) return EOF;
+    if (RepaintIfWanted()) {
+      edit->resize_terminal();
+      edit->forced_update_display();
+    }
+    if (!WaitReady(STDIN_FILENO, POLLIN)) continue;
     unsigned char c;
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
@@ -108,11 +117,6 @@ int ReadByte() {
       if (errno != EINTR) return EOF;
     } else if (n == 0 || errno != EINTR) {
       return EOF;
-    }
-    if (InterruptedRead()) return EOF;
-    if (RepaintIfWanted()) {
-      edit->resize_terminal();
-      edit->forced_update_display();
     }
   }
 }

@@ -152,6 +152,26 @@ bool InterruptedRead() {
   return g_signal != 0;
 }
 
+bool WaitReady(int fd, short events, bool ending_only) {
+  auto due = [ending_only] { return g_signal || (!ending_only && (g_stop || g_repaint)); };
+  // The run's signals are held off from the check to the poll, which lets
+  // them in again while it waits.
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH})
+    sigaddset(&held, sig);
+  if (::sigprocmask(SIG_BLOCK, &held, &old) != 0) return !due();
+  int ready = 0;
+  if (!due()) {
+    pollfd p{fd, events, 0};
+    ready = ::ppoll(&p, 1, nullptr, &old);
+    if (ready < 0 && errno != EINTR) ready = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  // A signal held off until now has had its handler run.
+  return ready > 0 && !due();
+}
+
 void SetRepaint(std::function<void()> repaint) {
   g_repaint_screen = std::move(repaint);
 }

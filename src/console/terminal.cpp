@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,16 +32,30 @@ int WindowTooSmall() {
   return ws.ws_col < ScreenModel::kCols || ws.ws_row < ScreenModel::kRows ? ws.ws_col : 0;
 }
 
-void WriteOut(std::string_view data) {
+}  // namespace
+
+// Output that nobody takes (a full pipe, a terminal stopped with Ctrl-S)
+// holds the run only until a signal asks it to end: then what is not
+// written is dropped, and so is later output for as long as it could only
+// wait, so that the run ends and saves at once.
+void Terminal::WriteOut(std::string_view data) {
+  if (output_stuck_) {
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    output_stuck_ = false;
+  }
   while (!data.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    if (!WaitReady(STDOUT_FILENO, POLLOUT, true)) {
+      output_stuck_ = true;
+      return;
+    }
+    // A piece that a pipe ready for writing takes whole, without a wait.
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), std::min<std::size_t>(data.size(), PIPE_BUF));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // output gone: nothing more to show
     data.remove_prefix(static_cast<std::size_t>(n));
   }
 }
-
-}  // namespace
 
 Terminal::Terminal()
     : in_tty_(::isatty(STDIN_FILENO)),
@@ -178,6 +194,10 @@ int Terminal::NextByte(bool wait) {
     char buf[512];
     ssize_t n;
     for (;;) {
+      if (!WaitReady(STDIN_FILENO, POLLIN)) {
+        Interrupted();
+        continue;
+      }
       n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n >= 0) break;
       int err = errno;
@@ -195,10 +215,14 @@ int Terminal::NextByte(bool wait) {
       if (!input_failure_) input_failure_ = RunEnd::Runtime(err, reading_);
       break;
     }
+    // What the read brought is kept before a signal is acted on: the
+    // prompt after a dialogue that Ctrl-C left reads it as typed ahead.
+    if (n > 0) {
+      in_.assign(buf, static_cast<std::size_t>(n));
+      in_at_ = 0;
+    }
     CheckSignals();
     if (n <= 0) return -1;
-    in_.assign(buf, static_cast<std::size_t>(n));
-    in_at_ = 0;
   }
   return static_cast<unsigned char>(in_[in_at_++]);
 }

@@ -51,6 +51,7 @@ class Terminal : public Console {
   bool Hold(double ms);
   bool InputWaiting();
   void Repaint();
+  void WriteOut(std::string_view data);
 
   bool in_tty_, out_tty_;
   bool codes_;  // cursor codes understood: a terminal that is not "dumb"
@@ -64,6 +65,7 @@ class Terminal : public Console {
   int prompt_col_ = 1, prompt_row_ = 1;
   bool editing_ = false;      // the line editor holds the prompt's line
   bool window_told_ = false;  // a window too small at start has had its note
+  bool output_stuck_ = false;  // a signal found the output blocked
   std::optional<RunEnd> input_failure_;
   const char* reading_ = "ReadLine";
   void OpenSound();
