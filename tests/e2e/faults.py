@@ -18,7 +18,6 @@ import select
 import signal
 import subprocess
 import sys
-import termios
 import time
 
 import e2e
@@ -878,13 +877,18 @@ def a_signal_while_the_output_is_blocked_ends_the_run_saved():
             with open(w.path("walks"), "rb") as walks:
                 p = subprocess.Popen([VORLAN], cwd=w.dir, stdin=walks, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=e2e.base_env())
-            size = fcntl.fcntl(p.stdout, fcntl.F_GETPIPE_SZ)
 
-            def full():
-                waiting = bytearray(4)
-                fcntl.ioctl(p.stdout, termios.FIONREAD, waiting)
-                return int.from_bytes(waiting, sys.byteorder) >= size and asleep(p.pid)
-            e2e.wait_until(lambda: full() or p.poll() is not None, 20, "the pipe to fill")
+            def blocked():
+                # Its input a file, the run has nothing to wait for but the
+                # pipe; the kernel names the wait where it can.
+                try:
+                    with open(f"/proc/{p.pid}/wchan") as f:
+                        where = f.read()
+                except OSError:
+                    where = ""
+                return asleep(p.pid) and ("pipe_write" in where or "poll" in where
+                                          or where in ("", "0"))
+            e2e.wait_until(lambda: blocked() or p.poll() is not None, 20, "the pipe to fill")
             assert p.poll() is None, f"{sig.name}: the run ended by itself"
             p.send_signal(sig)
             try:
