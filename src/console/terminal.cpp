@@ -79,7 +79,7 @@ void Terminal::OpenSoundFile() {
 void Terminal::OpenSound() {
   SoundWait wait = [this](double ms) { return Hold(ms); };
   sound_ =
-      std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale(), wait);
+      std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale());
 }
 
 Terminal::~Terminal() {

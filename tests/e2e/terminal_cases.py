@@ -7,6 +7,7 @@ screen; none waits a fixed time.
 
 import os
 import shlex
+import signal
 import subprocess
 import sys
 
@@ -300,12 +301,84 @@ def ctrl_c_during_a_tune():
     with e2e.World() as w:
         w.settings(1, "Heaven")
         w.room("Heaven", [" Heaven {FLUTE}", "Clouds"])
-        # The tune lasts 43 seconds at the real pace; Ctrl-C cuts it short.
-        with start(w, scale="1") as t:
+        # The tune lasts 43 seconds at the real pace (here into a WAV file,
+        # the one device sure to be there); Ctrl-C cuts it short.
+        with start(w, scale="1", sound="wav:" + w.path("heard.wav")) as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
             t.keys("C-c")
             ended(t, 130)
             assert w.read("Vorlan.cfg") == b"2\r\nHeaven\r\n", w.read("Vorlan.cfg")
+
+
+def tune_unheard_case(sound):
+    """With no device to play it, Heaven's tune (43 seconds at the real
+    pace) takes no time: the room and the prompt come at once. The bound
+    below only tells a hang, far under the tune's length."""
+    def case():
+        with starter_world() as w, start(w, scale="1", sound=sound) as t:
+            in_livingrm(t)
+            t.type("pray")
+            t.keys("Enter")
+            t.wait_text("To Whom")
+            t.type("jesus")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r.startswith("You are standing in the clouds"), "Heaven")
+            t.wait_row(17, lambda r: r == PROMPT.rstrip(), "the prompt after the tune",
+                       timeout=20)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nHEAVEN\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+camp.add("a_tune_with_sound_off_takes_no_time", tune_unheard_case("off"))
+if not os.path.exists("/dev/snd"):
+    # No sound card here, and no PC speaker outside a text console.
+    camp.add("a_tune_with_no_sound_device_takes_no_time", tune_unheard_case("auto"))
+
+
+def program_pid(t):
+    """The program's process: the pane job's child."""
+    job = t.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
+    def child():
+        try:
+            with open(f"/proc/{job}/task/{job}/children") as f:
+                return f.read().split()
+        except OSError:
+            return None
+    return int(e2e.wait_until(child, 10, "the program's process")[0])
+
+
+@camp.case
+@needs_line_editor
+def a_signal_during_a_long_paste_ends_the_run_at_once():
+    """A long paste keeps the line editor busy, key after key; a signal
+    that comes meanwhile ends the run there, saved as Q, with most of the
+    paste not yet taken."""
+    for sig, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+        with starter_world() as w, start(w) as t:
+            shown = os.path.join(w.root, "pane.out")
+            t.tmux("pipe-pane", "-t", "main", "cat > " + shlex.quote(shown))
+            in_livingrm(t)
+            paste = os.path.join(w.root, "paste")
+            with open(paste, "w") as f:
+                f.write("x" * 200_000)
+            t.tmux("load-buffer", "-b", "long", paste)
+            pid = program_pid(t)
+            t.tmux("paste-buffer", "-b", "long", "-t", "main")
+            os.kill(pid, sig)
+
+            def end_line():
+                with open(shown, "rb") as f:
+                    out = f.read()
+                return out if b"END rc=" in out else None
+            out = e2e.wait_until(end_line, 15, f"the run to end on {sig.name}")
+            assert f"END rc={code} ".encode() in out, out[-300:]
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            assert b"Vorlan Attempt Number 1" in w.read("Vorlan.log")
+            # The line editor had shown only part of the paste.
+            assert out.split(b"END rc=")[0].count(b"x") < 200_000, sig.name
 
 
 # Ctrl-C inside an editor dialogue leaves the dialogue: nothing of it is
