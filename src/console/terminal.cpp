@@ -78,8 +78,7 @@ void Terminal::OpenSoundFile() {
 
 void Terminal::OpenSound() {
   SoundWait wait = [this](double ms) { return Hold(ms); };
-  sound_ =
-      std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale());
+  sound_ = std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale());
 }
 
 Terminal::~Terminal() {

@@ -443,7 +443,7 @@ class RacedDisk : public MemDisk {
   std::string target, saved;
   bool armed = false;
   std::unique_ptr<InFile> OpenRead(const std::string& name) override {
-    if (!armed || name != target || !files.count(name)) return MemDisk::OpenRead(name);
+    if (!armed || name != target || !files.contains(name)) return MemDisk::OpenRead(name);
     armed = false;
     std::string held = std::exchange(files[name], saved);
     return OpenInMemory(held);
@@ -466,10 +466,7 @@ TEST(EndingsTest, ASaveJustAfterTheReadAnEditIsMadeFromIsAChange) {
       // West from the Garden: the turn's read of the Porch comes after the
       // first line read.
       {"lineitem", "Garden", "Porch", 1, {"w", "LINEITEM", "k", "3", "Mud.", "k"}},
-      {"nextroom's copy of the room north",
-       "Porch",
-       "Tower",
-       1,
+      {"nextroom's copy of the room north", "Porch", "Tower", 1,
        Join({{"NEXTROOM", "memo", "Tower"}, RoomAnswers("Gallery"), {"y", "k"}})},
       {"justlike's copy saved over its source",
        "Porch",

@@ -40,7 +40,7 @@ bool SeenFiles::Changed(Disk& disk, NameIndex& names, std::string_view name) {
   if (it == seen_.end()) {
     // Never read under this spelling: a change only when the name found
     // no file at all then and finds one now.
-    if (!none_.count(NameKey(name)) || !names.Find(disk, name)) return false;
+    if (!none_.contains(NameKey(name)) || !names.Find(disk, name)) return false;
     seen_[file] = Read(disk, file);
     return true;
   }
