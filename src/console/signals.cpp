@@ -23,6 +23,7 @@ struct TerminalHandle {
 };
 TerminalHandle g_terminal;
 volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_signals_so_far = 0;
 volatile std::sig_atomic_t g_stop = 0;     // Ctrl-Z
 volatile std::sig_atomic_t g_resumed = 0;  // continued after a stop
 volatile std::sig_atomic_t g_repaint = 0;  // resumed, or the window changed size
@@ -31,6 +32,9 @@ std::function<void()> g_repaint_screen;
 
 void OnSignal(int sig) {
   g_signal = sig;
+  // Only this handler writes it, and it runs once at a time: the run's
+  // signals are held off while one of them is handled.
+  g_signals_so_far = g_signals_so_far + 1;
 }
 void OnStop(int) {
   g_stop = 1;
@@ -170,6 +174,10 @@ bool WaitReady(int fd, short events, bool ending_only) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
   // A signal held off until now has had its handler run.
   return ready > 0 && !due();
+}
+
+unsigned SignalsSoFar() {
+  return static_cast<unsigned>(g_signals_so_far);
 }
 
 void SetRepaint(std::function<void()> repaint) {

@@ -60,6 +60,10 @@ bool InterruptedRead();
 // as ready: the read or write that follows reports it.
 bool WaitReady(int fd, short events, bool ending_only = false);
 
+// How many signals that end the run (or leave a dialogue) have come so far,
+// those taken over included.
+unsigned SignalsSoFar();
+
 // After a resume from a stop or a change of the window's size, what is on
 // the screen may be gone. The terminal says once how to paint it again;
 // RepaintIfWanted paints it when a resume or a resize came since the last

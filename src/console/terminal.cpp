@@ -35,24 +35,21 @@ int WindowTooSmall() {
 }  // namespace
 
 // Output that nobody takes (a full pipe, a terminal stopped with Ctrl-S)
-// holds the run only until a signal asks it to end: then what is not
-// written is dropped, and so is later output for as long as it could only
-// wait, so that the run ends and saves at once.
+// holds the run only until a signal comes: what is left then is dropped,
+// and so is any later output that would wait, until a write goes through
+// again, so that the run ends (or goes on) at once and saves.
 void Terminal::WriteOut(std::string_view data) {
-  if (output_stuck_) {
-    pollfd p{STDOUT_FILENO, POLLOUT, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    output_stuck_ = false;
-  }
   while (!data.empty()) {
-    if (!WaitReady(STDOUT_FILENO, POLLOUT, true)) {
-      output_stuck_ = true;
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 0 &&
+        (SignalsSoFar() != signals_at_write_ || !WaitReady(STDOUT_FILENO, POLLOUT, true)))
       return;
-    }
+    const unsigned signals = SignalsSoFar();
     // A piece that a pipe ready for writing takes whole, without a wait.
     ssize_t n = ::write(STDOUT_FILENO, data.data(), std::min<std::size_t>(data.size(), PIPE_BUF));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // output gone: nothing more to show
+    signals_at_write_ = signals;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
 }

@@ -63,9 +63,9 @@ class Terminal : public Console {
   std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
   ScreenModel screen_;           // kept only when codes_
   int prompt_col_ = 1, prompt_row_ = 1;
-  bool editing_ = false;       // the line editor holds the prompt's line
-  bool window_told_ = false;   // a window too small at start has had its note
-  bool output_stuck_ = false;  // a signal found the output blocked
+  bool editing_ = false;           // the line editor holds the prompt's line
+  bool window_told_ = false;       // a window too small at start has had its note
+  unsigned signals_at_write_ = 0;  // SignalsSoFar before the last write that went through
   std::optional<RunEnd> input_failure_;
   const char* reading_ = "ReadLine";
   void OpenSound();

@@ -381,6 +381,64 @@ def a_signal_during_a_long_paste_ends_the_run_at_once():
             assert out.split(b"END rc=")[0].count(b"x") < 200_000, sig.name
 
 
+@camp.case
+def a_signal_while_output_is_stopped_with_ctrl_s_ends_the_run():
+    """Ctrl-S stops the terminal's output, and the next screen cannot be
+    written; a signal ends the run all the same, saved as Q, before Ctrl-Q."""
+    for sig, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGINT, 130)):
+        with starter_world() as w, start(w) as t:
+            shown = os.path.join(w.root, "pane.out")
+            t.tmux("pipe-pane", "-t", "main", "cat > " + shlex.quote(shown))
+            in_livingrm(t)
+            pid = program_pid(t)
+            t.keys("C-s")
+            t.type("n")
+            t.keys("Enter")
+            # The echo of the line, or north's screen, held back by the stop.
+            e2e.wait_until(lambda: waiting_on_output(pid), 10, "the run to wait for its output")
+            os.kill(pid, sig)
+            e2e.wait_until(lambda: not os.path.exists(f"/proc/{pid}/stat")
+                           or zombie(pid), 15, f"the run to end on {sig.name}")
+            # Where the line editor's echo waits the line is not taken yet.
+            assert w.read("Vorlan.cfg") in (b"2\r\nLivingRm\r\n", b"2\r\ndiningrm\r\n"), \
+                w.read("Vorlan.cfg")
+            t.keys("C-q")
+            # The line end after the prompt was output that waited too: the
+            # END line may follow the prompt on its row.
+            t.wait_text("END rc=", timeout=15)
+            line = next(r for r in t.rows() if "END rc=" in r)
+            assert f"END rc={code} " in line, f"expected exit code {code}\n{t.screen()}"
+            check_modes(line[line.index("END rc="):], t)
+
+
+def waiting_on_output(pid):
+    """Blocked in a write to standard output, or in a poll that waits for
+    it (x86-64 system call numbers; elsewhere the kernel's name of a
+    terminal write's wait)."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            words = f.read().split()
+        nr, first = int(words[0]), int(words[1], 16)
+        if nr == 1:  # write
+            return first == 1
+        if nr in (7, 271):  # poll, ppoll: the first pollfd's descriptor
+            with open(f"/proc/{pid}/mem", "rb") as mem:
+                mem.seek(first)
+                return int.from_bytes(mem.read(4), sys.byteorder, signed=True) == 1
+        with open(f"/proc/{pid}/wchan") as f:
+            return f.read() == "wait_woken"
+    except (OSError, ValueError, IndexError):
+        return False
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except (OSError, IndexError):
+        return True
+
+
 # Ctrl-C inside an editor dialogue leaves the dialogue: nothing of it is
 # written, the room is shown again with the prompt, and a later Q saves.
 # Each step: a text to wait for, then what to type (Enter after it unless
