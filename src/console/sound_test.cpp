@@ -116,7 +116,7 @@ TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
 // fits, the second does not. Exit code bits: 1 the first note failed, 2 the
 // second was reported as played, 4 a wait went missing, 8 the third note
 // still reached the file.
-TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilentWaits) {
+TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilence) {
   TempFolder dir("sound");
   std::string path = dir / "out.wav";
   std::size_t first = static_cast<std::size_t>(kWavRate) * 1000 / 1000;
