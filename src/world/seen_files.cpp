@@ -100,8 +100,14 @@ class SeeingDisk : public Disk {
 void SeenFiles::GetRoomSeen(Io& io, World& w, std::string_view name) {
   SeeingDisk seeing(io.disk, *this);
   Io once{io.con, seeing, io.Debug, io.procedure};
+  // The procedure GetRoom named is the run's, also when it throws (a
+  // run-time error names it).
+  struct NamedBack {
+    Io& io;
+    const Io& once;
+    ~NamedBack() { io.procedure = once.procedure; }
+  } named_back{io, once};
   GetRoom(once, w, name);
-  io.procedure = once.procedure;
   // No file to open: the name found none.
   if (!seeing.opened && !TrimName(name).empty()) none_.insert(NameKey(name));
 }
