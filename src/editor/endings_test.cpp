@@ -361,6 +361,22 @@ TEST(EndingsTest, SeenFilesFollowTheNameRules) {
   seen.Forget();
   disk.files["Porch"] = "four";
   EXPECT_FALSE(seen.Changed(disk, names, "Porch"));
+  // Two spellings that open two files are two entries: what was read from
+  // Tower says nothing of TOWER.
+  disk.files["Tower"] = "round";
+  disk.files["TOWER"] = "square";
+  seen.Saw(disk, names, "Tower");
+  EXPECT_FALSE(seen.Changed(disk, names, "TOWER"));
+  disk.files["TOWER"] = "changed, never read";
+  EXPECT_FALSE(seen.Changed(disk, names, "TOWER"));
+  disk.files["Tower"] = "changed";
+  EXPECT_TRUE(seen.Changed(disk, names, "Tower"));
+  // A name that found no file when seen: a file of any spelling that
+  // appears since is a change.
+  seen.Saw(disk, names, "Cellar");
+  disk.files["CELLAR "] = "new";
+  EXPECT_TRUE(seen.Changed(disk, names, "cellar"));
+  EXPECT_FALSE(seen.Changed(disk, names, "cellar"));
 }
 
 // Two files whose names differ only in letter case or trailing spaces are
