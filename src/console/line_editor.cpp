@@ -91,6 +91,7 @@ std::string*& TypedAhead() {
 // Keys are read here so that a signal ends the read at once (the run's own
 // handlers stay in place) instead of libedit retrying it.
 int ReadByte() {
+  if (InterruptedRead()) return EOF;
   if (std::string* keys = TypedAhead(); keys && !keys->empty()) {
     auto c = static_cast<unsigned char>(keys->front());
     keys->erase(0, 1);
@@ -110,14 +111,10 @@ int ReadByte() {
     unsigned char c;
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left non-blocking: nothing typed yet is no end.
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&p, 1, -1) >= 0) continue;
-      if (errno != EINTR) return EOF;
-    } else if (n == 0 || errno != EINTR) {
-      return EOF;
-    }
+    // A terminal left non-blocking: nothing typed yet is no end, and the
+    // wait above waits for it.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    return EOF;
   }
 }
 

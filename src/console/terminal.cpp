@@ -197,13 +197,9 @@ int Terminal::NextByte(bool wait) {
       n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n >= 0) break;
       int err = errno;
-      if (err == EAGAIN || err == EWOULDBLOCK) {
-        // Standard input set non-blocking by whoever opened it: nothing
-        // typed yet is not the end of input.
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, -1) >= 0) continue;
-        err = errno;
-      }
+      // Standard input set non-blocking by whoever opened it: nothing
+      // typed yet is not the end of input, and the wait above waits for it.
+      if (err == EAGAIN || err == EWOULDBLOCK) continue;
       if (err == EINTR) {
         Interrupted();
         continue;
