@@ -838,6 +838,13 @@ def a_ctrl_c_inside_a_dialogue_keeps_the_lines_read_with_it():
     what the prompt after it reads: here E and Q, which end the run in the
     kitchen. The lines come when the run waits for the answer, and the
     signal just after them, at every question of every dialogue."""
+    try:
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+        os.sched_setscheduler(0, os.SCHED_OTHER, os.sched_param(0))
+    except PermissionError:
+        print("  a_ctrl_c_inside_a_dialogue_keeps_the_lines_read_with_it: left out,"
+              " no real-time scheduling here (CAP_SYS_NICE)")
+        return
     w = starter_world()
     try:
         e2e.run(VORLAN, w.dir, stdin=b"q\n")  # a played world: the counter at 2
