@@ -91,6 +91,7 @@ std::string*& TypedAhead() {
 // Keys are read here so that a signal ends the read at once (the run's own
 // handlers stay in place) instead of libedit retrying it.
 int ReadByte() {
+  if (InterruptedRead()) return EOF;
   if (std::string* keys = TypedAhead(); keys && !keys->empty()) {
     auto c = static_cast<unsigned char>(keys->front());
     keys->erase(0, 1);
@@ -98,22 +99,22 @@ int ReadByte() {
   }
   const EditLib* edit = Edit();
   for (;;) {
-    unsigned char c;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A terminal left non-blocking: nothing typed yet is no end.
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&p, 1, -1) >= 0) continue;
-      if (errno != EINTR) return EOF;
-    } else if (n == 0 || errno != EINTR) {
-      return EOF;
-    }
+    // Before every byte, not only after a read that a signal cut short: a
+    // signal that came while the editor was busy (a long paste) is acted
+    // on at once, and the wait below lets none slip in before it.
     if (InterruptedRead()) return EOF;
     if (RepaintIfWanted()) {
       edit->resize_terminal();
       edit->forced_update_display();
     }
+    if (!WaitReady(STDIN_FILENO, POLLIN)) continue;
+    unsigned char c;
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    // A terminal left non-blocking: nothing typed yet is no end, and the
+    // wait above waits for it.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    return EOF;
   }
 }
 

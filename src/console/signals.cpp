@@ -23,6 +23,7 @@ struct TerminalHandle {
 };
 TerminalHandle g_terminal;
 volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_signals_so_far = 0;
 volatile std::sig_atomic_t g_stop = 0;     // Ctrl-Z
 volatile std::sig_atomic_t g_resumed = 0;  // continued after a stop
 volatile std::sig_atomic_t g_repaint = 0;  // resumed, or the window changed size
@@ -31,6 +32,9 @@ std::function<void()> g_repaint_screen;
 
 void OnSignal(int sig) {
   g_signal = sig;
+  // Only this handler writes it, and it runs once at a time: the run's
+  // signals are held off while one of them is handled.
+  g_signals_so_far = g_signals_so_far + 1;
 }
 void OnStop(int) {
   g_stop = 1;
@@ -77,6 +81,37 @@ void Suspend() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+enum Due { kNone, kEnding, kAny };
+
+// ppoll with the run's signals held off from the check of the flags to the
+// poll, which lets them in again while it waits: a signal that came just
+// before counts as one that comes during the wait. -1 with EINTR when a
+// flag the caller acts on is set.
+int PollHeld(pollfd* fds, nfds_t n, const timespec* timeout, Due due) {
+  auto due_now = [due] {
+    return due != kNone && (g_signal || (due == kAny && (g_stop || g_repaint)));
+  };
+  sigset_t held, old;
+  sigemptyset(&held);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH})
+    sigaddset(&held, sig);
+  const bool masked = ::sigprocmask(SIG_BLOCK, &held, &old) == 0;
+  int ready = -1, err = EINTR;
+  if (!due_now()) {
+    ready = ::ppoll(fds, n, timeout, masked ? &old : nullptr);
+    err = errno;
+  }
+  if (masked) ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  // A signal held off until now has had its handler run: it cut the wait
+  // short.
+  if (due_now()) {
+    ready = -1;
+    err = EINTR;
+  }
+  errno = err;
+  return ready;
+}
 
 }  // namespace
 
@@ -152,6 +187,16 @@ bool InterruptedRead() {
   return g_signal != 0;
 }
 
+bool WaitReady(int fd, short events, bool ending_only) {
+  pollfd p{fd, events, 0};
+  int ready = PollHeld(&p, 1, nullptr, ending_only ? kEnding : kAny);
+  return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
+unsigned SignalsSoFar() {
+  return static_cast<unsigned>(g_signals_so_far);
+}
+
 void SetRepaint(std::function<void()> repaint) {
   g_repaint_screen = std::move(repaint);
 }
@@ -180,7 +225,8 @@ bool Wait(double ms, const WaitFor& what) {
     }
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    int ready = ::ppoll(what.input ? &in : nullptr, what.input ? 1 : 0, &ts, nullptr);
+    int ready = PollHeld(what.input ? &in : nullptr, what.input ? 1 : 0, &ts,
+                         what.signals ? kAny : kNone);
     if (ready > 0) return false;
     // A signal: acted on at the top of the loop. Any other failure of the
     // poll leaves a plain sleep for the time still left.

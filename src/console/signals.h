@@ -52,6 +52,18 @@ void TakeSignal();
 // it had.
 bool InterruptedRead();
 
+// Waits until the descriptor is ready for the events (POLLIN, POLLOUT),
+// or until a signal comes: true when ready, false when a signal asks the
+// run to end or (unless ending_only) a stop or a repaint is due. A signal
+// that came before the call counts as one that comes during it, so none is
+// missed between a check and the wait. Any other failure of the poll counts
+// as ready: the read or write that follows reports it.
+bool WaitReady(int fd, short events, bool ending_only = false);
+
+// How many signals that end the run (or leave a dialogue) have come so far,
+// those taken over included.
+unsigned SignalsSoFar();
+
 // After a resume from a stop or a change of the window's size, what is on
 // the screen may be gone. The terminal says once how to paint it again;
 // RepaintIfWanted paints it when a resume or a resize came since the last

@@ -8,23 +8,18 @@ bool WaitRealTime(double ms) {
 
 namespace {
 
+// No device plays the tune: it takes no time, and the player is not kept
+// before a blank screen for a tune nobody hears.
 class Silence : public SoundDevice {
  public:
-  explicit Silence(SoundWait wait) : wait_(std::move(wait)) {}
-  bool Play(unsigned, unsigned, double wait_ms) override {
-    wait_(wait_ms);
-    return true;
-  }
+  bool Play(unsigned, unsigned, double) override { return true; }
   std::string_view Kind() const override { return "off"; }
-
- private:
-  SoundWait wait_;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait) {
-  return std::make_unique<Silence>(std::move(wait));
+std::unique_ptr<SoundDevice> OpenSilence() {
+  return std::make_unique<Silence>();
 }
 
 std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
@@ -43,15 +38,15 @@ std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
     device = open.speaker(wait);
     if (!device) device = open.alsa(wait);
   }
-  return device ? std::move(device) : OpenSilence(wait);
+  return device ? std::move(device) : OpenSilence();
 }
 
-Sound::Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait)
-    : device_(std::move(device)), scale_(scale), wait_(std::move(wait)) {
-  if (!device_) device_ = OpenSilence(wait_);
+Sound::Sound(std::unique_ptr<SoundDevice> device, double scale)
+    : device_(std::move(device)), scale_(scale) {
+  if (!device_) device_ = OpenSilence();
 }
 
 void Sound::Tone(unsigned hz, unsigned ms, bool hold) {
   // A device that fails is not tried again; the tune goes on as silence.
-  if (!device_->Play(hz, ms, hold ? ms * scale_ : 0)) device_ = OpenSilence(wait_);
+  if (!device_->Play(hz, ms, hold ? ms * scale_ : 0)) device_ = OpenSilence();
 }

@@ -1,6 +1,6 @@
 // The notes of the tunes: a tone of some frequency for some time, on the PC
-// speaker, through ALSA, into a WAV file, or as a silent wait of the same
-// length. VORLAN_SOUND chooses the device when the terminal starts.
+// speaker, through ALSA or into a WAV file; with none of them a tune takes
+// no time. VORLAN_SOUND chooses the device when the terminal starts.
 #pragma once
 
 #include <functional>
@@ -26,7 +26,8 @@ class SoundDevice {
   virtual std::string_view Kind() const = 0;
 };
 
-std::unique_ptr<SoundDevice> OpenSilence(SoundWait wait = WaitRealTime);
+// No sound: a note takes no time.
+std::unique_ptr<SoundDevice> OpenSilence();
 
 // The PC speaker: an input device that offers tones, else the Linux
 // console's own when the program runs on one. Null when neither may be used.
@@ -58,7 +59,7 @@ struct SoundOpeners {
 
 // The device that a VORLAN_SOUND value names: "speaker", "alsa", "wav:PATH",
 // "off", or "auto" (also for an empty or unknown value): the speaker when
-// it may be used, else ALSA when a device opens, else silence. A device
+// it may be used, else ALSA when a device opens, else silence (no wait). A device
 // that is not there gives silence. With a wait scale of 0 no note is heard
 // at all, so only a WAV file is opened then.
 std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
@@ -66,10 +67,10 @@ std::unique_ptr<SoundDevice> ChooseSound(std::string_view choice, double scale,
                                          const SoundOpeners& open = {});
 
 // What the terminal plays its notes on: the chosen device until it fails,
-// silence from then on.
+// silence (no wait) from then on.
 class Sound {
  public:
-  Sound(std::unique_ptr<SoundDevice> device, double scale, SoundWait wait = WaitRealTime);
+  Sound(std::unique_ptr<SoundDevice> device, double scale);
   // Without hold, the note takes no time: a WAV file still gets it whole,
   // a speaker or a sound card plays nothing.
   void Tone(unsigned hz, unsigned ms, bool hold = true);
@@ -78,5 +79,4 @@ class Sound {
  private:
   std::unique_ptr<SoundDevice> device_;
   double scale_;
-  SoundWait wait_;
 };

@@ -116,7 +116,7 @@ TEST(SoundWavTest, AFileThatCannotBeCreatedGivesSilence) {
 // fits, the second does not. Exit code bits: 1 the first note failed, 2 the
 // second was reported as played, 4 a wait went missing, 8 the third note
 // still reached the file.
-TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilentWaits) {
+TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilence) {
   TempFolder dir("sound");
   std::string path = dir / "out.wav";
   std::size_t first = static_cast<std::size_t>(kWavRate) * 1000 / 1000;
@@ -133,12 +133,13 @@ TEST(SoundWavTest, AWriteFailureMidRunFallsBackToSilentWaits) {
     if (device && device->Play(262, 4000, 20)) code |= 2;
     if (waits.ms != std::vector<double>{10, 20}) code |= 4;
     // The same through the terminal's sound, which then goes silent.
-    Sound sound(OpenWav(path, waits.Recorder()), 0.5, waits.Recorder());
+    Sound sound(OpenWav(path, waits.Recorder()), 0.5);
     sound.Tone(196, 100);
     sound.Tone(262, 4000);
     sound.Tone(330, 100);
     if (sound.Kind() != "off") code |= 8;
-    if (waits.ms != std::vector<double>{10, 20, 50, 2000, 50}) code |= 4;
+    // The note the file no longer took, and the one after it, take no time.
+    if (waits.ms != std::vector<double>{10, 20, 50, 2000}) code |= 4;
     ::_exit(code);
   }
   int status = 0;
@@ -165,17 +166,27 @@ struct FlakyDevice : SoundDevice {
 
 TEST(SoundTest, ScalesTheWaitAndDropsAFailedDevice) {
   std::vector<std::pair<unsigned, double>> played;
-  Waits silent;
-  Sound sound(std::make_unique<FlakyDevice>(2, played), 0.25, silent.Recorder());
+  Sound sound(std::make_unique<FlakyDevice>(2, played), 0.25);
   for (unsigned hz : {196u, 262u, 330u, 392u}) sound.Tone(hz, 4000);
-  EXPECT_EQ(played, (std::vector<std::pair<unsigned, double>>{{196, 1000}, {262, 1000}}));
-  EXPECT_EQ(silent.ms, (std::vector<double>{1000, 1000}))
-      << "the rest of the tune waits in silence";
+  EXPECT_EQ(played, (std::vector<std::pair<unsigned, double>>{{196, 1000}, {262, 1000}}))
+      << "the rest of the tune is silence";
   EXPECT_EQ(sound.Kind(), "off");
+}
 
-  Sound none(nullptr, 1, silent.Recorder());
-  none.Tone(440, 30);
-  EXPECT_EQ(silent.ms.back(), 30);
+// With no device to play it (none there, sound off, the device failed) a
+// tune takes no time at all, at any wait scale.
+TEST(SoundTest, ATuneThatNoDevicePlaysTakesNoTime) {
+  Waits waits;
+  SoundOpeners none{[](const SoundWait&) { return std::unique_ptr<SoundDevice>(); },
+                    [](const SoundWait&) { return std::unique_ptr<SoundDevice>(); }};
+  for (const char* choice : {"auto", "off", "speaker", "alsa", "wav:"}) {
+    Sound sound(ChooseSound(choice, 1, waits.Recorder(), none), 1);
+    for (unsigned hz : {196u, 262u, 330u}) sound.Tone(hz, 4000);
+    EXPECT_EQ(sound.Kind(), "off") << choice;
+  }
+  Sound unset(nullptr, 1);
+  unset.Tone(440, 30000);
+  EXPECT_EQ(waits.ms, std::vector<double>{});
 }
 
 // The tone values written to a speaker's input device, in order.
@@ -286,7 +297,7 @@ TEST(SoundTest, ANoteWithoutHoldTakesNoTimeButTheWavFileGetsItWhole) {
   TempFolder dir;
   std::string path = dir / "out.wav";
   Waits waits;
-  Sound sound(OpenWav(path, waits.Recorder()), 1.0, waits.Recorder());
+  Sound sound(OpenWav(path, waits.Recorder()), 1.0);
   sound.Tone(440, 1000, false);
   sound.Tone(440, 1000);
   EXPECT_EQ(waits.ms, (std::vector<double>{0, 1000}));

@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,16 +32,27 @@ int WindowTooSmall() {
   return ws.ws_col < ScreenModel::kCols || ws.ws_row < ScreenModel::kRows ? ws.ws_col : 0;
 }
 
-void WriteOut(std::string_view data) {
+}  // namespace
+
+// Output that nobody takes (a full pipe, a terminal stopped with Ctrl-S)
+// holds the run only until a signal comes: what is left then is dropped,
+// and so is any later output that would wait, until a write goes through
+// again, so that the run ends (or goes on) at once and saves.
+void Terminal::WriteOut(std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 0 &&
+        (SignalsSoFar() != signals_at_write_ || !WaitReady(STDOUT_FILENO, POLLOUT, true)))
+      return;
+    const unsigned signals = SignalsSoFar();
+    // A piece that a pipe ready for writing takes whole, without a wait.
+    ssize_t n = ::write(STDOUT_FILENO, data.data(), std::min<std::size_t>(data.size(), PIPE_BUF));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // output gone: nothing more to show
+    signals_at_write_ = signals;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
 }
-
-}  // namespace
 
 Terminal::Terminal()
     : in_tty_(::isatty(STDIN_FILENO)),
@@ -62,8 +75,7 @@ void Terminal::OpenSoundFile() {
 
 void Terminal::OpenSound() {
   SoundWait wait = [this](double ms) { return Hold(ms); };
-  sound_ =
-      std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale(), wait);
+  sound_ = std::make_unique<Sound>(ChooseSound(sound_choice_, WaitScale(), wait), WaitScale());
 }
 
 Terminal::~Terminal() {
@@ -178,16 +190,16 @@ int Terminal::NextByte(bool wait) {
     char buf[512];
     ssize_t n;
     for (;;) {
+      if (!WaitReady(STDIN_FILENO, POLLIN)) {
+        Interrupted();
+        continue;
+      }
       n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n >= 0) break;
       int err = errno;
-      if (err == EAGAIN || err == EWOULDBLOCK) {
-        // Standard input set non-blocking by whoever opened it: nothing
-        // typed yet is not the end of input.
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, -1) >= 0) continue;
-        err = errno;
-      }
+      // Standard input set non-blocking by whoever opened it: nothing
+      // typed yet is not the end of input, and the wait above waits for it.
+      if (err == EAGAIN || err == EWOULDBLOCK) continue;
       if (err == EINTR) {
         Interrupted();
         continue;
@@ -195,10 +207,14 @@ int Terminal::NextByte(bool wait) {
       if (!input_failure_) input_failure_ = RunEnd::Runtime(err, reading_);
       break;
     }
+    // What the read brought is kept before a signal is acted on: the
+    // prompt after a dialogue that Ctrl-C left reads it as typed ahead.
+    if (n > 0) {
+      in_.assign(buf, static_cast<std::size_t>(n));
+      in_at_ = 0;
+    }
     CheckSignals();
     if (n <= 0) return -1;
-    in_.assign(buf, static_cast<std::size_t>(n));
-    in_at_ = 0;
   }
   return static_cast<unsigned char>(in_[in_at_++]);
 }

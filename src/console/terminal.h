@@ -51,6 +51,7 @@ class Terminal : public Console {
   bool Hold(double ms);
   bool InputWaiting();
   void Repaint();
+  void WriteOut(std::string_view data);
 
   bool in_tty_, out_tty_;
   bool codes_;  // cursor codes understood: a terminal that is not "dumb"
@@ -62,8 +63,9 @@ class Terminal : public Console {
   std::size_t prompt_from_ = 0;  // where the text of the current line starts in out_
   ScreenModel screen_;           // kept only when codes_
   int prompt_col_ = 1, prompt_row_ = 1;
-  bool editing_ = false;      // the line editor holds the prompt's line
-  bool window_told_ = false;  // a window too small at start has had its note
+  bool editing_ = false;           // the line editor holds the prompt's line
+  bool window_told_ = false;       // a window too small at start has had its note
+  unsigned signals_at_write_ = 0;  // SignalsSoFar before the last write that went through
   std::optional<RunEnd> input_failure_;
   const char* reading_ = "ReadLine";
   void OpenSound();

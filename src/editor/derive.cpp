@@ -12,8 +12,7 @@ void Justlike(State& s) {
   w.Position = Ask(s, "Room to Copy", Style::kLineEnd);
   // A source without a file leaves the current room in the record: that is
   // what gets copied.
-  GetRoom(s.io, w, w.Position);
-  w.seen.Saw(s.io.disk, w.names, w.Position);
+  w.seen.GetRoomSeen(s.io, w, w.Position);
   ZeeOut(s);
   AskFileName(s, "Save As File Name(8 Char):", Style::kLineEnd);
   w.record.Line1 = w.FileName.str() + "$" + w.record.Line1.str();
@@ -25,8 +24,7 @@ void NextRoom(State& s) {
   World& w = s.world;
   Editor& e = s.editor;
   s.play.Complain = false;
-  GetRoom(s.io, w, w.Position);
-  w.seen.Saw(s.io.disk, w.names, w.Position);
+  w.seen.GetRoomSeen(s.io, w, w.Position);
   con.WriteLine("Room next to" + w.Position.str());
   std::string memo = Ask(s, "Memo:", Style::kSameLine);
   e.Memo = "Nextroom " + w.Position.str() + " " + memo;

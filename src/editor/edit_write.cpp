@@ -28,6 +28,6 @@ void WriteEdit(State& s, const std::vector<HeldRoom>& rooms) {
     w.record = room.record;
     MakeAddFile(s.io, w);
     // The run's own write: a later write of the same file goes over it.
-    w.seen.Wrote(w.FileName.view(), RoomFileText(w));
+    w.seen.Wrote(s.io.disk, w.names, w.FileName.view(), RoomFileText(w));
   }
 }

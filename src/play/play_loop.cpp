@@ -48,14 +48,13 @@ void Restore(State& s, const TurnStart& t) {
 void Turn(State& s, TurnStart& start) {
   World& w = s.world;
   Play& p = s.play;
-  GetRoom(s.io, w, w.Position);
+  // The room as this one read found it: an edit of it later in the turn
+  // is written only over these same bytes.
+  w.seen.Forget();
+  w.seen.GetRoomSeen(s.io, w, w.Position);
   // The player stands in this room from now on: a signal during its tune
   // or its darkness saves it.
   start = Remember(s);
-  // The room as it is on disk now: an edit of it later in the turn is
-  // written only over this same file.
-  w.seen.Forget();
-  w.seen.Saw(s.io.disk, w.names, w.Position);
   if (Contains(w.record.Line1, "DARK")) p.Dark = true;
   if (Contains(w.record.Line1, "LIGHT")) p.Dark = false;
   if (Contains(w.record.Line1, "TOGGLE")) p.Dark = !p.Dark;

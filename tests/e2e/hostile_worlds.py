@@ -683,6 +683,54 @@ for label, name, make, message in [
     camp.add(f"starter_world_stops_at_{label}", starter_blocked_case(name, make, message))
 
 
+# --- Two spellings of one name ---------------------------------------------------
+
+ROOM_ANSWERS = b"\nWalls.\n\n\n\n\nHall\n\n\n\n\ndust\n"
+
+
+def two_spellings_case(start, twin, script, written, line2):
+    """Files whose names differ only in letter case or trailing spaces are
+    two files: an edit that reads one and writes the other is written, with
+    no word of a change, and the one read is left as it was."""
+    def case():
+        with e2e.World() as w:
+            w.settings(2, start)
+            w.room("Hall", ["Hall", "A hall.", "", "", "", "Tower"])
+            w.room("Porch", ["Porch", "A porch.", "", "", "", "Tower"])
+            w.room("Tower", ["Tower", "A round tower.", "", "", "", "", "Hall"])
+            w.room("Cave1", ["Cave1", "A cave.", "", "", "", "", "Hall"])
+            w.room(twin, ["The other spelling", "Read by nobody this turn."])
+            before = w.snapshot()
+            r = play(w, script + b"q\n")
+            assert b"was changed by another program" not in r.out, r.out[-400:]
+            lines = w.read(written).split(b"\r\n")
+            assert lines[1] == line2, lines
+            read = "Tower" if start != "Cave1" else "Cave1"
+            assert w.read(read) == before[read], f"{read} was written"
+    return case
+
+
+TWO_SPELLINGS = [
+    ("modify", "Tower", "TOWER", b"modify\nTOWER\nTOWER" + ROOM_ANSWERS + b"y\n", "TOWER",
+     b"Walls."),
+    ("modify_trailing_space", "Tower", "TOWER ", b"modify\nT\nTOWER " + ROOM_ANSWERS + b"y\n",
+     "TOWER ", b"Walls."),
+    ("writebook", "Tower", "TOWER", b"writebook\nTOWER\nPage.\n\n\n\nRoof\ny\n", "TOWER",
+     b"Page."),
+    ("justlike", "Tower", "TOWER", b"justlike\nm\nTower\nk\nTOWER\n", "TOWER", b"A round tower."),
+    # NEXTROOM starts at the room north of the Porch, the Tower.
+    ("nextroom_copy", "Porch", "TOWER",
+     b"nextroom\nm\nTOWER\nStudy\nStudy" + ROOM_ANSWERS + b"y\n", "TOWER", b"A round tower."),
+    ("nextroom_room", "Porch", "TOWER",
+     b"nextroom\nm\nStudy\nT\nTOWER" + ROOM_ANSWERS + b"y\n", "TOWER", b"Walls."),
+    ("makefive", "Cave1", "CAVE1", b"makefive\nC\nCAVE" + ROOM_ANSWERS + b"y\nk\n", "CAVE1",
+     b"Walls. Link #1"),
+]
+
+for label, start, twin, script, written, line2 in TWO_SPELLINGS:
+    camp.add(f"two_spellings_{label}", two_spellings_case(start, twin, script, written, line2))
+
+
 def main():
     global VORLAN
     VORLAN = e2e.program(sys.argv[1] if len(sys.argv) > 1 else "build")

@@ -7,6 +7,7 @@ screen; none waits a fixed time.
 
 import os
 import shlex
+import signal
 import subprocess
 import sys
 
@@ -300,12 +301,142 @@ def ctrl_c_during_a_tune():
     with e2e.World() as w:
         w.settings(1, "Heaven")
         w.room("Heaven", [" Heaven {FLUTE}", "Clouds"])
-        # The tune lasts 43 seconds at the real pace; Ctrl-C cuts it short.
-        with start(w, scale="1") as t:
+        # The tune lasts 43 seconds at the real pace (here into a WAV file,
+        # the one device sure to be there); Ctrl-C cuts it short.
+        with start(w, scale="1", sound="wav:" + w.path("heard.wav")) as t:
             t.wait_row(8, lambda r: r == "Clouds", "the room before its tune")
             t.keys("C-c")
             ended(t, 130)
             assert w.read("Vorlan.cfg") == b"2\r\nHeaven\r\n", w.read("Vorlan.cfg")
+
+
+def tune_unheard_case(sound):
+    """With no device to play it, Heaven's tune (43 seconds at the real
+    pace) takes no time: the room and the prompt come at once. The bound
+    below only tells a hang, far under the tune's length."""
+    def case():
+        with starter_world() as w, start(w, scale="1", sound=sound) as t:
+            in_livingrm(t)
+            t.type("pray")
+            t.keys("Enter")
+            t.wait_text("To Whom")
+            t.type("jesus")
+            t.keys("Enter")
+            t.wait_row(8, lambda r: r.startswith("You are standing in the clouds"), "Heaven")
+            t.wait_row(17, lambda r: r == PROMPT.rstrip(), "the prompt after the tune",
+                       timeout=20)
+            t.type("q")
+            t.keys("Enter")
+            ended(t, 0)
+            assert w.read("Vorlan.cfg") == b"2\r\nHEAVEN\r\n", w.read("Vorlan.cfg")
+    return case
+
+
+camp.add("a_tune_with_sound_off_takes_no_time", tune_unheard_case("off"))
+if not os.path.exists("/dev/snd"):
+    # No sound card here, and no PC speaker outside a text console.
+    camp.add("a_tune_with_no_sound_device_takes_no_time", tune_unheard_case("auto"))
+
+
+def program_pid(t):
+    """The program's process: the pane job's child."""
+    job = t.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
+    def child():
+        try:
+            with open(f"/proc/{job}/task/{job}/children") as f:
+                return f.read().split()
+        except OSError:
+            return None
+    return int(e2e.wait_until(child, 10, "the program's process")[0])
+
+
+@camp.case
+@needs_line_editor
+def a_signal_during_a_long_paste_ends_the_run_at_once():
+    """A long paste keeps the line editor busy, key after key; a signal
+    that comes meanwhile ends the run there, saved as Q, with most of the
+    paste not yet taken."""
+    for sig, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+        with starter_world() as w, start(w) as t:
+            shown = os.path.join(w.root, "pane.out")
+            t.tmux("pipe-pane", "-t", "main", "cat > " + shlex.quote(shown))
+            in_livingrm(t)
+            paste = os.path.join(w.root, "paste")
+            with open(paste, "w") as f:
+                f.write("x" * 200_000)
+            t.tmux("load-buffer", "-b", "long", paste)
+            pid = program_pid(t)
+            t.tmux("paste-buffer", "-b", "long", "-t", "main")
+            os.kill(pid, sig)
+
+            def end_line():
+                with open(shown, "rb") as f:
+                    out = f.read()
+                return out if b"END rc=" in out else None
+            out = e2e.wait_until(end_line, 15, f"the run to end on {sig.name}")
+            assert f"END rc={code} ".encode() in out, out[-300:]
+            assert w.read("Vorlan.cfg") == b"2\r\nLivingRm\r\n", w.read("Vorlan.cfg")
+            assert b"Vorlan Attempt Number 1" in w.read("Vorlan.log")
+            # The line editor had shown only part of the paste.
+            assert out.split(b"END rc=")[0].count(b"x") < 200_000, sig.name
+
+
+@camp.case
+def a_signal_while_output_is_stopped_with_ctrl_s_ends_the_run():
+    """Ctrl-S stops the terminal's output, and the next screen cannot be
+    written; a signal ends the run all the same, saved as Q, before Ctrl-Q."""
+    for sig, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGINT, 130)):
+        with starter_world() as w, start(w) as t:
+            shown = os.path.join(w.root, "pane.out")
+            t.tmux("pipe-pane", "-t", "main", "cat > " + shlex.quote(shown))
+            in_livingrm(t)
+            pid = program_pid(t)
+            t.keys("C-s")
+            t.type("n")
+            t.keys("Enter")
+            # The echo of the line, or north's screen, held back by the stop.
+            e2e.wait_until(lambda: waiting_on_output(pid), 10, "the run to wait for its output")
+            os.kill(pid, sig)
+            e2e.wait_until(lambda: not os.path.exists(f"/proc/{pid}/stat")
+                           or zombie(pid), 15, f"the run to end on {sig.name}")
+            # Where the line editor's echo waits the line is not taken yet.
+            assert w.read("Vorlan.cfg") in (b"2\r\nLivingRm\r\n", b"2\r\ndiningrm\r\n"), \
+                w.read("Vorlan.cfg")
+            t.keys("C-q")
+            # The line end after the prompt was output that waited too: the
+            # END line may follow the prompt on its row.
+            t.wait_text("END rc=", timeout=15)
+            line = next(r for r in t.rows() if "END rc=" in r)
+            assert f"END rc={code} " in line, f"expected exit code {code}\n{t.screen()}"
+            check_modes(line[line.index("END rc="):], t)
+
+
+def waiting_on_output(pid):
+    """Blocked in a write to standard output, or in a poll that waits for
+    it (x86-64 system call numbers; elsewhere the kernel's name of a
+    terminal write's wait)."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            words = f.read().split()
+        nr, first = int(words[0]), int(words[1], 16)
+        if nr == 1:  # write
+            return first == 1
+        if nr in (7, 271):  # poll, ppoll: the first pollfd's descriptor
+            with open(f"/proc/{pid}/mem", "rb") as mem:
+                mem.seek(first)
+                return int.from_bytes(mem.read(4), sys.byteorder, signed=True) == 1
+        with open(f"/proc/{pid}/wchan") as f:
+            return f.read() == "wait_woken"
+    except (OSError, ValueError, IndexError):
+        return False
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except (OSError, IndexError):
+        return True
 
 
 # Ctrl-C inside an editor dialogue leaves the dialogue: nothing of it is
