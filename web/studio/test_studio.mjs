@@ -191,7 +191,7 @@ async function testStarterMap(page, ctx) {
     start: [...document.querySelectorAll('#studio-map g.room.start')].map((g) => g.dataset.room),
     player: [...document.querySelectorAll('#studio-map g.room.player')].map((g) => g.dataset.room),
     missing: [...document.querySelectorAll('#studio-map g.missing')].map((g) => g.dataset.missing),
-    dashed: document.querySelectorAll('#studio-map line.dashed').length,
+    dashed: document.querySelectorAll('#studio-map .link.dashed').length,
     red: getComputedStyle(document.querySelector('#studio-map g.missing rect')).stroke,
   }));
   assert(marks.start.join() === 'Livingrm', 'the start marked: ' + marks.start);
