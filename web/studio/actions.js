@@ -15,10 +15,12 @@ export class Actions {
   // setLeft, chosenKey, unchoose }
   constructor(studio) {
     this.s = studio;
+    // One step at a time: a key held down queues its undos.
+    this.busy = Promise.resolve();
     const bar = studio.bar;
     const button = (text, fn) => {
       const b = el('button', { type: 'button' }, text);
-      b.addEventListener('click', () => fn());
+      b.addEventListener('click', () => this.one(fn));
       bar.appendChild(b);
       return b;
     };
@@ -53,6 +55,12 @@ export class Actions {
     studio.side.prepend(history);
     document.addEventListener('keydown', (e) => this.key(e));
     this.steps();
+  }
+
+  one(fn) {
+    const next = this.busy.then(fn);
+    this.busy = next.catch(() => {});
+    return next;
   }
 
   chosen() {
@@ -252,8 +260,7 @@ export class Actions {
     const t = e.target;
     if (t.closest && t.closest('input, textarea, select, [contenteditable], .xterm')) return;
     e.preventDefault();
-    if (e.shiftKey) this.redo();
-    else this.undo();
+    this.one(() => (e.shiftKey ? this.redo() : this.undo()));
   }
 
   toggleForm() {

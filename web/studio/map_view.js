@@ -94,7 +94,7 @@ export class MapView {
         r.unreached && 'not reachable from the start',
       ];
       boxes.push(
-        `<g class="box" data-box="${esc(r.file)}" transform="translate(${x},${y})">` +
+        `<g class="box" data-box="${esc(r.file)}" data-node="${r.id}" transform="translate(${x},${y})">` +
           `<g class="${cls.join(' ')}" data-room="${esc(r.file)}" tabindex="-1" role="button" ` +
           `aria-label="${esc(r.file)}"><desc>${esc(about.filter(Boolean).join(', '))}</desc>` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
@@ -108,7 +108,7 @@ export class MapView {
     }
     for (const m of map.missing) {
       boxes.push(
-        `<g class="missing" data-missing="${esc(m.name)}" transform="translate(${m.x * CELL_W},${m.y * CELL_H})">` +
+        `<g class="missing" data-missing="${esc(m.name)}" data-node="${m.id}" transform="translate(${m.x * CELL_W},${m.y * CELL_H})">` +
           `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
           `<text x="6" y="18" class="file">${esc(short(m.name, FILE_CHARS))}</text>` +
           `<text x="6" y="36" class="title">no such room</text></g>`,

@@ -96,7 +96,8 @@ function build() {
   section.append(bar, body, live, newRoomDialog());
   view = new MapView(svg, (file) => choose(keyOfFile(file)), {
     say: (text) => say(text),
-    connect: (from, to, exit) => actions.connect(keyOfFile(from), keyOfFile(to), exit),
+    connect: (from, to, exit) =>
+      actions.one(() => actions.connect(keyOfFile(from), keyOfFile(to), exit)),
     tip: document.getElementById('studio-tip'),
   });
   form = new RoomForm(formEl, world, {

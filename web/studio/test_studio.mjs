@@ -1,167 +1,32 @@
 // Browser tests of the studio (the page's "Map" view) in Chromium and in
-// Firefox ESR, both driven with puppeteer-core (Chromium through CDP,
-// Firefox through WebDriver BiDi), then the figures: the studio's share of
-// the site, gzipped, and the time to draw a 5,000-room world's map.
+// Firefox ESR: the starter map, axe-core's checks, an edit saved and
+// exported, New room, a code page 437 room, saves refused after another
+// tab's or the game's change; then the figures: the studio's share of the
+// site, gzipped, and the time to draw a 5,000-room world's map.
 //
 // Usage: node test_studio.mjs SITE_DIR [--engine chromium|firefox] [--screenshot PNG]
-// (a site built with build.sh --test, which has the page's test hook).
-// Prints one line per case and "N passed, N failed"; exits 1 on a failure.
 
-import http from 'node:http';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
-import puppeteer from 'puppeteer-core';
-
-const BOUND = 30000; // ms any awaited condition may take before the case fails
-const args = process.argv.slice(2);
-const site = args[0];
-const opt = (name) => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
-const engines = opt('--engine') ? [opt('--engine')] : ['chromium', 'firefox'];
-const screenshot = opt('--screenshot');
-
-const TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.mjs': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.txt': 'text/plain',
-};
-
-function serve(folder) {
-  const server = http.createServer((req, res) => {
-    const rel =
-      decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(folder, rel);
-    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function launch(engine) {
-  if (engine === 'firefox')
-    return puppeteer.launch({
-      browser: 'firefox',
-      executablePath: '/usr/bin/firefox-esr',
-      headless: true,
-    });
-  return puppeteer.launch({
-    browser: 'chrome',
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--window-size=1400,900'],
-  });
-}
-
-function assert(cond, what) {
-  if (!cond) throw new Error('failed: ' + what);
-}
-
-async function until(page, what, fn, ...fnArgs) {
-  const end = Date.now() + BOUND;
-  for (;;) {
-    const v = await page.evaluate(fn, ...fnArgs).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end)
-      throw new Error('waited for ' + what + '; screen:\n' + (await screen(page)).join('\n'));
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
-
-const screen = (page) =>
-  page.evaluate(() => (window.vorlanPage ? vorlanPage.screen() : ['(no page)'])).catch(() => []);
-const settled = (page, what) =>
-  until(page, what, () => !!window.vorlanPage && vorlanPage.settled());
-
-async function open(page, base) {
-  await page.goto(base + 'index.html?waitscale=0');
-  await settled(page, 'the first prompt');
-}
-
-// Opens the Map view and waits until it is drawn (again).
-async function openMap(page) {
-  const before = await page.evaluate(() => (window.vorlanStudio ? vorlanStudio.draws : 0));
-  await page.click('nav [data-view="map"]');
-  await until(page, 'the map', (n) => window.vorlanStudio && vorlanStudio.draws > n, before);
-}
-
-// The form's field of that label: its id, found through the label, as a
-// screen reader names it.
-async function fieldId(page, label) {
-  const id = await page.evaluate((text) => {
-    const l = [...document.querySelectorAll('#studio-form label')].find(
-      (x) => x.textContent === text,
-    );
-    return l ? l.htmlFor : null;
-  }, label);
-  assert(id, 'a field labelled "' + label + '"');
-  return '#' + id;
-}
-
-async function fill(page, label, text) {
-  const id = await fieldId(page, label);
-  await page.click(id, { clickCount: 3 });
-  await page.evaluate((sel) => {
-    document.querySelector(sel).select();
-  }, id);
-  await page.keyboard.press('Backspace');
-  await page.type(id, text);
-}
-
-const value = (page, sel) => page.evaluate((s) => document.querySelector(s).value, sel);
-const rooms = (page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll('#studio-map g.room')].map((g) => g.dataset.room),
-  );
-const place = (page, file) =>
-  page.evaluate((f) => {
-    const r = document
-      .querySelector(`#studio-map g.room[data-room="${f}"]`)
-      .getBoundingClientRect();
-    return [r.x, r.y];
-  }, file);
-
-// Chooses a room on the map by keyboard: Tab into the map, the arrows
-// along the exits, Enter; or by a click.
-async function chooseRoom(page, file) {
-  await page.click(`#studio-map g.room[data-room="${file}"]`);
-  await until(
-    page,
-    file + ' in the form',
-    (f) => document.querySelector('#studio-form h2').textContent === 'Room ' + f,
-    file,
-  );
-}
-
-// The world as the browser keeps it: file name (one character per byte) -> bytes.
-async function stored(page) {
-  const files = await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const q = indexedDB.open('vorlan', 1);
-        q.onsuccess = () => {
-          const tx = q.result.transaction('files', 'readonly');
-          const st = tx.objectStore('files');
-          let keys, values;
-          st.getAllKeys().onsuccess = (e) => (keys = e.target.result);
-          st.getAll().onsuccess = (e) => (values = e.target.result);
-          tx.oncomplete = () => resolve(keys.map((k, i) => [k, Array.from(values[i])]));
-        };
-      }),
-  );
-  return new Map(files.map(([k, v]) => [k, Buffer.from(v)]));
-}
-
-const room = (...lines) =>
-  Buffer.concat(lines.map((l) => Buffer.concat([Buffer.from(l, 'latin1'), Buffer.from('\r\n')])));
+import {
+  site,
+  assert,
+  until,
+  settled,
+  open,
+  openMap,
+  fieldId,
+  fill,
+  value,
+  rooms,
+  place,
+  chooseRoom,
+  stored,
+  room,
+  runCases,
+} from './test_util.mjs';
 
 // ---- the cases ----
 
@@ -207,7 +72,7 @@ async function testStarterMap(page, ctx) {
   assert(dy < ly && kx > lx, 'DiningRm above Livingrm, Kitchen right of it');
   // By keyboard: into the map with Tab, north along the exit, Enter opens DiningRm.
   await page.focus('nav [data-view="map"]');
-  for (let i = 0; i < 8; ++i) {
+  for (let i = 0; i < 20; ++i) {
     await page.keyboard.press('Tab');
     if (await page.evaluate(() => !!document.activeElement.closest('#studio-map'))) break;
   }
@@ -669,64 +534,4 @@ const CASES = [
   testRefusedWhenTheGameChanged,
 ];
 
-async function main() {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-studio-test-'));
-  const served = path.join(work, 'site');
-  fs.cpSync(site, served, { recursive: true });
-  // blank.txt: a page of the site to write a world from; a browser asks a
-  // text page for its icon.
-  for (const name of ['blank.txt', 'favicon.ico']) fs.writeFileSync(path.join(served, name), '');
-  fs.copyFileSync(
-    new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
-    path.join(served, 'axe.min.js'),
-  );
-  const server = await serve(served);
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  let passed = 0;
-  let failed = 0;
-  try {
-    for (const engine of engines) {
-      for (const test of [...CASES, figures]) {
-        if (test === figures && engine !== 'chromium') continue;
-        // Each case in a browser of its own: a world of its own.
-        const browser = await launch(engine);
-        const errors = [];
-        try {
-          const page = await browser.newPage();
-          await page.setViewport({ width: 1400, height: 900 });
-          page.on('pageerror', (e) => errors.push(String(e)));
-          page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-          page.on('dialog', (d) => d.accept());
-          const started = Date.now();
-          const ctx = {
-            base,
-            browser,
-            work,
-            screenshot:
-              engine === 'chromium' && test === testNewRoomPlayFromHere ? screenshot : null,
-          };
-          if (test === figures) console.log('figures (' + engine + '):');
-          await test(page, ctx);
-          if (errors.length) throw new Error('errors in the page: ' + errors.join('; '));
-          if (test !== figures)
-            console.log(
-              `ok    ${engine.padEnd(9)} ${test.name.padEnd(36)} ${((Date.now() - started) / 1000).toFixed(1)} s`,
-            );
-          passed += 1;
-        } catch (e) {
-          failed += 1;
-          console.log(`FAIL  ${engine} ${test.name}\n${e.stack || e}`);
-        } finally {
-          await browser.close();
-        }
-      }
-    }
-  } finally {
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-}
-
-main();
+runCases(CASES, { figures, shotCase: testNewRoomPlayFromHere });
