@@ -186,7 +186,8 @@ export class MapView {
     this.fit();
     const rect = this.svg.getBoundingClientRect();
     if (!room || !rect.width || rect.width / this.view.w >= MIN_SCALE) return;
-    const w = rect.width / MIN_SCALE;
+    // (a little above the least scale, which rounding would take under it)
+    const w = rect.width / (MIN_SCALE * 1.02);
     const h = (w * rect.height) / rect.width;
     const b = this.bounds();
     const clamp = (c, size, lo, hi) =>

@@ -20,17 +20,8 @@ import {
   status,
   linesOf,
   runCases,
+  TOWER_WORLD,
 } from './test_util.mjs';
-
-// Tower is the start, and is named by Shore's exit north, by Shore's "*"
-// marker and by Yard's title (TAKE KEY: the letters after the K of
-// "KTower"), which a rename cannot rewrite exactly.
-export const TOWER_WORLD = {
-  'Vorlan.cfg': '3\r\nTower\r\n',
-  Shore: ['Shore, see *tower', 'Waves on sand.', '', '', '', 'Tower', '', '', 'Yard'],
-  Tower: ['Tower top', 'Wind.', '', '', '', '', 'Shore'],
-  Yard: ['Yard KTower', 'Mud.', '', '', '', '', '', 'Shore', '', '', '', 'a key'],
-};
 
 const steps = (page) =>
   page.evaluate(() => [...document.querySelectorAll('#studio-steps li')].map((l) => l.textContent));

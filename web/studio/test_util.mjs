@@ -160,6 +160,16 @@ export async function stored(page) {
   return new Map(files.map(([k, v]) => [k, Buffer.from(v)]));
 }
 
+// Tower is the start, and is named by Shore's exit north, by Shore's "*"
+// marker and by Yard's title (TAKE KEY: the letters after the K of
+// "KTower"), which a rename cannot rewrite exactly.
+export const TOWER_WORLD = {
+  'Vorlan.cfg': '3\r\nTower\r\n',
+  Shore: ['Shore, see *tower', 'Waves on sand.', '', '', '', 'Tower', '', '', 'Yard'],
+  Tower: ['Tower top', 'Wind.', '', '', '', '', 'Shore'],
+  Yard: ['Yard KTower', 'Mud.', '', '', '', '', '', 'Shore', '', '', '', 'a key'],
+};
+
 // Writes a world where the page keeps its own (the library's first
 // world), before the page is opened: files maps a name to its twelve lines
 // (a room) or to its text.
