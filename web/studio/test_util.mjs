@@ -4,7 +4,7 @@
 // as a user finds them, the world as the browser keeps it, and the runner.
 //
 // Each test file runs as: node FILE SITE_DIR [--engine chromium|firefox]
-// [--screenshot PNG] [--case NAME] (a site built with build.sh --test, which has the
+// [--screenshot PNG] [--case NAME] [--vorlan PATH] (a site built with build.sh --test, which has the
 // page's test hook). It prints one line per case and "N passed, N failed",
 // and exits 1 on a failure.
 
@@ -20,7 +20,12 @@ export const site = args[0];
 const opt = (name) => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
 const engines = opt('--engine') ? [opt('--engine')] : ['chromium', 'firefox'];
 export const screenshot = opt('--screenshot');
-const only = opt('--case'); // one case by its name, while working on it
+const only = opt('--case');
+// The terminal program, to play an exported world.
+const vorlan =
+  opt('--vorlan') ||
+  [new URL('../../build/vorlan', import.meta.url).pathname].find((f) => fs.existsSync(f)) ||
+  null; // one case by its name, while working on it
 
 const TYPES = {
   '.html': 'text/html',
@@ -314,6 +319,7 @@ export async function runCases(cases, { figures = null, shotCase = null } = {}) 
             base,
             browser,
             work,
+            vorlan,
             screenshot: engine === 'chromium' && test === shotCase ? screenshot : null,
           };
           if (test === figures) console.log('figures (' + engine + '):');
