@@ -375,6 +375,7 @@ async function openStudio() {
   section.textContent = 'Loading the studio…';
   world = new StudioWorld();
   await world.open();
+  if (TEST_BUILD) state.world = world;
   build();
   state.ready = true;
 }

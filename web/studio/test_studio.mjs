@@ -1,17 +1,14 @@
 // Browser tests of the studio (the page's "Map" view) in Chromium and in
 // Firefox ESR: the starter map, axe-core's checks, an edit saved and
 // exported, New room, a code page 437 room, saves refused after another
-// tab's or the game's change; then the figures: the studio's share of the
-// site, gzipped, and the time to draw a 5,000-room world's map.
+// tab's or the game's change. (The figures are in test_studio_figures.mjs.)
 //
 // Usage: node test_studio.mjs SITE_DIR [--engine chromium|firefox] [--screenshot PNG]
 
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import {
-  site,
   assert,
   until,
   settled,
@@ -450,80 +447,6 @@ async function testRefusedWhenTheGameChanged(page, ctx) {
   assert(title !== 'Mine', 'the refused edit is gone: ' + title);
 }
 
-// ---- the figures ----
-
-function gz(file) {
-  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-}
-
-async function figures(page, ctx) {
-  const parts = [
-    'vorlan_studio.js',
-    'vorlan_studio.wasm',
-    ...fs.readdirSync(path.join(site, 'studio')).map((f) => 'studio/' + f),
-  ];
-  let total = 0;
-  for (const p of parts) total += gz(path.join(site, p));
-  console.log(
-    `  studio's share of the site: ${(total / 1024).toFixed(1)} KB gzipped (goal: under 300 KB)`,
-  );
-  // A grid of 50 by 100 rooms, every exit two-way, written where the page keeps its world.
-  await page.goto(ctx.base + 'blank.txt');
-  await page.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const name = (x, y) => 'R' + String(x).padStart(2, '0') + String(y).padStart(3, '0');
-        const q = indexedDB.open('vorlan', 1);
-        q.onupgradeneeded = () => q.result.createObjectStore('files');
-        q.onsuccess = () => {
-          const tx = q.result.transaction('files', 'readwrite');
-          const st = tx.objectStore('files');
-          st.clear();
-          const enc = new TextEncoder();
-          st.put(enc.encode('1\r\nR00000\r\n'), 'Vorlan.cfg');
-          for (let y = 0; y < 100; ++y)
-            for (let x = 0; x < 50; ++x) {
-              const ex = (dx, dy) =>
-                x + dx < 0 || x + dx >= 50 || y + dy < 0 || y + dy >= 100
-                  ? ''
-                  : name(x + dx, y + dy);
-              const lines = [
-                name(x, y) + ' a room',
-                'A room of the grid.',
-                '',
-                '',
-                '',
-                ex(0, -1),
-                ex(0, 1),
-                ex(1, 0),
-                ex(-1, 0),
-                '',
-                '',
-                '',
-              ];
-              st.put(enc.encode(lines.map((l) => l + '\r\n').join('')), name(x, y));
-            }
-          tx.oncomplete = () => resolve(true);
-        };
-      }),
-  );
-  await open(page, ctx.base);
-  const t0 = await page.evaluate(() => performance.now());
-  await openMap(page);
-  const ms = await page.evaluate(
-    (start) =>
-      new Promise((r) =>
-        requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now() - start))),
-      ),
-    t0,
-  );
-  const count = (await rooms(page)).length;
-  assert(count === 5000, '5,000 rooms drawn: ' + count);
-  console.log(
-    `  map view of a 5,000-room world: ${(ms / 1000).toFixed(2)} s from "Map" to drawn (goal: under 2 s)`,
-  );
-}
-
 const CASES = [
   testStarterMap,
   testAccessibilityCheck,
@@ -534,4 +457,4 @@ const CASES = [
   testRefusedWhenTheGameChanged,
 ];
 
-runCases(CASES, { figures, shotCase: testNewRoomPlayFromHere });
+runCases(CASES, { shotCase: testNewRoomPlayFromHere });

@@ -221,6 +221,7 @@ export class StudioWorld {
   // One step: what fn writes is recorded for undo; a refused step's writes
   // made before the refusal are taken back.
   async change(name, fn, expect = new Map()) {
+    const t0 = performance.now();
     await this.reload();
     this.expect = expect;
     this.recording = new Map();
@@ -240,6 +241,7 @@ export class StudioWorld {
       this.done.push({ name: name(answer), files });
       this.undone = [];
     }
+    this.lastMs = performance.now() - t0;
     return answer;
   }
 
