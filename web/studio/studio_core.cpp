@@ -353,7 +353,7 @@ std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view
         lines[5 + link.exit] = name;
       } else if (link.kind == LinkKind::kTake) {
         std::string text = room + ": " + TakeWords(link.via) + " led to " + file +
-                       " by the letters of its title line, which were not rewritten.";
+                           " by the letters of its title line, which were not rewritten.";
         if (std::find(left.begin(), left.end(), text) == left.end()) left.push_back(text);
       } else if (link.marker && lines[0].find(link.marker) != std::string::npos) {
         if (RewriteMarker(lines[0], link.marker, name)) continue;
@@ -409,8 +409,8 @@ std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view
   return out + "}";
 }
 
-std::string StudioConnectJson(Disk& disk, std::string_view from, int direction,
-                              std::string_view to, bool back) {
+std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, std::string_view to,
+                              bool back) {
   if (direction < 0 || direction > 5) return Refusal("Choose a direction.");
   NameIndex names;
   std::string from_file, to_file;

@@ -60,8 +60,8 @@ std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view
 
 // Gives the room from an exit that way (0 to 5) to the room to, and with
 // back the room to the exit the opposite way back, when that exit is free.
-std::string StudioConnectJson(Disk& disk, std::string_view from, int direction,
-                              std::string_view to, bool back);
+std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, std::string_view to,
+                              bool back);
 
 // Makes the room the world's start: Vorlan.cfg's position, its counter
 // kept.

@@ -26,7 +26,8 @@ std::string Field(const std::string& json, const std::string& name) {
 void Fixture(TestWorld& t) {
   t.disk.files["Vorlan.cfg"] = "7\r\nTower\r\n";
   t.Room("Tower", {"Tower top", "Wind.", "", "", "", "", "", "", "", "TOWER", "Shore", ""});
-  t.Room("Shore", {"Shore, see *tower", "Sand.", "", "", "", "tower ", "", "", "", "", "", "a shell"});
+  t.Room("Shore",
+         {"Shore, see *tower", "Sand.", "", "", "", "tower ", "", "", "", "", "", "a shell"});
   t.Room("Yard", {"Yard KTower", "", "", "", "", "", "", "", "", "", "", "a key"});
   t.Room("Lookout", {"Tower", "", "", "", "", "", "Yard", "", "", "", "", "rope"});
 }
@@ -43,9 +44,8 @@ TEST(StudioRenameTest, RewritesEveryExactReferenceAndListsTheRest) {
   EXPECT_EQ(Field(json, "remove"), "Tower");
   EXPECT_NE(json.find("\"rewritten\": [\"Shore\", \"Vorlan.cfg\"]"), std::string::npos) << json;
   std::string left = json.substr(json.find("\"left\""));
-  EXPECT_EQ(t.Lines("Spire"),
-            (std::vector<std::string>{"Tower top", "Wind.", "", "", "", "", "", "", "", "Spire",
-                                      "Shore", ""}));
+  EXPECT_EQ(t.Lines("Spire"), (std::vector<std::string>{"Tower top", "Wind.", "", "", "", "", "",
+                                                        "", "", "Spire", "Shore", ""}));
   EXPECT_EQ(t.Lines("Shore"), (std::vector<std::string>{"Shore, see *Spire", "Sand.", "", "", "",
                                                         "Spire", "", "", "", "", "", "a shell"}));
   EXPECT_EQ(t.disk.files["Vorlan.cfg"], "7\r\nSpire\r\n");
@@ -53,8 +53,8 @@ TEST(StudioRenameTest, RewritesEveryExactReferenceAndListsTheRest) {
   EXPECT_EQ(t.disk.files["Yard"], yard);
   EXPECT_EQ(t.disk.files["Lookout"], lookout);
   // (TAKE K stands for every answer that gives Tower: KEY, K...)
-  for (const char* one : {"Yard: TAKE K led to Tower", "Lookout: LOOK led to Tower",
-                          "Lookout: TAKE R led to Tower"})
+  for (const char* one :
+       {"Yard: TAKE K led to Tower", "Lookout: LOOK led to Tower", "Lookout: TAKE R led to Tower"})
     EXPECT_NE(left.find(one), std::string::npos) << one << "\n" << json;
   // Once the old file is gone, the exact references all find Spire.
   t.disk.files.erase("Tower");
@@ -169,8 +169,9 @@ TEST(StudioFindTest, FileNamesFirstThenAnyLine) {
        ++it)
     found += (*it)[1].str() + ":" + (*it)[2].str() + " ";
   EXPECT_EQ(found, "Tower:0 Lookout:1 Shore:1 Yard:1 ") << json;
-  EXPECT_NE(StudioFindJson(t.disk, "SHELL").find("\"file\": \"Shore\", \"key\": \"Shore\", "
-                                                 "\"line\": 12, \"text\": \"a shell\""),
+  EXPECT_NE(StudioFindJson(t.disk, "SHELL")
+                .find("\"file\": \"Shore\", \"key\": \"Shore\", "
+                      "\"line\": 12, \"text\": \"a shell\""),
             std::string::npos);
   json = StudioFindJson(t.disk, "COFFEE");
   EXPECT_NE(json.find("\"file\": \"Café\""), std::string::npos) << json;
