@@ -209,6 +209,52 @@ async function testConnectAndStartHere(page, ctx) {
   assert(linesOf(files, 'Tower')[8] === '' && linesOf(files, 'Yard')[9] === '', 'the exits gone');
 }
 
+// New room and Save room are steps too: undone, the room and its link go;
+// made again, they come back.
+async function testNewRoomAndSaveUndone(page, ctx) {
+  await plant(page, ctx, TOWER_WORLD);
+  const before = await stored(page);
+  await openMap(page);
+  await chooseRoom(page, 'Shore');
+  await press(page, 'New room');
+  await until(page, 'New room', () => document.getElementById('studio-new').open);
+  await page.type('#studio-new-name', 'Hut');
+  await page.select('#studio-new-direction', '2');
+  await page.click('#studio-new button[type=submit]');
+  await status(page, 'Made Hut, linked east of Shore.');
+  await chooseRoom(page, 'Hut');
+  await fill(page, 'Description line 1', 'A small hut.');
+  await page.click('#studio-form button[type=submit]');
+  await status(page, 'Saved Hut.');
+  assert(
+    (await steps(page)).join() === 'New room Hut,Save Hut',
+    'the steps: ' + (await steps(page)),
+  );
+  await press(page, 'Undo');
+  await status(page, 'Undone: Save Hut.');
+  assert(linesOf(await stored(page), 'Hut')[1] === '', 'the description undone');
+  await press(page, 'Undo');
+  await status(page, 'Undone: New room Hut.');
+  let files = await stored(page);
+  assert(
+    files.size === before.size && [...before].every(([k, v]) => files.get(k).equals(v)),
+    'no Hut, and Shore as it was: ' + [...files.keys()],
+  );
+  assert(
+    await page.evaluate(() => !document.querySelector('#studio-map g.room[data-room="Hut"]')),
+    'Hut gone from the map',
+  );
+  await press(page, 'Redo');
+  await status(page, 'Made again: New room Hut.');
+  await press(page, 'Redo');
+  await status(page, 'Made again: Save Hut.');
+  files = await stored(page);
+  assert(
+    linesOf(files, 'Hut')[1] === 'A small hut.' && linesOf(files, 'Shore')[7] === 'Hut',
+    'back',
+  );
+}
+
 // Another tab saves the room a step wrote: that step's undo is refused,
 // the file named, and the other tab's room stays.
 async function testUndoRefusedAfterAnotherTab(page, ctx) {
@@ -241,5 +287,6 @@ runCases([
   testRenameRoomAndUndo,
   testDeleteRoomAndUndo,
   testConnectAndStartHere,
+  testNewRoomAndSaveUndone,
   testUndoRefusedAfterAnotherTab,
 ]);

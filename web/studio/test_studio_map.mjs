@@ -19,6 +19,7 @@ import {
   dialogue,
   runCases,
   TOWER_WORLD,
+  axe,
 } from './test_util.mjs';
 
 // Four rooms east of each other, and a one-way exit north from the first
@@ -345,18 +346,6 @@ async function testFindingLevels(page, ctx) {
         ].join(', '),
     f.heading,
   );
-}
-
-async function axe(page, ctx, where) {
-  if (!(await page.evaluate(() => !!window.axe)))
-    await page.addScriptTag({ url: ctx.base + 'axe.min.js' });
-  const found = await page.evaluate(async () => {
-    const r = await window.axe.run(document, {
-      runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'],
-    });
-    return r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.html).join(' | '));
-  });
-  assert(found.length === 0, 'A or AA violations (' + where + '):\n' + found.join('\n'));
 }
 
 async function testAccessibilityOfEveryViewAndDialogue(page, ctx) {

@@ -206,6 +206,19 @@ export async function plant(page, ctx, files) {
   await open(page, ctx.base);
 }
 
+// axe-core's A and AA checks of the page as it is now.
+export async function axe(page, ctx, where) {
+  if (!(await page.evaluate(() => !!window.axe)))
+    await page.addScriptTag({ url: ctx.base + 'axe.min.js' });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document, {
+      runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'],
+    });
+    return r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.html).join(' | '));
+  });
+  assert(found.length === 0, 'A or AA violations (' + where + '):\n' + found.join('\n'));
+}
+
 // Clicks the enabled button of that text (in the studio, or the scope).
 export async function press(page, text, scope = '#studio') {
   const ok = await page.evaluate(
