@@ -403,7 +403,7 @@ export class MapView {
       if (!linking || !this.dragged || e.type === 'pointercancel') return;
       const over = document.elementFromPoint(e.clientX, e.clientY);
       const g = over && roomOf(over);
-      if (!g || !this.handlers.connect) return;
+      if (!g || g.dataset.room === linking.from || !this.handlers.connect) return;
       const a = this.rooms.get(linking.from);
       const b = this.rooms.get(g.dataset.room);
       this.handlers.connect(a.file, b.file, compass(b.x - a.x, b.y - a.y));

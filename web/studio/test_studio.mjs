@@ -1,7 +1,8 @@
 // Browser tests of the studio (the page's "Map" view) in Chromium and in
 // Firefox ESR: the starter map, axe-core's checks, an edit saved and
-// exported, New room, a code page 437 room, saves refused after another
-// tab's or the game's change. (The figures are in test_studio_figures.mjs.)
+// exported, New room, a code page 437 room. (Saves refused after another
+// tab's or the game's change are in test_studio_edit.mjs, the figures in
+// test_studio_figures.mjs.)
 //
 // Usage: node test_studio.mjs SITE_DIR [--engine chromium|firefox] [--screenshot PNG]
 
@@ -11,7 +12,6 @@ import { execFileSync } from 'node:child_process';
 import {
   assert,
   until,
-  settled,
   open,
   openMap,
   fieldId,
@@ -364,97 +364,12 @@ async function testPlayFromACodePageRoom(page, ctx) {
   );
 }
 
-async function testRefusedWhenAnotherTabChanged(page, ctx) {
-  await open(page, ctx.base);
-  await openMap(page);
-  await chooseRoom(page, 'Kitchen');
-  const other = await ctx.browser.newPage();
-  try {
-    await other.goto(ctx.base + 'index.html?waitscale=0');
-    await openMap(other);
-    await chooseRoom(other, 'Kitchen');
-    await fill(other, 'Item list', 'a knife');
-    await other.click('#studio-form button[type=submit]');
-    await until(
-      other,
-      'the other tab saved',
-      () => document.querySelector('#studio-form .status').textContent === 'Saved Kitchen.',
-    );
-  } finally {
-    await other.close();
-  }
-  const theirs = (await stored(page)).get('Kitchen');
-  await page.bringToFront();
-  await fill(page, 'Title line', 'Mine');
-  await page.click('#studio-form button[type=submit]');
-  await until(page, 'the refusal', () =>
-    document.querySelector('#studio-form .status').textContent.includes('changed elsewhere'),
-  );
-  assert((await stored(page)).get('Kitchen').equals(theirs), "the other tab's Kitchen stays");
-  // Opened again, the form shows the room as it is, and saves.
-  await chooseRoom(page, 'Livingrm');
-  await chooseRoom(page, 'Kitchen');
-  assert(
-    (await value(page, await fieldId(page, 'Item list'))) === 'a knife',
-    'the form shows the new file',
-  );
-  await fill(page, 'Title line', 'Mine');
-  await page.click('#studio-form button[type=submit]');
-  await until(
-    page,
-    'the save',
-    () => document.querySelector('#studio-form .status').textContent === 'Saved Kitchen.',
-  );
-}
-
-// The game in the same tab rewrites the room the form holds (LINEITEM): the
-// form's save is refused and the game's line stays.
-async function testRefusedWhenTheGameChanged(page, ctx) {
-  await open(page, ctx.base);
-  await openMap(page);
-  await chooseRoom(page, 'Livingrm');
-  await page.click('nav [data-view="play"]');
-  for (const line of ['lineitem\r', '12\r', 'a spoon\r']) {
-    await settled(page, 'the game waiting');
-    await page.evaluate((l) => vorlanPage.type(l), line);
-  }
-  await until(page, "the game's write", async () => {
-    const db = await new Promise((r) => {
-      const q = indexedDB.open('vorlan', 1);
-      q.onsuccess = () => r(q.result);
-    });
-    const data = await new Promise((r) => {
-      db.transaction('files').objectStore('files').get('Livingrm').onsuccess = (e) =>
-        r(e.target.result);
-    });
-    db.close();
-    return new TextDecoder('latin1').decode(data).split('\r\n').includes('a spoon');
-  });
-  const games = (await stored(page)).get('Livingrm');
-  await openMap(page);
-  await fill(page, 'Title line', 'Mine');
-  await page.click('#studio-form button[type=submit]');
-  await until(page, 'the refusal', () =>
-    document.querySelector('#studio-form .status').textContent.includes('changed elsewhere'),
-  );
-  assert((await stored(page)).get('Livingrm').equals(games), "the game's Livingrm stays");
-  // Opened again, the form holds the game's line and none of the edit.
-  await page.click('#studio-form button.reopen');
-  await until(page, 'the room as the game wrote it', () =>
-    [...document.querySelectorAll('#studio-form input')].some((i) => i.value === 'a spoon'),
-  );
-  const title = await value(page, await fieldId(page, 'Title line'));
-  assert(title !== 'Mine', 'the refused edit is gone: ' + title);
-}
-
 const CASES = [
   testStarterMap,
   testAccessibilityCheck,
   testEditSaveExport,
   testNewRoomPlayFromHere,
   testPlayFromACodePageRoom,
-  testRefusedWhenAnotherTabChanged,
-  testRefusedWhenTheGameChanged,
 ];
 
 runCases(CASES, { shotCase: testNewRoomPlayFromHere });
