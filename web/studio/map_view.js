@@ -55,6 +55,7 @@ export class MapView {
     this.map = map;
     this.rooms = new Map(map.rooms.map((r) => [r.file, r]));
     const taken = new Set(map.nodes.map((n) => n.x + ',' + n.y));
+    const lanes = new Map(); // lines along each gap so far
     const lines = [];
     for (const e of map.edges) {
       const a = map.nodes[e.from];
@@ -63,7 +64,7 @@ export class MapView {
       const dashed = !EXIT_KINDS.has(e.kind);
       const cls = (dashed ? 'link dashed' : 'link') + (e.missing ? ' to-missing' : '');
       const arrow = e.back === null ? ' marker-end="url(#studio-arrow)"' : '';
-      const pts = route(a, b, taken);
+      const pts = route(a, b, taken, lanes);
       lines.push(
         `<polyline class="${cls}" data-from="${a.id}" data-to="${b.id}" points="${pts
           .map((p) => p.join(','))
@@ -437,6 +438,8 @@ function compass(dx, dy) {
   return dx > 0 ? 2 : 3;
 }
 
+// Offsets from a gap's middle, within half of it (GAP_X, GAP_Y).
+const LANES = [0, 5, -5, 10, -10];
 const mid = (p, q) => [(p[0] + q[0]) / 2, (p[1] + q[1]) / 2];
 const centre = (p) => [p.x * CELL_W + BOX_W / 2, p.y * CELL_H + BOX_H / 2];
 
@@ -445,8 +448,9 @@ const centre = (p) => [p.x * CELL_W + BOX_W / 2, p.y * CELL_H + BOX_H / 2];
 // row or a column with nothing between them are joined straight; any
 // other line leaves its box into the gap below or above it, runs along
 // that gap to the gap beside the box it joins, along that to its middle
-// and into it: the gaps hold no box.
-function route(a, b, taken) {
+// and into it: the gaps hold no box. Lines along the same gap take lanes
+// a little apart, so that each can be followed.
+function route(a, b, taken, lanes) {
   const dx = b.x - a.x;
   const dy = b.y - a.y;
   const [ax, ay] = centre(a);
@@ -459,10 +463,17 @@ function route(a, b, taken) {
       clear = !taken.has(a.x + Math.sign(dx) * i + ',' + (a.y + Math.sign(dy) * i));
   }
   if (clear) return [edge([ax, ay], [bx, by], 'from'), edge([ax, ay], [bx, by], 'to')];
+  const lane = (gap) => {
+    const n = lanes.get(gap) || 0;
+    lanes.set(gap, n + 1);
+    return LANES[n % LANES.length];
+  };
   const down = dy > 0;
-  const gy = down ? a.y * CELL_H + BOX_H + GAP_Y : a.y * CELL_H - GAP_Y;
+  let gy = down ? a.y * CELL_H + BOX_H + GAP_Y : a.y * CELL_H - GAP_Y;
+  gy += lane('y' + gy);
   const right = dx > 0;
-  const gx = right ? b.x * CELL_W - GAP_X : b.x * CELL_W + BOX_W + GAP_X;
+  let gx = right ? b.x * CELL_W - GAP_X : b.x * CELL_W + BOX_W + GAP_X;
+  gx += lane('x' + gx);
   const sy = down ? a.y * CELL_H + BOX_H : a.y * CELL_H;
   const ex = right ? b.x * CELL_W : b.x * CELL_W + BOX_W;
   return [
