@@ -80,6 +80,19 @@ TEST(StudioRenameTest, AMarkerKeepsTheRestOfTheTitleInPlace) {
   EXPECT_EQ(t.disk.files["Vorlan.cfg"], "1\r\nHall\r\n");
 }
 
+TEST(StudioRenameTest, AMarkerThatWouldNotFitIsLeftAndSaid) {
+  TestWorld t;
+  t.disk.files["Vorlan.cfg"] = "1\r\nHall\r\n";
+  std::string title = std::string(75, '.') + " *Ab";  // 79 characters
+  t.Room("Hall", {title, "", "", "", "", "", "", "", "", "", "", "a lamp"});
+  t.Room("Ab", {"Ab"});
+  std::string json = StudioRenameJson(t.disk, "Ab", "Abcdefgh");
+  EXPECT_EQ(t.Lines("Hall")[0], title) << json;
+  EXPECT_NE(json.find("Hall: the title line's *Ab could not become Abcdefgh within 80 characters."),
+            std::string::npos)
+      << json;
+}
+
 TEST(StudioRenameTest, Refusals) {
   struct Case {
     const char* from;
