@@ -18,9 +18,17 @@ vorlan=()
 /usr/bin/python3 "$root/web/test_web.py" "$root/build-web/test-site" \
   --player-site "$root/build-web/site" "${vorlan[@]}" \
   --screenshot "$shot" --phone-screenshot "$phone_shot"
-# The studio (the Map view) in Chromium and Firefox, its share of the site
-# and the time to draw a 5,000-room map; a picture of it for the README.
-node "$root/web/studio/test_studio.mjs" "$root/build-web/test-site" --screenshot "$root/build-web/studio.png"
+# The studio (the Map view) in Chromium and Firefox, a file of cases by
+# area; a picture of it for the README; then its figures: its share of the
+# site, the time to draw a 5,000-room map, a rename there, 100 undos.
+studio=0
+for t in test_studio test_studio_edit test_studio_map test_studio_world; do
+  extra=()
+  [ "$t" = test_studio ] && extra=(--screenshot "$root/build-web/studio.png")
+  node "$root/web/studio/$t.mjs" "$root/build-web/test-site" "${vorlan[@]}" "${extra[@]}" || studio=1
+done
+node "$root/web/studio/test_studio_figures.mjs" "$root/build-web/test-site" || studio=1
+[ "$studio" -eq 0 ]
 # Publishing in Chromium and Firefox: the studio's and the script's page,
 # played from file:// and from a served site zip; the starter world's page
 # in bytes and its time to the first prompt from file://.

@@ -188,11 +188,11 @@ function putInDb(d, key, data, expect) {
       if (expect === undefined) store.put(data, key);
       else
         store.get(key).onsuccess = (e) => {
-          if (sameBytes(e.target.result || null, expect)) store.put(data, key);
-          else {
+          if (!sameBytes(e.target.result || null, expect)) {
             stale = true;
             tx.abort();
-          }
+          } else if (data === null) store.delete(key);
+          else store.put(data, key);
         };
     } catch {
       resolve(IO_ERROR);
@@ -223,6 +223,7 @@ export const TAB = 'tab ' + Date.now().toString(36) + performance.now().toString
 // the file still holds those bytes (null: while there is no such file),
 // else refused with CHANGED_MEANWHILE; such a write is awaited by its
 // writer and not journalled, so that a refused one is never played in later.
+// With expect, data null removes the file.
 export async function writeFile(
   id,
   key,

@@ -84,6 +84,18 @@ export class RoomForm {
     this.playButton.disabled = !on;
   }
 
+  // No room in the form (its room was deleted or renamed away).
+  clear() {
+    this.room = null;
+    this.heading.textContent = 'No room chosen';
+    for (const { input, count, shows } of this.inputs) {
+      input.value = '';
+      count.textContent = '';
+      shows.textContent = '';
+    }
+    this.enable(false);
+  }
+
   names(files) {
     const list = this.form.querySelector('#studio-room-names');
     list.innerHTML = '';

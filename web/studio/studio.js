@@ -1,7 +1,8 @@
 // Vorlan Studio: the page's "Map" view. The map of the world beside the
 // form of the chosen room, the check's findings and a text form of the map;
-// "New room", and "Play from here" in the page's terminal. Loaded with the
-// page; its WebAssembly module only when the view is first opened.
+// "New room", and "Play from here" in the page's terminal (the other
+// changes, search and undo are in actions.js). Loaded with the page; its
+// WebAssembly module only when the view is first opened.
 
 import { addView, startRun, page, world as played } from '../src/page.js';
 import { holds, TAB } from '../src/storage.js';
@@ -10,6 +11,7 @@ import { TEST_BUILD } from '../src/build.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
+import { Actions } from './actions.js';
 import { publish } from '../publish/publish.js';
 
 const section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
@@ -26,12 +28,16 @@ let form = null;
 let map = null;
 let chosen = null; // the key of the room in the form
 let opening = null;
+let actions = null;
+// What a rename could not rewrite, shown among the findings until the
+// next change.
+let left = [];
 
 function build() {
   section.innerHTML = '';
   const bar = el('div', { class: 'studio-bar', role: 'toolbar', 'aria-label': 'Map' });
-  const button = (text, fn) => {
-    const b = el('button', { type: 'button' }, text);
+  const button = (text, fn, attrs = {}) => {
+    const b = el('button', { type: 'button', ...attrs }, text);
     b.addEventListener('click', fn);
     bar.appendChild(b);
     return b;
@@ -39,7 +45,7 @@ function build() {
   button('Zoom in', () => view.zoom(1 / 1.25));
   button('Zoom out', () => view.zoom(1.25));
   button('Fit map', () => view.fit());
-  button('New room', () => openNewRoom());
+  button('New room', () => openNewRoom(), { id: 'studio-new-room' });
   button('Publish…', () => publish());
   const body = el('div', { class: 'studio-body' });
   const pane = el('div', { class: 'map-pane' });
@@ -52,27 +58,119 @@ function build() {
   svg.setAttribute('tabindex', '-1');
   pane.appendChild(svg);
   pane.appendChild(
+    el('div', { class: 'map-tip', id: 'studio-tip', 'aria-hidden': 'true', hidden: '' }),
+  );
+  pane.appendChild(
     el(
       'p',
       { class: 'map-help', id: 'studio-map-help' },
-      'Tab to the map; the arrow keys go along the exits (Page Up and Page Down for up and down), ' +
+      'Tab to the map; the arrow keys follow the exits (Page Up and Page Down for up and down), ' +
         'Enter opens the room. + and − zoom, Shift with the arrows pans, 0 fits the map. ' +
-        'Dashed lines are TAKE, LOOK and READ; red boxes are rooms that no file holds.',
+        'Drag from a room to another to connect them. Dashed lines are TAKE, LOOK and READ; ' +
+        'boxes marked "no such room" are names that no file holds.',
     ),
   );
+  const divider = el('div', {
+    class: 'studio-divider',
+    role: 'separator',
+    tabindex: '0',
+    'aria-orientation': 'vertical',
+    'aria-label': 'Width of the map',
+    'aria-controls': 'studio-side',
+    'aria-valuemin': '20',
+    'aria-valuemax': '90',
+  });
   const formEl = el('form', { class: 'room-form', id: 'studio-form' });
-  const side = el('aside', { class: 'studio-side', 'aria-label': 'Findings and rooms' });
-  side.appendChild(el('h2', {}, 'Findings'));
-  side.appendChild(el('ul', { id: 'studio-findings' }));
+  const side = el('div', { class: 'studio-side', id: 'studio-side' });
+  const about = el('aside', { class: 'studio-about', 'aria-label': 'Findings and rooms' });
+  about.appendChild(el('h2', { id: 'studio-findings-heading' }, 'Findings'));
+  about.appendChild(
+    el('ul', { id: 'studio-findings', 'aria-labelledby': 'studio-findings-heading' }),
+  );
   const details = el('details', { id: 'studio-list-box' });
   details.appendChild(el('summary', {}, 'Rooms and their exits, as a list'));
   details.appendChild(el('ul', { id: 'studio-list' }));
   details.addEventListener('toggle', () => details.open && list());
-  side.appendChild(details);
-  body.append(pane, formEl, side);
-  section.append(bar, body, newRoomDialog());
-  view = new MapView(svg, (file) => choose(keyOfFile(file)));
-  form = new RoomForm(formEl, world, { saved: () => refresh(), play: (key) => playFrom(key) });
+  about.appendChild(details);
+  side.append(formEl, about);
+  body.append(pane, divider, side);
+  const live = el('p', { id: 'studio-live', class: 'visually-hidden', role: 'status' });
+  section.append(bar, body, live, newRoomDialog());
+  view = new MapView(svg, (file) => choose(keyOfFile(file)), {
+    say: (text) => say(text),
+    connect: (from, to, exit) =>
+      actions.one(() => actions.connect(keyOfFile(from), keyOfFile(to), exit)),
+    tip: document.getElementById('studio-tip'),
+  });
+  form = new RoomForm(formEl, world, {
+    saved: () => {
+      left = [];
+      return refresh();
+    },
+    play: (key) => playFrom(key),
+  });
+  actions = new Actions({
+    bar,
+    side: about,
+    world,
+    get map() {
+      return map;
+    },
+    get form() {
+      return form;
+    },
+    view,
+    choose,
+    refresh,
+    say,
+    setLeft: (texts) => (left = texts),
+    chosenKey: () => chosen,
+    unchoose: () => {
+      chosen = null;
+      form.clear();
+    },
+  });
+  resizable(body, divider, side);
+}
+
+// The live region: what a key did that the screen shows only as a mark.
+function say(text) {
+  const live = document.getElementById('studio-live');
+  live.textContent = '';
+  setTimeout(() => (live.textContent = text), 30);
+}
+
+// The divider between the map and the form: dragged, or moved with the
+// arrow keys; the map's share of the width.
+function resizable(body, divider, side) {
+  let share = 70;
+  const set = (v) => {
+    share = Math.min(90, Math.max(20, Math.round(v)));
+    body.style.setProperty('--map-share', share + '%');
+    divider.setAttribute('aria-valuenow', String(share));
+    view.apply();
+  };
+  set(share);
+  divider.addEventListener('pointerdown', (e) => {
+    divider.setPointerCapture(e.pointerId);
+    const move = (m) => {
+      const r = body.getBoundingClientRect();
+      set(((m.clientX - r.left) / r.width) * 100);
+    };
+    const up = () => {
+      divider.removeEventListener('pointermove', move);
+      divider.removeEventListener('pointerup', up);
+    };
+    divider.addEventListener('pointermove', move);
+    divider.addEventListener('pointerup', up);
+  });
+  divider.addEventListener('keydown', (e) => {
+    const step = { ArrowLeft: -5, ArrowRight: 5, Home: -100, End: 100 }[e.key];
+    if (step === undefined) return;
+    e.preventDefault();
+    set(share + step);
+  });
+  side.dataset.share = String(share);
 }
 
 function keyOfFile(file) {
@@ -97,18 +195,33 @@ async function refresh() {
   state.draws += 1;
   form.names(map.rooms.map((r) => r.file));
   findings();
+  actions.steps();
   if (document.getElementById('studio-list-box').open) list();
   const room = map.rooms.find((r) => r.key === chosen);
   if (room) view.select(room.file);
 }
 
+// A finding's level in words: the check's levels before and after they
+// were named problem, warning and note.
+const LEVELS = { error: 'Problem', problem: 'Problem', warning: 'Warning', note: 'Note' };
+
 function findings() {
   const ul = document.getElementById('studio-findings');
   ul.innerHTML = '';
-  const all = map.findings;
+  const all = [...left.map((text) => ({ severity: 'warning', text, room: null })), ...map.findings];
+  const count = (level) => all.filter((f) => LEVELS[f.severity] === level).length;
+  const words = [
+    [count('Problem'), 'problem'],
+    [count('Warning'), 'warning'],
+    [count('Note'), 'note'],
+  ].map(([n, w]) => n + ' ' + w + (n === 1 ? '' : 's'));
+  document.getElementById('studio-findings-heading').textContent = 'Findings: ' + words.join(', ');
   if (!all.length) ul.appendChild(el('li', {}, 'The check finds nothing.'));
   for (const f of all) {
-    const li = el('li', { class: f.severity });
+    const level = LEVELS[f.severity] || 'Note';
+    const li = el('li', { class: 'finding-' + level.toLowerCase() });
+    li.appendChild(el('strong', { class: 'level' }, level + ':'));
+    li.append(' ');
     if (f.room !== null) {
       const b = el('button', { type: 'button', class: 'finding' }, f.text);
       b.dataset.room = f.room;
@@ -121,7 +234,7 @@ function findings() {
       });
       li.appendChild(b);
     } else {
-      li.textContent = f.text;
+      li.append(f.text);
     }
     ul.appendChild(li);
   }
@@ -142,7 +255,7 @@ function list() {
     const marks = [
       r.start && 'the start',
       r.player && 'you are here',
-      r.unreached && 'reached by nothing',
+      r.unreached && 'not reachable from the start',
     ].filter(Boolean);
     const ways = r.ways.map((w) => {
       const how = w.exit >= 0 ? EXIT_WORDS[w.exit] : w.command;
@@ -209,6 +322,7 @@ function newRoomDialog() {
       return;
     }
     d.close();
+    left = [];
     await refresh();
     view.focusRoom(answer.created);
     await choose(answer.key);
@@ -263,6 +377,7 @@ async function openStudio() {
   section.textContent = 'Loading the studio…';
   world = new StudioWorld();
   await world.open();
+  if (TEST_BUILD) state.world = world;
   build();
   state.ready = true;
 }

@@ -1,5 +1,6 @@
 #include "studio/studio_core.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -10,10 +11,12 @@
 
 #include "console/cp437.h"
 #include "console/run_end.h"
+#include "console/text.h"
 #include "map/check.h"
 #include "map/layout.h"
 #include "map/map_json.h"
 #include "map/world_map.h"
+#include "world/markers.h"
 #include "world/names.h"
 #include "world/own_files.h"
 #include "world/room.h"
@@ -264,4 +267,244 @@ std::string StudioPreviewJson(std::string_view typed) {
   AppendJson(out, cp437);
   out += ", \"length\": " + std::to_string(cp437.size()) + "}";
   return out;
+}
+
+namespace {
+
+// Why the typed name cannot be the room's new name, or empty. The room's
+// own name in another letter case may be taken.
+std::string RenameRefusal(Disk& disk, std::string_view typed, const std::string& file) {
+  std::string why = NewRoomNameRefusal(disk, typed);
+  if (why.empty() || why.rfind("There is a room ", 0) != 0) return why;
+  NameIndex names;
+  std::string name(TrimName(Utf8ToCp437(typed)));
+  auto found = names.Find(disk, name);
+  if (found && *found == file && name != file) return {};
+  return name == file ? file + " is the room's name already." : why;
+}
+
+// The title with its first marker's word (the eight characters after it,
+// or the rest of the line) made the name; false when it would not fit.
+bool RewriteMarker(std::string& title, char marker, const std::string& name) {
+  std::size_t at = title.find(marker);
+  if (at == std::string::npos) return false;
+  std::string rest = title.substr(at + 1);
+  std::string word = name;
+  if (rest.size() >= 8) {
+    word.resize(8, ' ');
+    word += rest.substr(8);
+  }
+  std::string out = title.substr(0, at + 1) + word;
+  if (out.size() > kLongestLine) return false;
+  title = std::move(out);
+  return true;
+}
+
+void AppendList(std::string& out, const std::vector<std::string>& texts) {
+  out += "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ", ";
+    AppendJson(out, texts[i]);
+  }
+  out += "]";
+}
+
+// Vorlan.cfg with its position made the room, its first line (the run
+// counter) kept; a world without one gets the counter a first run writes.
+std::string SettingsText(Disk& disk, NameIndex& names, const std::string& room) {
+  std::string counter = "1";
+  if (auto now = FileContent(disk, names, "Vorlan.cfg", nullptr)) {
+    std::size_t end = now->find_first_of("\r\n\x1A");
+    counter = now->substr(0, end);
+  }
+  return CrLfLines({counter, room});
+}
+
+}  // namespace
+
+std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view typed) {
+  NameIndex names;
+  std::string file;
+  auto content = FileContent(disk, names, from, &file);
+  if (!content) return Refusal("There is no room " + std::string(from) + " in this world.");
+  if (std::string why = RenameRefusal(disk, typed, file); !why.empty()) return Refusal(why);
+  std::string name(TrimName(Utf8ToCp437(typed)));
+  WorldMap map = ReadWorldMap(disk);
+  std::uint32_t old_id = map.IdOf(file);
+  // Each room that leads here, by file, with its lines as rewritten.
+  std::map<std::string, std::array<std::string, 12>> rewritten, was;
+  std::vector<std::string> left;
+  std::vector<Link> links;
+  for (std::uint32_t id = 0; id < map.Ids(); ++id) {
+    if (!map.IsRoom(id)) continue;
+    map.LinksOf(id, links);
+    std::string room(map.File(id));
+    for (const Link& link : links) {
+      if (link.to != old_id || old_id == kNoRoom) continue;
+      auto it = rewritten.find(room);
+      if (it == rewritten.end()) {
+        auto now = FileContent(disk, names, room, nullptr);
+        if (!now) continue;
+        it = rewritten.emplace(room, RoomLines(*now)).first;
+        was.emplace(room, it->second);
+      }
+      std::array<std::string, 12>& lines = it->second;
+      if (link.kind == LinkKind::kExit) {
+        lines[5 + link.exit] = name;
+      } else if (link.kind == LinkKind::kTake) {
+        std::string text = room + ": " + TakeWords(link.via) + " led to " + file +
+                           " by the letters of its title line, which were not rewritten.";
+        if (std::find(left.begin(), left.end(), text) == left.end()) left.push_back(text);
+      } else if (link.marker && lines[0].find(link.marker) != std::string::npos) {
+        if (RewriteMarker(lines[0], link.marker, name)) continue;
+        left.push_back(room + ": the title line's " + std::string(1, link.marker) + file +
+                       " could not become " + name + " within 80 characters.");
+      } else if (link.marker) {
+        left.push_back(room + ": LOOK led to " + file +
+                       " by the first eight characters of its title line, which were not "
+                       "rewritten.");
+      }
+    }
+  }
+  // The room itself, under its new name, with its own links to itself.
+  std::array<std::string, 12> own = RoomLines(*content);
+  if (auto it = rewritten.find(file); it != rewritten.end()) {
+    own = it->second;
+    rewritten.erase(it);
+  }
+  std::string own_content = RoomFile(own);
+  // Written under the name as typed: the index would find the old file
+  // for a name that differs from it in letter case alone.
+  if (int err = disk.Replace(name, own_content))
+    return Refusal(err == kChangedMeanwhile
+                       ? "A file " + name + " was written elsewhere meanwhile. Nothing was renamed."
+                       : "The room " + name + " could not be written (error " +
+                             std::to_string(err) + "). Nothing was renamed.");
+  names.Forget();
+  std::vector<std::string> files;
+  for (const auto& [room, lines] : rewritten) {
+    if (lines == was[room]) continue;
+    if (std::string why = WriteRoom(disk, names, room, RoomFile(lines)); !why.empty())
+      return Refusal(why);
+    files.push_back(room);
+  }
+  if (map.start.room == file) {
+    if (int err = ReplaceWorldFile(disk, names, "Vorlan.cfg", SettingsText(disk, names, name)))
+      return Refusal("Vorlan.cfg could not be written (error " + std::to_string(err) +
+                     "): the start still names " + file + ".");
+    files.push_back("Vorlan.cfg");
+  }
+  std::string out = "{\"renamed\": ";
+  AppendJson(out, file);
+  out += ", \"to\": ";
+  AppendJson(out, name);
+  out += ", \"key\": ";
+  AppendJsonBytes(out, name);
+  out += ", \"remove\": ";
+  AppendJsonBytes(out, file);
+  out += ", \"rewritten\": ";
+  AppendList(out, files);
+  out += ", \"left\": ";
+  AppendList(out, left);
+  return out + "}";
+}
+
+std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, std::string_view to,
+                              bool back) {
+  if (direction < 0 || direction > 5) return Refusal("Choose a direction.");
+  NameIndex names;
+  std::string from_file, to_file;
+  auto from_now = FileContent(disk, names, from, &from_file);
+  if (!from_now) return Refusal("There is no room " + std::string(from) + " in this world.");
+  auto to_now = FileContent(disk, names, to, &to_file);
+  if (!to_now) return Refusal("There is no room " + std::string(to) + " in this world.");
+  std::array<std::string, 12> from_lines = RoomLines(*from_now);
+  std::string& exit = from_lines[5 + direction];
+  if (!TrimName(exit).empty())
+    return Refusal(from_file + "'s " + ExitWord(direction) + " exit leads to " + exit +
+                   " already. Nothing was written.");
+  exit = to_file;
+  std::string note;
+  std::array<std::string, 12> to_lines = RoomLines(*to_now);
+  bool way_back = false;
+  if (back && to_file != from_file) {
+    std::string& other = to_lines[5 + OppositeExit(direction)];
+    auto leads = names.Find(disk, other);
+    if (TrimName(other).empty()) {
+      other = from_file;
+      way_back = true;
+    } else if (leads && *leads == from_file) {
+      back = true;  // there already
+    } else {
+      note = "The way back was not written: " + to_file + "'s " +
+             ExitWord(OppositeExit(direction)) + " exit leads to " + other + " already.";
+    }
+  }
+  if (std::string why = WriteRoom(disk, names, from_file, RoomFile(from_lines)); !why.empty())
+    return Refusal(why);
+  if (way_back)
+    if (std::string why = WriteRoom(disk, names, to_file, RoomFile(to_lines)); !why.empty())
+      return Refusal(why);
+  std::string out = "{\"connected\": ";
+  AppendJson(out, from_file);
+  out += ", \"to\": ";
+  AppendJson(out, to_file);
+  out += std::string(", \"back\": ") + (way_back || (back && note.empty()) ? "true" : "false") +
+         ", \"note\": ";
+  AppendJson(out, note);
+  return out + "}";
+}
+
+std::string StudioStartJson(Disk& disk, std::string_view room) {
+  NameIndex names;
+  std::string file;
+  if (!FileContent(disk, names, room, &file))
+    return Refusal("There is no room " + std::string(room) + " in this world.");
+  if (int err = ReplaceWorldFile(disk, names, "Vorlan.cfg", SettingsText(disk, names, file)))
+    return Refusal(err == kChangedMeanwhile
+                       ? "Vorlan.cfg was changed elsewhere meanwhile (another tab, or the "
+                         "game). Nothing was written."
+                       : "Vorlan.cfg could not be written (error " + std::to_string(err) + ").");
+  std::string out = "{\"start\": ";
+  AppendJson(out, file);
+  return out + "}";
+}
+
+std::string StudioFindJson(Disk& disk, std::string_view typed) {
+  std::string want = UpperCase(TrimName(Utf8ToCp437(typed)));
+  std::vector<std::string> by_name, by_lines;
+  auto entry = [](std::string_view file, int line, std::string_view text) {
+    std::string one = "{\"file\": ";
+    AppendJson(one, file);
+    one += ", \"key\": ";
+    AppendJsonBytes(one, file);
+    one += ", \"line\": " + std::to_string(line) + ", \"text\": ";
+    AppendJson(one, text);
+    return one + "}";
+  };
+  if (!want.empty()) {
+    WorldMap map = ReadWorldMap(disk);
+    NameIndex names;
+    constexpr std::size_t kMostFound = 50;
+    for (std::uint32_t id = 0; id < map.Ids(); ++id) {
+      if (!map.IsRoom(id) || by_name.size() + by_lines.size() >= kMostFound) continue;
+      std::string file(map.File(id));
+      if (Contains(UpperCase(file), want)) {
+        by_name.push_back(entry(file, 0, file));
+        continue;
+      }
+      auto content = FileContent(disk, names, file, nullptr);
+      if (!content) continue;
+      std::array<std::string, 12> lines = RoomLines(*content);
+      for (int n = 0; n < 12; ++n)
+        if (Contains(UpperCase(lines[n]), want)) {
+          by_lines.push_back(entry(file, n + 1, lines[n]));
+          break;
+        }
+    }
+  }
+  std::string out = "{\"found\": [";
+  by_name.insert(by_name.end(), by_lines.begin(), by_lines.end());
+  for (std::size_t i = 0; i < by_name.size(); ++i) out += (i ? ", " : "") + by_name[i];
+  return out + "]}";
 }

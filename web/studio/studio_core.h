@@ -48,3 +48,25 @@ std::string NewRoomNameRefusal(Disk& disk, std::string_view typed);
 
 // The version a save names: a hash of the file's bytes.
 std::string ContentVersion(std::string_view content);
+
+// Renames a room: the file is written under the typed name (the name
+// rules of "New room"; a change of letter case alone is allowed), and every
+// exit line naming the room, each title's "*" and "@" marker word pointing
+// to it and Vorlan.cfg's position are rewritten to the new name. The old
+// file is left for the page to remove ("remove", its key): a disk here has
+// no removal. "left" lists what leads to the room but cannot be rewritten
+// exactly (TAKE and LOOK answers taken from a title's text).
+std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view typed);
+
+// Gives the room from an exit that way (0 to 5) to the room to, and with
+// back the room to the exit the opposite way back, when that exit is free.
+std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, std::string_view to,
+                              bool back);
+
+// Makes the room the world's start: Vorlan.cfg's position, its counter
+// kept.
+std::string StudioStartJson(Disk& disk, std::string_view room);
+
+// The rooms whose file name or any line holds the typed text, in any
+// letter case: the file name first, then the rooms by their lines.
+std::string StudioFindJson(Disk& disk, std::string_view typed);

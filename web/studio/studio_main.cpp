@@ -1,6 +1,6 @@
 // The studio's WebAssembly module: the map, the room form's reads and
-// saves and "New room", over the world the page keeps in the browser
-// (the same browser disk as the game's). The page puts its arguments in
+// saves, "New room", "Rename room", "Connect", "Start here" and "Find room", over the world the
+// page keeps in the browser (the same browser disk as the game's). The page puts its arguments in
 // Module.studioArgs (byte arrays) and takes the answer, one JSON text, from
 // Module.studioOut.
 #include <emscripten.h>
@@ -57,6 +57,30 @@ EMSCRIPTEN_KEEPALIVE void studio_save() {
 EMSCRIPTEN_KEEPALIVE void studio_new_room(int direction) {
   BrowserDisk disk;
   Answer(StudioNewRoomJson(disk, Arg(0), Arg(1), direction, Arg(2)));
+}
+
+// The room's name and its new name, as typed.
+EMSCRIPTEN_KEEPALIVE void studio_rename() {
+  BrowserDisk disk;
+  Answer(StudioRenameJson(disk, Arg(0), Arg(1)));
+}
+
+// The room from and the room to; the direction 0 to 5 and 1 for the way back.
+EMSCRIPTEN_KEEPALIVE void studio_connect(int direction, int back) {
+  BrowserDisk disk;
+  Answer(StudioConnectJson(disk, Arg(0), direction, Arg(1), back != 0));
+}
+
+// The room to start in.
+EMSCRIPTEN_KEEPALIVE void studio_start() {
+  BrowserDisk disk;
+  Answer(StudioStartJson(disk, Arg(0)));
+}
+
+// The text looked for, as typed.
+EMSCRIPTEN_KEEPALIVE void studio_find() {
+  BrowserDisk disk;
+  Answer(StudioFindJson(disk, Arg(0)));
 }
 
 // A typed line.

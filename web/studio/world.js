@@ -5,7 +5,8 @@
 // module, which reads, checks, lays out and writes them with the game's and
 // the map tool's code.
 import { world as played } from '../src/page.js';
-import { bytesToKey, keyToBytes } from '../src/names.js';
+import { bytesToKey, keyToBytes, showName } from '../src/names.js';
+import { CHANGED_MEANWHILE } from '../src/storage.js';
 
 const EXITS = ['N', 'S', 'E', 'W', 'U', 'D'];
 
@@ -15,6 +16,11 @@ export class StudioWorld {
     this.expect = new Map(); // key -> the bytes a write may replace (null: no file)
     this.module = null;
     this.calls = Promise.resolve();
+    // The steps made, and those undone that can be made again: each
+    // {name, files: Map key -> {before, after}} (null for no file).
+    this.done = [];
+    this.undone = [];
+    this.recording = null;
   }
 
   async open() {
@@ -43,12 +49,23 @@ export class StudioWorld {
 
   // One file written only while it still holds the bytes the form opened:
   // another tab or the game may have written it since.
+  // A file not named in expect may be replaced only while it holds what
+  // the module read. data null removes the file.
   async store(key, data) {
-    const expect = this.expect.has(key) ? this.expect.get(key) : null;
+    const expect = this.expect.has(key)
+      ? this.expect.get(key)
+      : this.files.has(key)
+        ? this.files.get(key)
+        : null;
     const code = await played.write(key, data, { expect });
     if (code === 0) {
-      this.files.set(key, data);
+      if (data === null) this.files.delete(key);
+      else this.files.set(key, data);
       this.expect.set(key, data);
+      if (this.recording) {
+        const was = this.recording.get(key);
+        this.recording.set(key, { before: was ? was.before : expect, after: data });
+      }
     }
     return code;
   }
@@ -138,30 +155,162 @@ export class StudioWorld {
 
   // Writes run against the store as it is now; the files the form opened
   // are the ones a write may replace.
-  async save(key, opened, version, lines) {
-    await this.reload();
-    this.expect = new Map([[key, opened]]);
-    return this.finish(
-      await this.call('studio_save', [keyToBytes(key), version, ...lines], [], true),
+  save(key, opened, version, lines) {
+    return this.change(
+      (a) => 'Save ' + a.saved,
+      () => this.call('studio_save', [keyToBytes(key), version, ...lines], [], true),
+      new Map([[key, opened]]),
     );
   }
 
-  async newRoom(name, fromKey, fromOpened, direction, version) {
-    await this.reload();
-    this.expect = new Map(fromKey ? [[fromKey, fromOpened]] : []);
-    const answer = await this.call(
-      'studio_new_room',
-      [name, keyToBytes(fromKey || ''), version],
-      [direction],
-      true,
+  newRoom(name, fromKey, fromOpened, direction, version) {
+    return this.change(
+      (a) => 'New room ' + a.created,
+      () =>
+        this.call('studio_new_room', [name, keyToBytes(fromKey || ''), version], [direction], true),
+      new Map(fromKey ? [[fromKey, fromOpened]] : []),
     );
-    return this.finish(answer);
   }
 
-  finish(answer) {
-    this.expect = new Map();
+  rename(key, typed) {
+    return this.change(
+      (a) => 'Rename ' + a.renamed + ' to ' + a.to,
+      async () => {
+        const a = await this.call('studio_rename', [keyToBytes(key), typed], [], true);
+        if (a.error) return a;
+        const code = await this.store(a.remove, null);
+        return code ? { error: refusal(a.remove, code, 'renamed') } : a;
+      },
+    );
+  }
+
+  deleteRoom(key) {
+    return this.change(
+      () => 'Delete room ' + showName(key),
+      async () => {
+        const code = await this.store(key, null);
+        return code ? { error: refusal(key, code, 'deleted') } : { deleted: showName(key) };
+      },
+    );
+  }
+
+  connect(fromKey, direction, toKey, back) {
+    return this.change(
+      (a) => 'Connect ' + a.connected + ' ' + EXIT_NAMES[direction] + ' to ' + a.to,
+      () =>
+        this.call(
+          'studio_connect',
+          [keyToBytes(fromKey), keyToBytes(toKey)],
+          [direction, back ? 1 : 0],
+          true,
+        ),
+    );
+  }
+
+  setStart(key) {
+    return this.change(
+      (a) => 'Start here: ' + a.start,
+      () => this.call('studio_start', [keyToBytes(key)], [], true),
+    );
+  }
+
+  find(text) {
+    return this.call('studio_find', [text]);
+  }
+
+  // One step: what fn writes is recorded for undo; a refused step's writes
+  // made before the refusal are taken back.
+  async change(name, fn, expect = new Map()) {
+    const t0 = performance.now();
+    await this.reload();
+    this.expect = expect;
+    this.recording = new Map();
+    let answer;
+    try {
+      answer = await fn();
+    } finally {
+      this.expect = new Map();
+    }
+    const files = this.recording;
+    this.recording = null;
+    if (answer.error && !answer.created) {
+      await this.put(files, 'before', 'after');
+      return answer;
+    }
+    if (files.size) {
+      this.done.push({ name: name(answer), files });
+      this.undone = [];
+    }
+    this.lastMs = performance.now() - t0;
     return answer;
   }
+
+  // Undo (the step's files back to before) or redo (to after), refused
+  // with the file named when one no longer holds what the step left.
+  async undo() {
+    return this.replay(this.done, this.undone, 'before', 'after', 'undone');
+  }
+
+  async redo() {
+    return this.replay(this.undone, this.done, 'after', 'before', 'made again');
+  }
+
+  async replay(from, to, want, have, how) {
+    const step = from[from.length - 1];
+    if (!step) return { error: 'Nothing to ' + (want === 'before' ? 'undo' : 'redo') + '.' };
+    await this.reload();
+    for (const [key, f] of step.files)
+      if (!sameBytes(this.files.get(key) || null, f[have]))
+        return {
+          error:
+            showName(key) +
+            ' was changed elsewhere since (another tab, or the game): "' +
+            step.name +
+            '" was not ' +
+            how +
+            '.',
+        };
+    const error = await this.put(step.files, want, have);
+    if (error) return { error: error + ' "' + step.name + '" was not ' + how + '.' };
+    to.push(from.pop());
+    return { step: step.name, files: [...step.files.keys()] };
+  }
+
+  // Writes each file's want over its have; on a refusal, those written go
+  // back. The refusal's text, or ''.
+  async put(files, want, have) {
+    const written = [];
+    for (const [key, f] of files) {
+      this.expect = new Map([[key, f[have]]]);
+      const code = await this.store(key, f[want]);
+      if (code) {
+        for (const k of written.reverse()) {
+          this.expect = new Map([[k, files.get(k)[want]]]);
+          await this.store(k, files.get(k)[have]);
+        }
+        this.expect = new Map();
+        return refusal(key, code, 'written');
+      }
+      written.push(key);
+    }
+    this.expect = new Map();
+    return '';
+  }
+}
+
+const EXIT_NAMES = ['north', 'south', 'east', 'west', 'up', 'down'];
+
+function refusal(key, code, how) {
+  return code === CHANGED_MEANWHILE
+    ? showName(key) + ' was changed elsewhere meanwhile (another tab, or the game).'
+    : showName(key) + ' could not be ' + how + ' (error ' + code + ').';
+}
+
+function sameBytes(a, b) {
+  if (!a || !b) return a === b;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 function loadScript(src) {

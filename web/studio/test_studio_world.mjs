@@ -1,0 +1,134 @@
+// A world built in the studio from one room to a zip the terminal program
+// plays, in Chromium and Firefox ESR: the README's walk-through, step by
+// step. The world starts as "New empty world" makes one (a room and its
+// Vorlan.cfg), written into the browser's store.
+//
+// Usage: node test_studio_world.mjs SITE_DIR [--engine chromium|firefox] [--vorlan PATH]
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import {
+  assert,
+  until,
+  openMap,
+  fill,
+  chooseRoom,
+  stored,
+  plant,
+  press,
+  dialogue,
+  answer,
+  status,
+  linesOf,
+  runCases,
+} from './test_util.mjs';
+
+const save = async (page, file) => {
+  await page.click('#studio-form button[type=submit]');
+  await status(page, 'Saved ' + file + '.');
+};
+
+async function newRoom(page, name, direction) {
+  await press(page, 'New room');
+  await until(page, 'New room', () => document.getElementById('studio-new').open);
+  await page.evaluate(() => (document.getElementById('studio-new-name').value = ''));
+  await page.type('#studio-new-name', name);
+  await page.select('#studio-new-direction', direction);
+  await page.click('#studio-new button[type=submit]');
+  await until(
+    page,
+    name + ' on the map',
+    (n) => !!document.querySelector(`#studio-map g.room[data-room="${n}"]`),
+    name,
+  );
+}
+
+// The folder of the unzipped world: where its Vorlan.cfg is (the zip's
+// top, or its one folder).
+function worldFolder(dir) {
+  if (fs.existsSync(path.join(dir, 'Vorlan.cfg'))) return dir;
+  const inner = fs.readdirSync(dir).map((d) => path.join(dir, d));
+  return inner.find((d) => fs.existsSync(path.join(d, 'Vorlan.cfg')));
+}
+
+async function testFromOneRoomToAPlayedZip(page, ctx) {
+  assert(ctx.vorlan, 'needs the terminal program (--vorlan, or build/vorlan)');
+  await plant(page, ctx, { 'Vorlan.cfg': '1\r\nShore\r\n', Shore: ['Shore'] });
+  await openMap(page);
+  // 1. The room there: its description.
+  await chooseRoom(page, 'Shore');
+  await fill(page, 'Description line 1', 'Waves on sand.');
+  await save(page, 'Shore');
+  // 2. New room, north of it, with the way back.
+  await newRoom(page, 'Tower', '0');
+  await chooseRoom(page, 'Tower');
+  await fill(page, 'Description line 1', 'A cold stone tower.');
+  await save(page, 'Tower');
+  // 3. A room on its own, then Connect: down from Tower, and back up.
+  await newRoom(page, 'Cellar', '-1');
+  await chooseRoom(page, 'Cellar');
+  await fill(page, 'Description line 1', 'Dark and damp.');
+  await save(page, 'Cellar');
+  await chooseRoom(page, 'Tower');
+  await press(page, 'Connect');
+  await dialogue(page, 'Connect');
+  await answer(page, { 'To the room': 'Cellar', Direction: 'down' }, 'Connect');
+  await status(page, 'Connected Tower down to Cellar, and Cellar up back.');
+  // 4. Rename room: the exit follows.
+  await chooseRoom(page, 'Cellar');
+  await press(page, 'Rename room');
+  await dialogue(page, 'Rename room');
+  await answer(page, { 'New name': 'Vault' }, 'Rename room');
+  await status(page, 'Renamed Cellar to Vault.');
+  // 5. Start here, on Tower, then Undo: the world starts on the Shore again.
+  await chooseRoom(page, 'Tower');
+  await press(page, 'Start here');
+  await status(page, 'The world starts in Tower.');
+  await press(page, 'Undo');
+  await status(page, 'Undone: Start here: Tower.');
+  // 6. Find room finds the vault by its words.
+  await page.type('#studio-find', 'damp');
+  await page.keyboard.press('Enter');
+  await until(
+    page,
+    'Vault found',
+    () => document.querySelector('#studio-form h2').textContent === 'Room Vault',
+  );
+  const files = await stored(page);
+  assert(files.get('Vorlan.cfg').toString() === '1\r\nShore\r\n', 'the start: Shore');
+  assert(linesOf(files, 'Tower')[10] === 'Vault' && !files.has('Cellar'), 'Tower down to Vault');
+  // Nothing the author made is a finding (the program's own GO HOME and
+  // the like may be).
+  const findings = await page.evaluate(
+    () => document.getElementById('studio-findings').textContent,
+  );
+  assert(!/Shore|Tower|Vault|Cellar/.test(findings), findings);
+  // 7. Save as .zip, unzipped, played by the terminal program.
+  await page.click('nav [data-view="play"]');
+  await page.click('#save-zip');
+  const zip = Buffer.from(
+    await until(
+      page,
+      'the export',
+      () => vorlanPage.downloads.length && vorlanPage.downloads[0].bytes,
+    ),
+  );
+  const dir = path.join(ctx.work, 'built-' + Date.now());
+  fs.mkdirSync(dir);
+  fs.writeFileSync(path.join(dir, 'world.zip'), zip);
+  execFileSync('unzip', ['-q', 'world.zip', '-d', 'world'], { cwd: dir });
+  const folder = worldFolder(path.join(dir, 'world'));
+  assert(folder, 'the zip holds Vorlan.cfg');
+  const out = execFileSync(ctx.vorlan, ['-C', folder], {
+    input: 'n\nd\nq\n', // one command a line, as a walkthrough
+    env: { ...process.env, VORLAN_WAIT_SCALE: '0', VORLAN_SOUND: 'off' },
+  }).toString('latin1');
+  const at = ['Waves on sand.', 'A cold stone tower.', 'Dark and damp.'].map((t) => out.indexOf(t));
+  assert(
+    at.every((n, i) => n >= 0 && (i === 0 || n > at[i - 1])),
+    'played in order:\n' + out,
+  );
+}
+
+runCases([testFromOneRoomToAPlayedZip]);
