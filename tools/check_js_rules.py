@@ -25,6 +25,7 @@ COPIES = [
     ("the 80-character line (rules.js ROOM_LINE_LENGTH)", re.compile(r"(=|[<>]=?) ?80\b|\b80 ?[<>]")),
     ("the screen's 80 by 25 (rules.js SCREEN_COLUMNS, SCREEN_ROWS)", re.compile(r"(=|[<>]=?) ?25\b")),
     ("the 8-character name (rules.js ROOM_NAME_LENGTH)", re.compile(r"maxlength[:=] ?'?8\b|slice\(0, 8\)")),
+    ("the exit words (rules.js EXIT_WORDS, EXIT_LETTERS)", re.compile(r"\['north'|'N', 'S', 'E'")),
     ("an exit line from its number (rules.js exitLine)", re.compile(r"\b5 \+ (d|dir|direction|exit)\b")),
 ]
 

@@ -5,6 +5,7 @@
 // keys; each room is a focusable control named by its file name, and the
 // arrow keys follow its exits. A drag from a room to another connects them.
 
+import { EXIT_WORDS } from '../src/rules.js';
 const NS = 'http://www.w3.org/2000/svg';
 const CELL_W = 180;
 const CELL_H = 100;
@@ -19,7 +20,6 @@ const MIN_SCALE = 0.75;
 // Characters that fit a box's width, at the monospace font's 0.6 em.
 const FILE_CHARS = Math.floor((BOX_W - 12) / (14 * 0.6));
 const TITLE_CHARS = Math.floor((BOX_W - 12) / (12 * 0.6));
-const EXIT_WORDS = ['north', 'south', 'east', 'west', 'up', 'down'];
 const EXIT_KINDS = new Set(['two-way', 'one-way', 'bent', 'up-down']);
 const ARROW_EXIT = {
   ArrowUp: 0,

@@ -3,6 +3,8 @@
 // line as the game will show it (a character without a code page 437 form
 // becomes "?"); exits offer the world's room names.
 
+import { ROOM_LINES, ROOM_LINE_LENGTH } from '../src/rules.js';
+
 export const FIELDS = [
   'Title line',
   'Description line 1',
@@ -17,7 +19,7 @@ export const FIELDS = [
   'Down exit',
   'Item list',
 ];
-const LIMIT = 80;
+const LIMIT = ROOM_LINE_LENGTH;
 
 export class RoomForm {
   constructor(form, world, handlers) {
@@ -114,10 +116,10 @@ export class RoomForm {
     room.lines.forEach((text, i) => {
       this.inputs[i].input.value = text;
     });
-    for (let i = 0; i < 12; ++i) await this.update(i);
+    for (let i = 0; i < ROOM_LINES; ++i) await this.update(i);
     this.enable(true);
     this.say('');
-    if (line >= 1 && line <= 12) this.inputs[line - 1].input.focus();
+    if (line >= 1 && line <= ROOM_LINES) this.inputs[line - 1].input.focus();
   }
 
   async update(i) {

@@ -8,6 +8,7 @@ import { addView, startRun, page, world as played } from '../src/page.js';
 import { holds, TAB } from '../src/storage.js';
 import { nameProblem, unicodeToKey } from '../src/names.js';
 import { TEST_BUILD } from '../src/build.js';
+import { ROOM_LINES, ROOM_NAME_LENGTH } from '../src/rules.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
@@ -230,7 +231,7 @@ function findings() {
         const key = keyOfFile(f.room);
         if (!key) return;
         view.focusRoom(f.room);
-        await choose(key, f.line && f.line <= 12 ? f.line : 1);
+        await choose(key, f.line && f.line <= ROOM_LINES ? f.line : 1);
       });
       li.appendChild(b);
     } else {
@@ -279,7 +280,7 @@ function newRoomDialog() {
   const name = el('input', {
     id: 'studio-new-name',
     type: 'text',
-    maxlength: '8',
+    maxlength: String(ROOM_NAME_LENGTH),
     autocomplete: 'off',
     required: '',
   });

@@ -6,9 +6,8 @@
 // the map tool's code.
 import { world as played } from '../src/page.js';
 import { bytesToKey, keyToBytes, showName } from '../src/names.js';
-import { CHANGED_MEANWHILE } from '../src/storage.js';
+import { CHANGED_MEANWHILE, EXIT_LETTERS as EXITS, EXIT_WORDS as EXIT_NAMES } from '../src/rules.js';
 
-const EXITS = ['N', 'S', 'E', 'W', 'U', 'D'];
 
 export class StudioWorld {
   constructor() {
@@ -297,8 +296,6 @@ export class StudioWorld {
     return '';
   }
 }
-
-const EXIT_NAMES = ['north', 'south', 'east', 'west', 'up', 'down'];
 
 function refusal(key, code, how) {
   return code === CHANGED_MEANWHILE
