@@ -54,9 +54,12 @@ c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/
 modules="$root/web/node_modules"
 cp "$modules/@xterm/xterm/lib/xterm.js" "$modules/@xterm/xterm/css/xterm.css" "$site/"
 cp "$modules/fflate/umd/index.js" "$site/fflate.js"
+# The terminal's font (style.css: Vorlan Mono), from Debian's fonts-dejavu-core.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$site/"
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
+cp /usr/share/doc/fonts-dejavu-core/copyright "$site/DejaVuSansMono.LICENSE"
 # The service worker: this version's number (from the files it keeps) and
 # the list of them.
 shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)

@@ -539,7 +539,7 @@ def test_live_region_in_reading_order(p, ctx):
     assert len(said) == 2, said
     assert said[0].startswith("A Chandelier lamp hangs from the ceiling."), said
     assert "large Room" not in said[0] and not said[0].startswith("n"), said
-    assert said[1] == "You can't go there !", said
+    assert said[1] == "You can't go there !\nPress a key or tap Continue", said
     assert p.js("const a = document.getElementById('announcer');"
                 "return a.getAttribute('role') + ' ' + a.getAttribute('aria-live')") == "log polite"
     # A dark room's words come one by one, in order.
@@ -733,6 +733,9 @@ def test_accessibility_check(p, ctx):
 
 def test_fits_a_phone_and_a_laptop(p, ctx):
     p.clear_worlds()
+    # The screen view, chosen: on a phone the text view is shown unless the
+    # player chose the screen (test_text_view.py).
+    p.js("localStorage.setItem('vorlan view', 'screen')")
     try:
         for width, height in [(390, 844), (1366, 768)]:
             p.b.size(width, height)
