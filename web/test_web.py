@@ -200,7 +200,8 @@ class Chromium:
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
         names = {"Escape": Keys.ESCAPE, "Tab": Keys.TAB, "Control": Keys.CONTROL,
-                 "Shift": Keys.SHIFT, "Enter": Keys.ENTER}
+                 "Shift": Keys.SHIFT, "Enter": Keys.ENTER, "ArrowUp": Keys.ARROW_UP,
+                 "ArrowDown": Keys.ARROW_DOWN}
         for k in keys:
             parts = k.split("+")
             chain = ActionChains(self.d)
@@ -1248,7 +1249,7 @@ def fixtures():
     }
 
 
-def run_cases(browser, site, ctx, cases):
+def run_cases(browser, site, ctx, cases, offline=True):
     page = Page(site, browser)
     passed = failed = 0
     try:
@@ -1275,6 +1276,8 @@ def run_cases(browser, site, ctx, cases):
                     print("FAIL  figures\n%s" % traceback.format_exc())
         # The last case stops the server: the site offline.
         try:
+            if not offline:
+                return passed, failed
             test_offline_once_loaded(page, ctx)
             errors = browser.errors()
             assert errors == [], "the browser's log has errors: %s" % errors
@@ -1288,7 +1291,9 @@ def run_cases(browser, site, ctx, cases):
     return passed, failed
 
 
-def main():
+def main(all_cases=None):
+    """Runs all_cases (another file's, without the figures and the offline
+    case), or this file's."""
     ap = argparse.ArgumentParser()
     ap.add_argument("site", help="a site built with build.sh --test")
     ap.add_argument("--player-site", help="the site players get, for its sizes")
@@ -1335,17 +1340,17 @@ def main():
             "terminal_starter": starter_world_of_terminal(args.vorlan),
             "screenshot": args.screenshot,
             "phone_shot": args.phone_screenshot,
-            "figures": not args.k,
+            "figures": not args.k and all_cases is None,
         }
         if ctx["terminal_starter"] is None:
             print("note: no terminal program given; the starter world is not compared with its")
-        cases = [c for c in CASES if not args.k or args.k in c.__name__]
+        cases = [c for c in all_cases or CASES if not args.k or args.k in c.__name__]
         passed = failed = 0
         for name in args.browsers.split(","):
             site = Site(served)
             try:
                 browser = (Chromium if name == "chromium" else Firefox)(downloads)
-                p, f = run_cases(browser, site, ctx, cases)
+                p, f = run_cases(browser, site, ctx, cases, offline=all_cases is None)
             finally:
                 site.stop()
             passed += p

@@ -11,6 +11,11 @@ const MOVES = ['N', 'S', 'E', 'W', 'U', 'D', 'LOOK', 'TAKE', 'H'];
 const KEPT = 400; // paragraphs of the log kept on the page
 
 const $ = (id) => document.getElementById(id);
+const br = () => document.createElement('br');
+
+// A row that goes on with the sentence of the row above (the game broke it
+// at 80 columns) flows on with it; others start a line.
+const continues = (above, row) => !/[.!?:;)"']$/.test(above) && /^[a-z]/.test(row);
 
 export class TextView {
   constructor(screen, bridge) {
@@ -39,12 +44,9 @@ export class TextView {
       e.preventDefault();
       this.submit();
     };
-    this.input.addEventListener('keydown', (e) => this.key(e));
+    $('text-view').addEventListener('keydown', (e) => this.key(e));
     this.input.addEventListener('input', () => this.typedWhileBusy());
-    $('text-continue').onclick = () => {
-      this.send(' ');
-      this.input.focus();
-    };
+    $('text-continue').onclick = () => this.send(' ');
     if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) {
       const box = $('text-moves');
       for (const word of MOVES) {
@@ -130,8 +132,7 @@ export class TextView {
     }
     if (e.lines.length) this.add(e.lines);
     if (e.kind === 'clear') return;
-    this.state = e.kind;
-    $('text-wait').hidden = e.kind !== 'key';
+    this.waiting(e.kind);
     if (e.kind === 'line') {
       $('text-prompt').textContent = e.prompt || 'Command';
       if (this.submitWhenRead) this.submit();
@@ -143,7 +144,7 @@ export class TextView {
     const p = document.createElement('p');
     if (className) p.className = className;
     lines.forEach((line, i) => {
-      if (i) p.appendChild(document.createElement('br'));
+      if (i) p.appendChild(continues(lines[i - 1], line) ? document.createTextNode(' ') : br());
       p.appendChild(document.createTextNode(line));
     });
     this.log.appendChild(p);
@@ -157,9 +158,20 @@ export class TextView {
 
   // ---- the player's input ----
 
+  // At a key wait the field gives way to Continue, and the focus with it.
+  waiting(state) {
+    this.state = state;
+    const key = state === 'key';
+    if ($('text-wait').hidden === !key) return;
+    const focused = document.activeElement;
+    $('text-wait').hidden = !key;
+    $('text-form').hidden = key;
+    if (key && focused === this.input) $('text-continue').focus();
+    if (!key && focused === $('text-continue')) this.input.focus();
+  }
+
   send(keys) {
-    this.state = 'busy';
-    $('text-wait').hidden = true;
+    this.waiting('busy');
     this.screen.type(keys);
   }
 
@@ -177,14 +189,14 @@ export class TextView {
   key(e) {
     if (['Tab', 'Shift', 'Control', 'Alt', 'Meta'].includes(e.key) || e.isComposing) return;
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    if (this.state === 'key') {
+    if (this.state === 'key' && !e.target.closest('#text-moves')) {
       // Any key ends a key wait, and is no input of the next line.
       e.preventDefault();
       this.send(e.key === 'Enter' ? '\r' : e.key.length === 1 ? e.key : ' ');
     } else if (this.state === 'line' && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) {
       e.preventDefault();
       this.recall(e.key === 'ArrowUp' ? -1 : 1);
-    } else if (this.state !== 'line') {
+    } else if (this.state !== 'line' && e.target === this.input) {
       this.bridge.skipWaits();
     }
   }
