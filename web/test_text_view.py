@@ -103,8 +103,16 @@ def test_phone_shows_the_text_view(p, ctx):
                     "document.documentElement.clientWidth"), "the page scrolls sideways"
         p.b.click("text-continue")
         p.wait_settled()
+        # The screen view, chosen on the phone, draws the same run.
+        p.b.click("view-switch")
+        drawn = p.js("return [document.querySelector('.xterm-screen').getBoundingClientRect().width,"
+                     "document.querySelector('.xterm-rows').children[7].textContent]")
+        assert drawn[0] > 300 and drawn[1].startswith(DINING), drawn
+        assert p.js("return document.documentElement.scrollWidth <= "
+                    "document.documentElement.clientWidth"), "the page scrolls sideways"
         # A laptop's width draws the screen.
         p.b.size(1366, 768)
+        p.js("localStorage.removeItem('vorlan view')")
         p.b.refresh()
         p.wait_settled()
         assert shown(p, "frame") and not shown(p, "text-view")
