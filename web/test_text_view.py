@@ -186,22 +186,29 @@ def test_key_wait_continue_and_history(p, ctx):
     assert p.row(8) == ROOM[0], p.text()
 
 
-def test_a_key_skips_the_dark_rooms_pauses_in_the_text_view(p, ctx):
-    p.clear_worlds()
-    choose(p, "text")
-    p.open("world=castle.zip")
-    # A key typed into the field while the first word is held.
-    p.js("""vorlanPage.onTimedWait(() => {
-              const field = document.getElementById('text-input');
-              field.value += 's';
-              field.dispatchEvent(new KeyboardEvent('keydown', {key: 's', bubbles: true}));
-            });""")
-    enter(p, "n")
-    assert p.stats()["timedWaits"] == 1, p.stats()
-    assert log(p)[-4:] == ["Cold", "stone", "walls", "drip"], log(p)
-    assert p.js("return document.getElementById('text-input').value") == "s"
-    enter(p, "")
-    assert p.row(8) == "You stand before the castle gate.", p.text()
+def test_a_key_skips_tunes_and_pauses_in_the_text_view(p, ctx):
+    # West of the gate a tune plays (its first note 4 s), north is a dark
+    # room (400 ms a word); the way back is east, and south.
+    for way, back, shown_first, check in [
+            ("w", "e", "A small chapel; an organ plays.",
+             lambda: p.stats()["tones"] == [196]),
+            ("n", "s", "Cold", lambda: log(p)[-4:] == ["Cold", "stone", "walls", "drip"])]:
+        p.clear_worlds()
+        choose(p, "text")
+        p.open("world=castle.zip")
+        # A key typed into the field while the first note or word is held.
+        p.js("""vorlanPage.onTimedWait(() => {
+                  const field = document.getElementById('text-input');
+                  field.value += arguments[0];
+                  field.dispatchEvent(new KeyboardEvent('keydown', {key: arguments[0], bubbles: true}));
+                });""".replace("arguments[0]", repr(back)))
+        enter(p, way)
+        assert p.stats()["timedWaits"] == 1 and check(), (way, p.stats(), log(p))
+        assert shown_first in log(p)[2].split("\n"), log(p)
+        # The key stays in the field, as on the screen it stays typed.
+        assert p.js("return document.getElementById('text-input').value") == back
+        enter(p, "")
+        assert p.row(8) == "You stand before the castle gate.", p.text()
 
 
 def test_keyboard_order(p, ctx):
@@ -336,7 +343,7 @@ def test_box_lines_join(p, ctx):
 
 
 CASES = [test_phone_shows_the_text_view, test_live_region_speaks_the_text_view,
-         test_key_wait_continue_and_history, test_a_key_skips_the_dark_rooms_pauses_in_the_text_view,
+         test_key_wait_continue_and_history, test_a_key_skips_tunes_and_pauses_in_the_text_view,
          test_keyboard_order, test_switching_views_mid_run, test_text_view_accessibility,
          test_box_lines_join]
 
