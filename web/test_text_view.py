@@ -165,13 +165,15 @@ def test_key_wait_continue_and_history(p, ctx):
     assert shown(p, "text-form") and not shown(p, "text-wait")
     assert focused(p) == "text-input", focused(p)
     assert p.row(8).startswith(DINING) and p.row(17) == PROMPT, p.text()
-    # A key ends the wait and is not typed into the next line.
-    enter(p, "w")
-    assert focused(p) == "text-continue"
-    p.b.press("x")
-    p.wait_settled()
-    assert p.row(17) == PROMPT and focused(p) == "text-input", p.text()
-    assert p.js("return document.getElementById('text-input').value") == ""
+    # A key ends the wait (Space on Continue once) and is not typed into the next line.
+    for key in ["x", " "]:
+        enter(p, "w")
+        assert focused(p) == "text-continue"
+        p.b.press(key)
+        p.wait_settled()
+        assert p.row(17) == PROMPT and focused(p) == "text-input", p.text()
+        assert p.js("return vorlanPage.cursor()") == [13, 17], (key, p.js("return vorlanPage.cursor()"))
+        assert p.js("return document.getElementById('text-input').value") == ""
     # Up and Down bring back the lines sent, a repeated one once, as on the screen.
     enter(p, "s")
     enter(p, "n")

@@ -46,7 +46,8 @@ export class TextView {
     };
     $('text-view').addEventListener('keydown', (e) => this.key(e));
     this.input.addEventListener('input', () => this.typedWhileBusy());
-    $('text-continue').onclick = () => this.send(' ');
+    // (A Space on it is taken at its keydown; the click that may follow is not another key.)
+    $('text-continue').onclick = () => this.state === 'key' && this.send(' ');
     if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) {
       const box = $('text-moves');
       for (const word of MOVES) {
@@ -79,8 +80,9 @@ export class TextView {
   }
 
   focus() {
-    if (this.on) this.input.focus();
-    else this.screen.focus();
+    if (!this.on) this.screen.focus();
+    else if (this.state === 'key') $('text-continue').focus();
+    else this.input.focus();
   }
 
   show(on, moveFocus = false) {
