@@ -54,8 +54,12 @@ c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/
 modules="$root/web/node_modules"
 cp "$modules/@xterm/xterm/lib/xterm.js" "$modules/@xterm/xterm/css/xterm.css" "$site/"
 cp "$modules/fflate/umd/index.js" "$site/fflate.js"
-# The terminal's font (style.css: Vorlan Mono), from Debian's fonts-dejavu-core.
-cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$site/"
+# The terminal's font (style.css: Vorlan Mono): DejaVu Sans Mono from Debian's
+# fonts-dejavu-core, cut down to the characters of code page 437 (fonttools).
+node -e 'import(require("url").pathToFileURL(process.argv[1]))
+  .then((m) => process.stdout.write(m.CP437.join("")))' "$site/src/cp437.js" >"$root/build-web/cp437.txt"
+pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf --text-file="$root/build-web/cp437.txt" \
+  --flavor=woff --output-file="$site/DejaVuSansMono.woff" 2>/dev/null
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"

@@ -317,6 +317,10 @@ def test_box_lines_join(p, ctx):
         .getBoundingClientRect(); return [r.left, r.top, r.width / 80, r.height / 25,
         devicePixelRatio]""")
     assert p.row(1).startswith("╔═") and p.row(2).startswith("║"), p.text()
+    # The screenshot once the renderer has drawn the box, not only parsed it.
+    p.until("the box drawn", lambda: p.js(
+        "return document.querySelector('.xterm-rows').children[1].textContent.startsWith('║')"))
+    p.b.js_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done))")
     shot = os.path.join(tempfile.mkdtemp(prefix="vorlan-shot-"), "box.png")
     p.b.screenshot(shot)
     with open(shot, "rb") as f:
