@@ -105,9 +105,10 @@ def test_phone_shows_the_text_view(p, ctx):
         p.wait_settled()
         # The screen view, chosen on the phone, draws the same run.
         p.b.click("view-switch")
-        drawn = p.js("return [document.querySelector('.xterm-screen').getBoundingClientRect().width,"
-                     "document.querySelector('.xterm-rows').children[7].textContent]")
-        assert drawn[0] > 300 and drawn[1].startswith(DINING), drawn
+        p.until("the screen drawn", lambda: p.js(
+            "return document.querySelector('.xterm-rows').children[7].textContent").startswith(DINING))
+        width = p.js("return document.querySelector('.xterm-screen').getBoundingClientRect().width")
+        assert width > 300, width
         assert p.js("return document.documentElement.scrollWidth <= "
                     "document.documentElement.clientWidth"), "the page scrolls sideways"
         # A laptop's width draws the screen.
