@@ -195,7 +195,9 @@ def test_a_key_skips_tunes_and_pauses_in_the_text_view(p, ctx):
     for way, back, shown_first, check in [
             ("w", "e", "A small chapel; an organ plays.",
              lambda: p.stats()["tones"] == [196]),
-            ("n", "s", "Cold", lambda: log(p)[-4:] == ["Cold", "stone", "walls", "drip"])]:
+            ("n", "s", "Cold", lambda: log(p)[-1] == "Cold\nstone\nwalls\ndrip" and p.js(
+                "return document.querySelector('#text-log').lastChild.innerText")
+             == "Cold stone walls drip")]:
         p.clear_worlds()
         choose(p, "text")
         p.open("world=castle.zip")
@@ -245,7 +247,8 @@ def test_switching_views_mid_run(p, ctx):
     p.wait_settled()
     assert p.js("return document.getElementById('text-input').value") == "s"
     assert p.row(17) == PROMPT, p.text()
-    assert log(p)[:3] == ["\n".join(ROOM), PROMPT + " n", log(p)[2]] and log(p)[2].startswith(DINING)
+    got = log(p)
+    assert got[:2] == ["\n".join(ROOM), PROMPT + " n"] and got[2].startswith(DINING), got
     enter(p, "")
     assert p.row(8) == ROOM[0], p.text()
     p.js("document.getElementById('text-input').focus()")

@@ -28,6 +28,7 @@ export class TextView {
     this.recalled = 0;
     this.draft = '';
     this.submitWhenRead = false; // Enter came while the program was busy
+    this.words = null; // the paragraph of a dark room's words
     this.log = $('text-log');
     this.input = $('text-input');
     this.switcher = $('view-switch');
@@ -132,8 +133,16 @@ export class TextView {
       this.recalled = this.history.length;
       return;
     }
-    if (e.lines.length) this.add(e.lines);
+    // A dark room's words, shown one at a time, make one paragraph.
+    const word = e.lines.length === 1 && /^\S+$/.test(e.lines[0]);
+    if (word && (e.kind === 'timed' || e.kind === 'clear') && this.words === this.log.lastChild) {
+      this.words.append(' ', e.lines[0]);
+    } else if (e.lines.length) {
+      this.add(e.lines);
+      this.words = word ? this.log.lastChild : null;
+    }
     if (e.kind === 'clear') return;
+    if (e.kind !== 'timed') this.words = null;
     this.waiting(e.kind);
     if (e.kind === 'line') {
       $('text-prompt').textContent = e.prompt || 'Command';
