@@ -24,7 +24,7 @@ export class ScreenText {
     this.fresh = false; // the screen was cleared since the last look
     this.promptRows = null; // the screen at the last line read
     this.promptAt = -1; // its prompt's row
-    this.prompt = null; // { row, text, rows }: where the last line was read
+    this.prompt = null; // { row, col, raw, text, rows }: where the last line was read
     this.unsaid = []; // lines seen before a clear, to be read at the next stop
     this.listeners = [];
     screen.onLook((kind, arg) => (kind === 'typed' ? this.typed(arg) : this.look(kind)));
