@@ -38,13 +38,6 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
-<<<<<<< HEAD
-# Publishing (publish/): the studio's dialogue and the page's maker, and the
-# published page's player bundled into one script, as a page opened from a
-# disk takes no modules.
-mkdir -p "$site/publish"
-cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
-=======
 # The test site also runs the Disk contract over the browser's disk.
 if $test_build; then
   mkdir -p "$site/disk_contract"
@@ -71,9 +64,16 @@ c++ -std=c++20 -O1 -I"$root/src" "$root/web/rules_table.cpp" -o "$root/build-web
 modules="$root/web/node_modules"
 cp "$modules/@xterm/xterm/lib/xterm.js" "$modules/@xterm/xterm/css/xterm.css" "$site/"
 cp "$modules/fflate/umd/index.js" "$site/fflate.js"
+# The terminal's font (style.css: Vorlan Mono): DejaVu Sans Mono from Debian's
+# fonts-dejavu-core, cut down to the characters of code page 437 (fonttools).
+node -e 'import(require("url").pathToFileURL(process.argv[1]))
+  .then((m) => process.stdout.write(m.CP437.join("")))' "$site/src/cp437.js" >"$root/build-web/cp437.txt"
+pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf --text-file="$root/build-web/cp437.txt" \
+  --flavor=woff --output-file="$site/DejaVuSansMono.woff" 2>/dev/null
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
+<<<<<<< HEAD
 # The published page's player from the site's own modules (cp437.js is
 # written above), as one script.
 cp "$root/web/publish/player.js" "$site/publish/player-src.js"
@@ -84,6 +84,13 @@ rm "$site/publish/player-src.js"
   printf 'xterm.js\n\n' && cat "$modules/@xterm/xterm/LICENSE"
   printf '\nfflate\n\n' && cat "$modules/fflate/LICENSE"
 } >"$site/publish/notices.txt"
+=======
+cp /usr/share/doc/fonts-dejavu-core/copyright "$site/DejaVuSansMono.LICENSE"
+# Publishing (publish/): the studio's dialogue and the page's maker, and the
+# published page's player bundled into one script, as a page opened from a
+# disk takes no modules.
+mkdir -p "$site/publish"
+cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
 # The service worker: this version's number (from the files it keeps) and
 # the list of them.
 shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)

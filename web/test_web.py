@@ -200,7 +200,8 @@ class Chromium:
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
         names = {"Escape": Keys.ESCAPE, "Tab": Keys.TAB, "Control": Keys.CONTROL,
-                 "Shift": Keys.SHIFT, "Enter": Keys.ENTER}
+                 "Shift": Keys.SHIFT, "Enter": Keys.ENTER, "ArrowUp": Keys.ARROW_UP,
+                 "ArrowDown": Keys.ARROW_DOWN}
         for k in keys:
             parts = k.split("+")
             chain = ActionChains(self.d)
@@ -539,7 +540,7 @@ def test_live_region_in_reading_order(p, ctx):
     assert len(said) == 2, said
     assert said[0].startswith("A Chandelier lamp hangs from the ceiling."), said
     assert "large Room" not in said[0] and not said[0].startswith("n"), said
-    assert said[1] == "You can't go there !", said
+    assert said[1] == "You can't go there !\nPress a key or tap Continue", said
     assert p.js("const a = document.getElementById('announcer');"
                 "return a.getAttribute('role') + ' ' + a.getAttribute('aria-live')") == "log polite"
     # A dark room's words come one by one, in order.
@@ -733,6 +734,9 @@ def test_accessibility_check(p, ctx):
 
 def test_fits_a_phone_and_a_laptop(p, ctx):
     p.clear_worlds()
+    # The screen view, chosen: on a phone the text view is shown unless the
+    # player chose the screen (test_text_view.py).
+    p.js("localStorage.setItem('vorlan view', 'screen')")
     try:
         for width, height in [(390, 844), (1366, 768)]:
             p.b.size(width, height)
@@ -1245,7 +1249,7 @@ def fixtures():
     }
 
 
-def run_cases(browser, site, ctx, cases):
+def run_cases(browser, site, ctx, cases, offline=True):
     page = Page(site, browser)
     passed = failed = 0
     try:
@@ -1272,6 +1276,8 @@ def run_cases(browser, site, ctx, cases):
                     print("FAIL  figures\n%s" % traceback.format_exc())
         # The last case stops the server: the site offline.
         try:
+            if not offline:
+                return passed, failed
             test_offline_once_loaded(page, ctx)
             errors = browser.errors()
             assert errors == [], "the browser's log has errors: %s" % errors
@@ -1285,7 +1291,9 @@ def run_cases(browser, site, ctx, cases):
     return passed, failed
 
 
-def main():
+def main(all_cases=None):
+    """Runs all_cases (another file's, without the figures and the offline
+    case), or this file's."""
     ap = argparse.ArgumentParser()
     ap.add_argument("site", help="a site built with build.sh --test")
     ap.add_argument("--player-site", help="the site players get, for its sizes")
@@ -1332,17 +1340,17 @@ def main():
             "terminal_starter": starter_world_of_terminal(args.vorlan),
             "screenshot": args.screenshot,
             "phone_shot": args.phone_screenshot,
-            "figures": not args.k,
+            "figures": not args.k and all_cases is None,
         }
         if ctx["terminal_starter"] is None:
             print("note: no terminal program given; the starter world is not compared with its")
-        cases = [c for c in CASES if not args.k or args.k in c.__name__]
+        cases = [c for c in all_cases or CASES if not args.k or args.k in c.__name__]
         passed = failed = 0
         for name in args.browsers.split(","):
             site = Site(served)
             try:
                 browser = (Chromium if name == "chromium" else Firefox)(downloads)
-                p, f = run_cases(browser, site, ctx, cases)
+                p, f = run_cases(browser, site, ctx, cases, offline=all_cases is None)
             finally:
                 site.stop()
             passed += p

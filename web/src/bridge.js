@@ -20,6 +20,8 @@ export class Bridge {
     this.room = null; // the last room file read
     this.onRoom = () => {};
     this.onTimedWait = null; // tests: called once, just after a timed wait began
+    this.timedWait = false; // a tune or a pause holds the program
+    this.skipping = false; // a key skips the waits until the program next reads
     this.audio = null;
     this.oscillator = null;
     this.stats = {
@@ -42,7 +44,7 @@ export class Bridge {
       waitScale: waitScale >= 0 ? waitScale : 1,
       write: (text, said) => screen.write(text, said),
       typedLine: (line) => screen.typedLine(line),
-      keyWaiting: () => keys.length > 0,
+      keyWaiting: () => keys.length > 0 || self.skipping,
       takeKeys(cap) {
         const n = Math.min(cap, keys.length);
         const out = Uint8Array.from(keys.slice(0, n));
@@ -57,7 +59,8 @@ export class Bridge {
         } else {
           ++stats.keyReads;
         }
-        screen.announce();
+        self.skipping = false;
+        screen.look(what === 1 ? 'line' : 'key');
         self.onRoom(self.room);
       },
       toneStart: (hz) => self.toneStart(hz),
@@ -84,15 +87,18 @@ export class Bridge {
   waitKey(ms) {
     const keys = this.screen.keys;
     if (keys.length || this.ended) return Promise.resolve();
-    if (ms >= 0) this.screen.announce(); // a dark room's words, one by one
+    if (this.skipping && ms >= 0) return Promise.resolve();
+    if (ms >= 0) this.screen.look('timed'); // a dark room's words, one by one
     return new Promise((resolve) => {
       let timer = null;
       const done = () => {
         if (timer !== null) clearTimeout(timer);
         this.screen.keyWaiter = null;
         this.stats.blocked = false;
+        this.timedWait = false;
         resolve();
       };
+      this.timedWait = ms >= 0;
       this.screen.keyWaiter = done;
       if (ms >= 0) {
         ++this.stats.timedWaits;
@@ -106,6 +112,15 @@ export class Bridge {
         this.stats.blocked = true;
       }
     });
+  }
+
+  // A key typed where it is no input (the text view's field): the tune or
+  // the pause ends, and those after it until the program next reads, as a
+  // key queued for the program does on the screen.
+  skipWaits() {
+    if (!this.timedWait) return;
+    this.skipping = true;
+    this.screen.keyWaiter();
   }
 
   // Resolves once the file is committed; never while the page replaces the

@@ -3,6 +3,7 @@
 // other views (HACKING.md's web section describes it).
 import { Screen } from './terminal.js';
 import { Bridge } from './bridge.js';
+import { TextView } from './text_view.js';
 import { keyToBytes } from './names.js';
 import { WorldError, worldFromZip, LIMITS } from './zip.js';
 import * as storage from './storage.js';
@@ -84,7 +85,8 @@ export function currentWorldId() {
 const worldId = currentWorldId();
 const screen = new Screen($('terminal'), $('announcer'));
 const bridge = new Bridge(screen, worldId, { waitScale, sound: () => $('sound').checked });
-export const page = { screen, bridge, worldId, publishedUrl, download };
+const textView = new TextView(screen, bridge);
+export const page = { screen, bridge, textView, worldId, publishedUrl, download };
 
 // Opens a world of the library: the page starts again on it, a run in the
 // chosen room when room is given (as /P does on the command line).
@@ -242,8 +244,11 @@ async function start() {
   wirePlay();
   library.wire(page);
   wireLifecycle();
+  // The terminal measures its cells once its font is there.
+  await document.fonts.load('16px "Vorlan Mono"').catch(() => {});
   screen.open();
-  screen.focus();
+  textView.wire();
+  textView.focus();
   if (TEST_BUILD) (await import('./test_hook.js')).install(page);
   showWorldName();
   await storage.holdWorld(worldId, () =>

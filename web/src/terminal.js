@@ -1,9 +1,12 @@
 // The terminal: xterm.js at 80 by 25, fitted to the screen's width; the
-// queue of typed keys; what the program says, told to screen readers through
-// a live region and kept as the session's transcript.
+// queue of typed keys; the moments the screen is looked at for its text
+// (screen_text.js, for the text view and the live region); what the program
+// says, kept as the session's transcript.
 
 import { SCREEN_COLUMNS as COLS, SCREEN_ROWS as ROWS } from './rules.js';
-const FONT = '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace';
+// Vorlan Mono (style.css) is DejaVu Sans Mono with a line box a little
+// lower than its box-drawing glyphs, so that frames join across rows.
+const FONT = '"Vorlan Mono", "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace';
 const SIZE_KEY = 'vorlan font size';
 
 export class Screen {
@@ -13,10 +16,11 @@ export class Screen {
     this.keys = []; // typed bytes, UTF-8
     this.keyWaiter = null;
     this.pendingWrites = 0;
-    this.said = ''; // the program's text not yet announced
-    this.announcing = true;
+    this.announcing = true; // the live region reads the program's text
+    this.lookers = [];
     this.transcript = [];
     this.escaped = false; // Esc was the last key: Tab leaves the terminal
+    this.leaveTo = null; // the first control after the terminal
     this.onFirstKey = null;
     this.term = new Terminal({
       cols: COLS,
@@ -52,12 +56,17 @@ export class Screen {
   }
 
   // Keys the page takes before the program: Tab after Esc leaves the
-  // terminal (the browser moves the focus); Ctrl+C over a selection copies
-  // it (the browser's own copy) and does not reach the program.
+  // terminal for the first control after it (Shift+Tab for the one before
+  // it, as the browser moves the focus); Ctrl+C over a selection copies it
+  // (the browser's own copy) and does not reach the program.
   keyFilter(e) {
     if (e.type !== 'keydown') return true;
     if (e.key === 'Tab' && this.escaped) {
       this.escaped = false;
+      if (!e.shiftKey && this.leaveTo) {
+        e.preventDefault();
+        this.leaveTo.focus();
+      }
       return false;
     }
     if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) this.escaped = e.key === 'Escape';
@@ -83,33 +92,31 @@ export class Screen {
   }
 
   write(text, said) {
+    if (text.includes('\x1b[2J')) this.look('clear');
     ++this.pendingWrites;
     this.term.write(text, () => --this.pendingWrites);
-    if (said) {
-      this.said += said;
-      this.transcript.push(said);
-    }
+    if (said) this.transcript.push(said);
   }
 
   typedLine(line) {
     this.transcript.push(line + '\n');
+    this.look('typed', line);
   }
 
-  // What the program said since the last time, once, as one paragraph of
-  // the live region: called when it waits for the player.
-  announce() {
-    const text = this.said
-      .split('\n')
-      .map((l) => l.replace(/\s+$/, ''))
-      .join('\n')
-      .replace(/\n{2,}/g, '\n')
-      .trim();
-    this.said = '';
-    if (!text || !this.announcing) return;
-    const p = document.createElement('p');
-    p.textContent = text;
-    this.announcer.appendChild(p);
-    while (this.announcer.childElementCount > 20) this.announcer.firstElementChild.remove();
+  // fn(kind, line) is called once the screen shows everything written
+  // before: 'line' and 'key' when the program reads, 'timed' when it holds
+  // a tune or a pause, 'clear' before a write that clears the screen,
+  // 'typed' (with the line) when a line was entered.
+  onLook(fn) {
+    this.lookers.push(fn);
+  }
+
+  look(kind, line) {
+    ++this.pendingWrites;
+    this.term.write('', () => {
+      for (const fn of this.lookers) fn(kind, line);
+      --this.pendingWrites;
+    });
   }
 
   transcriptText() {
@@ -133,10 +140,8 @@ export class Screen {
     return this.term.options.fontSize;
   }
 
-  // The font from the width the page gives the terminal, unless the player
-  // chose a size: all 80 columns show on a phone held upright.
-  fit() {
-    const width = this.box.parentElement.clientWidth - 14; // the frame's padding and a margin
+  // The font size at which the 80 columns fill the width (at most 16 px).
+  sizeFor(width) {
     const probe = document.createElement('span');
     probe.style.cssText =
       'position:absolute;visibility:hidden;white-space:pre;font-size:100px;font-family:' + FONT;
@@ -144,7 +149,16 @@ export class Screen {
     document.body.appendChild(probe);
     const perPx = probe.getBoundingClientRect().width / 100;
     probe.remove();
-    let size = Math.min(16, Math.floor((width / perPx) * 0.97 * 10) / 10);
+    return Math.min(16, Math.floor((width / perPx) * 0.97 * 10) / 10);
+  }
+
+  // The font from the width the page gives the terminal, unless the player
+  // chose a size: all 80 columns show on a phone held upright. A hidden
+  // terminal (the text view shows the run) keeps its size.
+  fit() {
+    if (!this.box.offsetParent) return;
+    const width = this.box.parentElement.clientWidth - 14; // the frame's padding and a margin
+    let size = this.sizeFor(width);
     const chosen = this.userSize();
     if (chosen !== null) size = chosen;
     size = Math.max(4, size);
