@@ -38,6 +38,13 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
+<<<<<<< HEAD
+# Publishing (publish/): the studio's dialogue and the page's maker, and the
+# published page's player bundled into one script, as a page opened from a
+# disk takes no modules.
+mkdir -p "$site/publish"
+cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
+=======
 # The test site also runs the Disk contract over the browser's disk.
 if $test_build; then
   mkdir -p "$site/disk_contract"
@@ -73,7 +80,7 @@ pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf --text-file="$roo
 # Their licences ask that their notices go with them.
 cp "$modules/@xterm/xterm/LICENSE" "$site/xterm.LICENSE"
 cp "$modules/fflate/LICENSE" "$site/fflate.LICENSE"
-<<<<<<< HEAD
+cp /usr/share/doc/fonts-dejavu-core/copyright "$site/DejaVuSansMono.LICENSE"
 # The published page's player from the site's own modules (cp437.js is
 # written above), as one script.
 cp "$root/web/publish/player.js" "$site/publish/player-src.js"
@@ -84,13 +91,6 @@ rm "$site/publish/player-src.js"
   printf 'xterm.js\n\n' && cat "$modules/@xterm/xterm/LICENSE"
   printf '\nfflate\n\n' && cat "$modules/fflate/LICENSE"
 } >"$site/publish/notices.txt"
-=======
-cp /usr/share/doc/fonts-dejavu-core/copyright "$site/DejaVuSansMono.LICENSE"
-# Publishing (publish/): the studio's dialogue and the page's maker, and the
-# published page's player bundled into one script, as a page opened from a
-# disk takes no modules.
-mkdir -p "$site/publish"
-cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
 # The service worker: this version's number (from the files it keeps) and
 # the list of them.
 shell=$(cd "$site" && find . -type f ! -name '*.LICENSE' | sed 's|^\./||' | sort)
