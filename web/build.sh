@@ -38,20 +38,17 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
-<<<<<<< HEAD
 # Publishing (publish/): the studio's dialogue and the page's maker, and the
 # published page's player bundled into one script, as a page opened from a
 # disk takes no modules.
 mkdir -p "$site/publish"
 cp "$root/web/publish/make.js" "$root/web/publish/publish.js" "$site/publish/"
-=======
 # The test site also runs the Disk contract over the browser's disk.
 if $test_build; then
   mkdir -p "$site/disk_contract"
   cp "$root/build-web/wasm/vorlan_disk_contract.js" "$root/build-web/wasm/vorlan_disk_contract.wasm" "$site/"
   cp "$root"/web/disk_contract/index.html "$root"/web/disk_contract/contract.js "$site/disk_contract/"
 fi
->>>>>>> rules
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"

@@ -38,7 +38,6 @@ export default [
     },
   },
   {
-<<<<<<< HEAD
     // Publishing: the studio's dialogue, the maker (in the page and in Node)
     // and the published page's player, beside xterm.js, fflate and the
     // program's loader.
@@ -64,7 +63,8 @@ export default [
         vorlanStudio: 'readonly',
       },
     },
-=======
+  },
+  {
     // The Disk contract's page and its runner (Node, and what it runs in the page).
     files: ['disk_contract/**/*.js'],
     languageOptions: {
@@ -75,7 +75,6 @@ export default [
   {
     files: ['disk_contract/**/*.mjs'],
     languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
->>>>>>> rules
   },
   {
     files: ['firefox_driver.mjs', 'eslint.config.mjs'],

@@ -58,8 +58,7 @@ export function keepProgress(mine, oldKeys, published, start) {
   const merged = new Map(freshWorld(published, start).map(([k, v]) => [nameKey(k), [k, v]]));
   merged.delete(nameKey(SETTINGS_FILE));
   for (const [key, bytes] of mine)
-    if (!before.has(nameKey(key)) && !isSettings(key))
-      merged.set(nameKey(key), [key, bytes]);
+    if (!before.has(nameKey(key)) && !isSettings(key)) merged.set(nameKey(key), [key, bytes]);
   const files = [...merged.values()];
   const settings = mine.find(([k]) => isSettings(k));
   const text = settings ? String.fromCharCode(...settings[1].subarray(0, 4096)) : '';

@@ -6,8 +6,11 @@
 // the map tool's code.
 import { world as played } from '../src/page.js';
 import { bytesToKey, keyToBytes, showName } from '../src/names.js';
-import { CHANGED_MEANWHILE, EXIT_LETTERS as EXITS, EXIT_WORDS as EXIT_NAMES } from '../src/rules.js';
-
+import {
+  CHANGED_MEANWHILE,
+  EXIT_LETTERS as EXITS,
+  EXIT_WORDS as EXIT_NAMES,
+} from '../src/rules.js';
 
 export class StudioWorld {
   constructor() {
