@@ -152,17 +152,26 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
     for (Answer& a : answers)
       if (a.eight == eight) {
         a.flags |= flags & kMeant;
+        if (size < a.size && (flags & kFromItems) == (a.flags & kFromItems)) {
+          a.at = at;
+          a.size = size;
+        }
         return;
       }
     answers.push_back({at, size, flags, std::move(eight)});
   };
-  // An answer that begins a word of the Itemlist is one the author meant:
-  // the object's name, or its first letter, in the title line.
+  // An answer the author meant: an object's name (whole words of the
+  // Itemlist), or its first letter; not a word's other beginnings (LA of
+  // LAMP), a letter inside a word, or the blank answer.
   auto meant = [&](std::string_view answer) -> unsigned char {
     if (!IsWordByte(answer[0])) return 0;
     for (std::size_t at = items.find(answer); at != std::string::npos;
-         at = items.find(answer, at + 1))
-      if (at == 0 || !IsWordByte(items[at - 1])) return kMeant;
+         at = items.find(answer, at + 1)) {
+      std::size_t end = at + answer.size();
+      bool starts = at == 0 || !IsWordByte(items[at - 1]);
+      bool ends = end == items.size() || !IsWordByte(items[end]) || !IsWordByte(answer.back());
+      if (starts && (answer.size() == 1 || ends)) return kMeant;
+    }
     return 0;
   };
   std::string_view t = title;
@@ -171,8 +180,15 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
       std::string_view answer = t.substr(p, n);
       if (items.find(answer) == std::string::npos) break;  // nor any longer one
       if (t.find(answer) < p) continue;                    // held earlier: its room is found there
-      // A longer answer from here gives the same room.
-      add(p, n, meant(answer), UpperCase(t.substr(p + 1, 8)));
+      // Every longer answer from here the Itemlist holds gives the same
+      // room: the shortest stands for them, meant when any of them is.
+      unsigned char flags = 0;
+      for (std::size_t m = n; p + m <= t.size() && !flags; ++m) {
+        std::string_view longer = t.substr(p, m);
+        if (items.find(longer) == std::string::npos) break;
+        flags = meant(longer);
+      }
+      add(p, n, flags, UpperCase(t.substr(p + 1, 8)));
       break;
     }
   }
