@@ -13,16 +13,6 @@ constexpr int kCellHeight = 110;
 constexpr std::size_t kTitleWidth = 28;  // characters a label line holds
 constexpr int kTitleLines = 3;
 
-// A DOT string's inside: UTF-8, quotes and backslashes escaped so that no
-// room text reads as a DOT escape.
-void AppendInside(std::string& out, std::string_view cp437) {
-  std::string utf8 = Cp437ToUtf8(cp437);
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-}
-
 // The title line in lines of a box, broken at blanks where it can be.
 std::vector<std::string_view> TitleLines(std::string_view title) {
   std::vector<std::string_view> lines;
@@ -49,9 +39,9 @@ void AppendId(std::string& out, const LayoutNode& node) {
   if (node.missing) {
     // A "/" is in no room file's name.
     out += "missing/";
-    AppendInside(out, MissingKey(node.file));
+    AppendDotInside(out, MissingKey(node.file));
   } else {
-    AppendInside(out, node.file);
+    AppendDotInside(out, node.file);
   }
   out += '"';
 }
@@ -62,7 +52,7 @@ void AppendLabel(std::string& out, std::string_view label) {
       out += "\\n";
     } else {
       char s[1] = {c};
-      AppendInside(out, std::string_view(s, 1));
+      AppendDotInside(out, std::string_view(s, 1));
     }
   }
 }
@@ -89,20 +79,20 @@ void WriteCompassDot(const MapLayout& layout, std::ostream& out) {
     buf += " [label=\"";
     if (node.missing) {
       std::string_view shown = node.file;
-      AppendInside(buf, shown.empty() ? std::string_view("(blank)") : shown);
+      AppendDotInside(buf, shown.empty() ? std::string_view("(blank)") : shown);
       buf += "\\n(no such room)";
     } else {
-      AppendInside(buf, node.file);
+      AppendDotInside(buf, node.file);
       for (std::string_view line : TitleLines(node.title)) {
         buf += "\\n";
-        AppendInside(buf, line);
+        AppendDotInside(buf, line);
       }
     }
     if (!node.named_by.empty()) {
       buf += "\\n(";
       for (std::size_t i = 0; i < node.named_by.size(); ++i) {
         if (i) buf += ", ";
-        AppendInside(buf, node.named_by[i]);
+        AppendDotInside(buf, node.named_by[i]);
       }
       buf += ")";
     }

@@ -14,26 +14,26 @@
 #include "map/threads.h"
 #include "world/names.h"
 
-namespace {
-
-// A DOT string's inside: UTF-8, with quotes and backslashes escaped so that
-// no room text reads as a DOT escape.
-void AppendInside(std::string& out, std::string_view cp437) {
+void AppendDotInside(std::string& out, std::string_view cp437) {
   std::size_t from = out.size();
   AppendUtf8(out, cp437);
-  // Only the ASCII quote and backslash need escaping; no glyph's bytes are
-  // either.
+  // Only ASCII needs escaping; no glyph's bytes are ASCII.
   for (std::size_t i = from; i < out.size(); ++i) {
     if (out[i] == '"' || out[i] == '\\') {
       out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), '\\');
       ++i;
+    } else if (out[i] == '&') {
+      out.insert(i + 1, "amp;");
+      i += 4;
     }
   }
 }
 
+namespace {
+
 void AppendQuoted(std::string& out, std::string_view cp437) {
   out += '"';
-  AppendInside(out, cp437);
+  AppendDotInside(out, cp437);
   out += '"';
 }
 
@@ -45,7 +45,7 @@ void AppendLabel(std::string& out, const Lines& lines) {
   for (const auto& line : lines) {
     if (!first) out += "\\n";
     first = false;
-    AppendInside(out, line);
+    AppendDotInside(out, line);
   }
   out += '"';
 }
@@ -62,7 +62,7 @@ int CompareLost(std::string_view a, std::string_view b) {
 
 void AppendMissingId(std::string& out, std::string_view name) {
   out += "\"missing/";
-  AppendInside(out, NameKey(LostKeyPart(name)));
+  AppendDotInside(out, NameKey(LostKeyPart(name)));
   out += '"';
 }
 
@@ -88,7 +88,7 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
       label = std::string(1, link.marker);
       break;
   }
-  AppendInside(out, label);
+  AppendDotInside(out, label);
 }
 
 // Names that open no room, in the order they are first met: 16 bytes
