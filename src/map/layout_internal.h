@@ -46,7 +46,14 @@ class Layouter {
   // The nearest free cell to where the arc wants its room that lies the
   // way of every compass exit between the room and those already placed;
   // failing that, the way of the arc alone; failing that, any.
-  std::pair<int, int> Free(const LayoutNode& from, const Arc& arc) const;
+  std::pair<int, int> Free(const LayoutNode& from, const Arc& arc);
+  // The nearest free cell to (wx, wy) other than itself, by the rings'
+  // order for the way (variant) an arc points.
+  std::pair<int, int> NearestFree(int wx, int wy, int variant);
+  // The cells around a wanted one in the order they are tried, extended
+  // ring by ring as far as asked.
+  const std::vector<Offset>& RingOrder(int variant, std::size_t at_least);
+  void ForgetCells();
   void Place();
   // The main map at the origin; the other components in columns to its
   // right, a free cell between them.
@@ -65,6 +72,17 @@ class Layouter {
   std::vector<std::vector<Arc>> arcs_;                      // by room node
   std::vector<bool> placed_;
   std::unordered_map<std::uint64_t, std::uint32_t> cells_;
+  // Cells only fill while a grid is laid out: for each wanted cell and
+  // way, how far along its ring order every cell is known to be taken.
+  // Without it every room wanting one hub's side searches the whole of
+  // the growing crowd again.
+  std::unordered_map<std::uint64_t, std::uint32_t> scanned_[4];
+  // Whatever the way: the rings around a cell known to be full. A cell
+  // next to one whose rings are known starts its search near their edge.
+  std::unordered_map<std::uint64_t, int> full_rings_;
+  int FullRings(int x, int y) const;
+  std::vector<Offset> ring_order_[4];
+  int rings_[4] = {};
   std::vector<Component> components_;
 };
 
