@@ -12,6 +12,9 @@ constexpr int kCellWidth = 210;  // points
 constexpr int kCellHeight = 110;
 constexpr std::size_t kTitleWidth = 28;  // characters a label line holds
 constexpr int kTitleLines = 3;
+// The side of a box an exit leaves by, north to down: up and down as
+// their stubs are drawn, a diagonal step.
+constexpr const char* kPorts[] = {"n", "s", "e", "w", "ne", "sw"};
 
 // The title line in lines of a box, broken at blanks where it can be.
 std::vector<std::string_view> TitleLines(std::string_view title) {
@@ -62,9 +65,12 @@ void AppendLabel(std::string& out, std::string_view label) {
 void WriteCompassDot(const MapLayout& layout, std::ostream& out) {
   std::string buf =
       "digraph world {\n"
-      "  graph [layout=neato, inputscale=72, overlap=true, outputorder=edgesfirst, ";
-  buf += layout.nodes.size() <= 2000 ? "splines=true, " : "";
-  buf +=
+      "  graph [layout=neato, inputscale=72, overlap=true, outputorder=edgesfirst, "
+      // Straight lines: routing round the boxes takes Graphviz minutes on
+      // a few hundred rooms. An exit leaves by its own side of the box
+      // and comes in by the side of the way back, so that a bent one
+      // still shows which ways it joins.
+      "splines=line, "
       "fontname=\"Helvetica\", fontsize=11];\n"
       "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
       "  edge [fontname=\"Helvetica\", fontsize=9];\n";
@@ -141,6 +147,10 @@ void WriteCompassDot(const MapLayout& layout, std::ostream& out) {
       case EdgeKind::kMarker:
         attrs.emplace_back("style=dotted");
         break;
+    }
+    if (e.exit >= 0) {
+      int in = e.back >= 0 ? e.back : OppositeExit(e.exit);
+      attrs.push_back(std::string("tailport=") + kPorts[e.exit] + ", headport=" + kPorts[in]);
     }
     // A compass exit drawn out of its way: the room had to move aside.
     if (!e.straight && !e.missing && e.exit >= 0 && e.exit < 4 && e.kind != EdgeKind::kBent)
