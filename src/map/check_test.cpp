@@ -38,26 +38,27 @@ TEST(CheckTest, StarterWorld) {
   // LivingRm's east exit comes back from Kitchen by its south exit. TAKE
   // E leads to "XAMPLE" and TAKE R to "OOM FOR" (Computer's letters in the
   // title's capitals), but nobody means them: no finding.
-  EXPECT_EQ(CheckReport(findings),
-            "Exits to missing rooms:\n"
-            "  DiningRm: north leads to \"Patio\", which names no room\n"
-            "  Kitchen: east leads to \"Upland\", which names no room\n"
-            "  Livingrm: south leads to \"fronhall\", which names no room\n"
-            "  Livingrm: west leads to \"desk\", which names no room\n"
-            "  Livingrm: up leads to \"botland\", which names no room\n"
-            "\n"
-            "Pages whose READ or UNR target is missing:\n"
-            "  DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
-            "is not a page, so READ finds nothing to read there)\n"
-            "  Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
-            "\"*\")\n"
-            "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
-            "\"*\")\n"
-            "\n"
-            "Bent exits:\n"
-            "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
-            "\n"
-            "9 findings.\n");
+  EXPECT_EQ(
+      CheckReport(findings),
+      "Exits to missing rooms:\n"
+      "  warning: DiningRm: north leads to \"Patio\", which names no room\n"
+      "  warning: Kitchen: east leads to \"Upland\", which names no room\n"
+      "  warning: Livingrm: south leads to \"fronhall\", which names no room\n"
+      "  warning: Livingrm: west leads to \"desk\", which names no room\n"
+      "  warning: Livingrm: up leads to \"botland\", which names no room\n"
+      "\n"
+      "Pages whose READ or UNR target is missing:\n"
+      "  warning: DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
+      "is not a page, so READ finds nothing to read there)\n"
+      "  warning: Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
+      "\"*\")\n"
+      "  warning: Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
+      "\"*\")\n"
+      "\n"
+      "Bent exits:\n"
+      "  warning: Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
+      "\n"
+      "9 findings: no problems, 9 warnings, no notes.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -71,7 +72,7 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
   std::vector<Finding> findings = Check(disk);
   EXPECT_EQ(Texts(findings), (std::vector<std::string>{
                                  "Hall: east leads to Shed, but no exit of Shed leads back",
-                                 "Orphan: nothing leads here",
+                                 "Orphan: not reachable from the start",
                                  "Hall: line 3 has 90 characters, over 80",
                                  "Tower: 13 lines, not 12",
                              }));
@@ -82,16 +83,16 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
                                              FindingKind::kFileShape, FindingKind::kFileShape}));
   EXPECT_EQ(CheckReport(findings),
             "One-way exits:\n"
-            "  Hall: east leads to Shed, but no exit of Shed leads back\n"
+            "  warning: Hall: east leads to Shed, but no exit of Shed leads back\n"
             "\n"
-            "Rooms nothing reaches:\n"
-            "  Orphan: nothing leads here\n"
+            "Rooms not reachable from the start:\n"
+            "  warning: Orphan: not reachable from the start\n"
             "\n"
             "Files that are not 12 lines or hold a line over 80 characters:\n"
-            "  Hall: line 3 has 90 characters, over 80\n"
-            "  Tower: 13 lines, not 12\n"
+            "  warning: Hall: line 3 has 90 characters, over 80\n"
+            "  warning: Tower: 13 lines, not 12\n"
             "\n"
-            "4 findings.\n");
+            "4 findings: no problems, 4 warnings, no notes.\n");
 }
 
 TEST(CheckTest, FindingsOfSmallWorlds) {
@@ -141,7 +142,8 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
        {"B: north leads to C, but no exit of C leads back"}},
       {"a start that names no room leaves everything unreached",
        {{"Vorlan.cfg", "1\r\nAttic\r\n"}, {"A", ExitsRoom("A", {})}},
-       {"A: nothing leads here", "Vorlan.cfg: the start position \"Attic\" names no room"}},
+       {"A: not reachable from the start",
+        "Vorlan.cfg: the start position \"Attic\" names no room"}},
       {"an empty start position",
        {{"Vorlan.cfg", "1\r\n"}, {"Livingrm", ExitsRoom("Living", {})}},
        {"Vorlan.cfg: line 2 names no start room, vorlan ends at its first turn"}},
@@ -186,9 +188,11 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
         // V, the vase's first letter, is in the title line in capitals.
-        "A: TAKE V leads to \"ASE    @\", which names no room",
+        "A: TAKE V leads to \"ASE    @\", which names no room"
+        " (typing \"V\" at TAKE: the title line holds \"V\" of the item list \"VASE\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
         "A: TAKE V leads to \"ASE    @\", which holds another marker of the title line",
-        "Urn: nothing leads here"}},
+        "Urn: not reachable from the start"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {})},
@@ -211,9 +215,10 @@ TEST(CheckTest, ReportOfACleanWorld) {
 TEST(CheckTest, ReportShowsRoomTextsAsTheTerminalDoes) {
   std::vector<Finding> findings = {
       {FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\"", "Caf\x82", 6}};
-  EXPECT_EQ(
-      CheckReport(findings),
-      "Exits to missing rooms:\n  Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 finding.\n");
+  EXPECT_EQ(CheckReport(findings),
+            "Exits to missing rooms:\n  warning: Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 "
+            "finding: no "
+            "problems, 1 warning, no notes.\n");
 }
 
 TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
@@ -267,8 +272,12 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         "READ finds nothing to read there)",
         // K first stands in capitals in DARK; KE, the shortest answer
         // found first at KEY, stands for KEY too.
-        "A: TAKE K leads to \" LIGHT K\", which names no room",
-        "B: TAKE C leads to \" @C\", which names no room",
+        "A: TAKE K leads to \" LIGHT K\", which names no room"
+        " (typing \"K\" at TAKE: the title line holds \"K\" of the item list \"KEY\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
+        "B: TAKE C leads to \" @C\", which names no room"
+        " (typing \"C\" at TAKE: the title line holds \"C\" of the item list \"C\" in capitals, so "
+        "TAKE goes to the eight characters after its first letter)",
         "A: TAKE KE leads to \"EY*B\", which holds another marker of the title line",
         "A: the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
         "B: LOOK leads to \"C @C    \", which holds another marker of the title line",
@@ -287,29 +296,34 @@ TEST(CheckTest, StrictAlsoGivesTheNotes) {
   disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
   disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
   disk.files["Lost"] = ExitsRoom("Lost", {});
-  // The rooms the program goes to by itself: those the starter world has
-  // are errors, Hallclos (which it lacks too) a note.
-  const std::vector<std::string> errors = {"DAMN and PRAY lead to \"Hell\", which names no room",
-                                           "GO HOME leads to \"Livingrm\", which names no room",
-                                           "PRAY leads to \"HEAVEN\", which names no room",
-                                           "Lost: nothing leads here"};
-  EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
+  // The rooms the program goes to by itself are notes: built-in commands that lead to
+  // rooms this world lacks. A room nothing reaches is a warning. --strict
+  // adds the notes an author at work needs, Hallclos among them.
+  const std::vector<std::string> plain = {"DAMN and PRAY lead to \"Hell\", which names no room",
+                                          "GO HOME leads to \"Livingrm\", which names no room",
+                                          "PRAY leads to \"HEAVEN\", which names no room",
+                                          "Lost: not reachable from the start"};
+  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
+  EXPECT_EQ(Texts(all), plain);
   std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
-  std::vector<std::string> want = errors;
+  std::vector<std::string> want = plain;
   want.insert(want.end(),
               {"B: the north exit is blank, so NEXTROOM here ends the run",
                "A: north names \"b  \", found only as B",
                "XYZZY leads to \"Hallclos\", which names no room (the starter world has none "
                "either)"});
   EXPECT_EQ(Texts(strict), want);
-  EXPECT_FALSE(IsNote(strict[3].kind));
-  EXPECT_TRUE(IsNote(strict[4].kind));
+  std::vector<Severity> levels;
+  for (const Finding& f : strict) levels.push_back(f.severity);
+  EXPECT_EQ(levels, (std::vector<Severity>{Severity::kNote, Severity::kNote, Severity::kNote,
+                                           Severity::kWarning, Severity::kNote, Severity::kNote,
+                                           Severity::kNote}));
   EXPECT_EQ(strict[4].room, "B");
   EXPECT_EQ(strict[5].line, 6);
-  EXPECT_TRUE(IsNote(strict[6].kind));
-  EXPECT_NE(CheckReport(strict).find("Notes: exits that find their room only in another "
-                                     "spelling:\n  A: north names \"b  \", found only as B\n"),
-            std::string::npos);
+  EXPECT_NE(
+      CheckReport(strict).find("Notes: exits that find their room only in another "
+                               "spelling:\n  note: A: north names \"b  \", found only as B\n"),
+      std::string::npos);
 }
 
 TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
@@ -325,7 +339,7 @@ TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
   backward.reverse_listing = true;
   std::string a = CheckReport(Check(forward)), b = CheckReport(Check(backward));
   EXPECT_EQ(a, b);
-  EXPECT_LT(a.find("Bee: nothing"), a.find("Yew: nothing"));
+  EXPECT_LT(a.find("Bee: not reachable"), a.find("Yew: not reachable"));
   EXPECT_LT(a.find("A: north"), a.find("A: south"));
 }
 

@@ -111,16 +111,18 @@ std::string MapUsage() {
          "                 the picture's format whatever FILE's name (without --svg: to\n"
          "                 standard output)\n"
          "  --check        list what is wrong with the world instead, one finding a line,\n"
-         "                 grouped and sorted\n"
-         "  --strict       with --check: also the notes (what works but may surprise)\n"
+         "                 grouped and sorted, each a problem (a player can be stuck), a\n"
+         "                 warning (the game copes) or a note (it plays as meant)\n"
+         "  --strict       with --check: warnings fail the check too, as problems do\n"
          "  --format=json  with --check: the findings as one JSON object\n"
          "  -h, --help     show this help and stop\n"
          "  --version      show the version and stop\n"
          "\n"
          "The world folder is only read, never written, and FILE is never a link.\n"
-         "Exit codes: 0 no findings or the map was written, 1 --check found something,\n"
-         "2 a usage error or a folder that cannot be read, 3 the map could not be written,\n"
-         "203 memory ran out (as vorlan's Runtime error 203).\n";
+         "Exit codes: 0 no problem found or the map was written, 1 --check found a problem\n"
+         "(with --strict also a warning), 2 a usage error, a folder that cannot be read or\n"
+         "too little memory to start, 3 the map could not be written, 203 memory ran out\n"
+         "(as vorlan's Runtime error 203).\n";
 }
 
 int RunMap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -191,7 +193,11 @@ int MapOrCheck(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "vorlan-map: the report could not be written\n";
       return kMapNotWritten;
     }
-    return writer.count() == 0 ? kMapClean : kMapFindings;
+    // Only what leaves a player stuck fails a check; under --strict also
+    // what the game copes with.
+    const FindingCounts& counts = writer.counts();
+    return counts.problems > 0 || (options.strict && counts.warnings > 0) ? kMapFindings
+                                                                          : kMapClean;
   }
 
   if (options.json) {

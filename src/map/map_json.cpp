@@ -86,21 +86,20 @@ void WriteMapJson(const WorldMap& map, const MapLayout& layout,
     spill(false);
   }
   buf += layout.edges.empty() ? "],\n  \"findings\": [" : "\n  ],\n  \"findings\": [";
-  long notes = 0;
+  FindingCounts counts;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const Finding& f = findings[i];
-    notes += IsNote(f.kind);
+    counts.Add(f.severity);
     buf += i ? ",\n    {" : "\n    {";
     buf += "\"group\": \"" + std::string(FindingGroup(f.kind)) + "\", \"severity\": \"" +
-           (IsNote(f.kind) ? "note" : "error") +
+           SeverityWord(f.severity) +
            "\", \"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) +
            ", \"line\": " + (f.line ? Number(f.line) : std::string("null")) +
            ", \"text\": " + JsonString(f.text) + "}";
     spill(false);
   }
   buf += findings.empty() ? "],\n" : "\n  ],\n";
-  buf += "  \"errors\": " + Number(static_cast<long>(findings.size()) - notes) +
-         ",\n  \"notes\": " + Number(notes) + "\n}\n";
+  buf += CountsJson(counts) + "\n}\n";
   spill(true);
 }
 

@@ -84,16 +84,30 @@ TEST(TakeAnswersTest, OnlyTheAnswersAnAuthorMeansAreFindings) {
   } cases[] = {
       {"L LA LAM LAMP Lake",
        "a lamp, lantern",
-       {"Room: TAKE A leads to \" LAM LAM\", which names no room",
-        "Room: TAKE L leads to \" LA LAM \", which names no room",
-        "Room: TAKE LAMP leads to \"AMP LAKE\", which names no room"}},
+       {"Room: TAKE A leads to \" LAM LAM\", which names no room"
+        " (typing \"A\" at TAKE: the title line holds \"A\" of the item list \"A LAMP, LANTERN\" "
+        "in capitals, so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE L leads to \" LA LAM \", which names no room"
+        " (typing \"L\" at TAKE: the title line holds \"L\" of the item list \"A LAMP, LANTERN\" "
+        "in capitals, so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE LAMP leads to \"AMP LAKE\", which names no room"
+        " (typing \"LAMP\" at TAKE: the title line holds \"LAMP\" of the item list \"A LAMP, "
+        "LANTERN\" in capitals, so TAKE goes to the eight characters after its first letter)"}},
       // LA is where LAMP is first held: it stands for the object's name.
       {"Lake LAMP",
        "lamp",
-       {"Room: TAKE L leads to \"AKE LAMP\", which names no room",
-        "Room: TAKE LA leads to \"AMP\", which names no room"}},
+       {"Room: TAKE L leads to \"AKE LAMP\", which names no room"
+        " (typing \"L\" at TAKE: the title line holds \"L\" of the item list \"LAMP\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE LA leads to \"AMP\", which names no room"
+        " (typing \"LA\" at TAKE: the title line holds \"LA\" of the item list \"LAMP\" in "
+        "capitals, so TAKE goes to the eight characters after its first letter)"}},
       {"Cellar", "rope", {}},
-      {"Hall SHELLS", "a shell", {"Room: TAKE S leads to \"HELLS\", which names no room"}},
+      {"Hall SHELLS",
+       "a shell",
+       {"Room: TAKE S leads to \"HELLS\", which names no room"
+        " (typing \"S\" at TAKE: the title line holds \"S\" of the item list \"A SHELL\" in "
+        "capitals, so TAKE goes to the eight characters after its first letter)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " / " + c.items);
