@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/fd.h"
+
 namespace {
 
 // While the DOT text goes down the pipe: a dot that stops reading must not
@@ -31,23 +33,6 @@ class IgnoreSigpipe {
 
  private:
   struct sigaction old_ {};
-};
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    int r = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
 };
 
 Rendered Failed(std::string why) {
@@ -226,14 +211,7 @@ MapFile::~MapFile() {
 int MapFile::Write(std::string_view content) {
   if (fd_ < 0 || !refused_.empty()) return EBADF;
   if (regular_ && ::ftruncate(fd_, 0) != 0) return errno;
-  while (!content.empty()) {
-    ssize_t n = ::write(fd_, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!WriteAll(fd_, content)) return errno;
   if (regular_ && ::fsync(fd_) != 0) return errno;
   written_ = true;
   return 0;
