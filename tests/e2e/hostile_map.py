@@ -81,7 +81,9 @@ def a_limit_on_processes_leaves_one_thread_doing_it_all():
                 resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))))
             no_abort(limited, args)
             assert (limited.code, limited.out) == (free.code, free.out), (args, limited)
-            assert limited.code == (1 if args == ["--check"] else 0), (args, limited)
+            # Warnings only (exits to missing rooms, one-way exits): no problem.
+            assert limited.code == 0, (args, limited)
+            assert args != ["--check"] or b" warnings, " in limited.out, (args, limited)
 
 
 def under_address_space(w, kib, args):
@@ -101,7 +103,8 @@ def under_address_space(w, kib, args):
     elif r.code == 127:
         assert not r.out and not r.err.startswith(b"vorlan-map:"), (where, r)  # the loader's
     else:
-        assert r.code == (1 if args == ["--check"] else 0), (where, r)
+        assert r.code == 0, (where, r)  # the ring has warnings, no problem
+        assert args != ["--check"] or b" warnings, " in r.out, (where, r)
     return r.code
 
 
@@ -131,7 +134,7 @@ def a_small_address_space_never_aborts_the_map():
         for kib in range(low, low + 3 * 1024, 16):
             for args in (["--check"], [], ["--format=json"]):
                 under_address_space(w, kib, args)
-        assert any(code == 1 for (_, args), code in codes.items() if args == ("--check",)), codes
+        assert any(code == 0 for (_, args), code in codes.items() if args == ("--check",)), codes
 
 
 @camp.case
@@ -140,7 +143,7 @@ def check_counts_a_long_line_whole():
         w.starter(VORLAN)
         w.room("Long", ["Long", "x" * 200000, "", "", "", "Livingrm"])
         r = run_map(["--check", w.dir])
-        assert b"  Long: line 2 has 200000 characters, over 80\n" in r.out, r.out
+        assert b"  warning: Long: line 2 has 200000 characters, over 80\n" in r.out, r.out
 
 
 def main():
