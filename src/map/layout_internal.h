@@ -3,6 +3,7 @@
 // Only the layout's own files include it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ class Layouter {
   void AddEdge(LayoutEdge edge) { out_.edges.push_back(std::move(edge)); }
   void AddExit(std::uint32_t from, std::uint32_t to, int exit, int back);
   void MakeEdges();
+  // A room's exits; those between it and one other room; its other links;
+  // the rooms the program names and the start, where no file is found.
+  void ExitEdges(std::uint32_t n);
+  void PairEdges(std::uint32_t n, const std::array<std::uint32_t, 6>& exits, std::uint32_t to);
+  void LinkEdges(std::uint32_t n, const std::vector<Link>& links);
+  void NamedEdges();
 
   // layout_place.cpp: the cells.
   // Places the rooms of one component from root in cells_ (its own grid).
