@@ -10,22 +10,11 @@
 #include "world/named_rooms.h"
 #include "world/names.h"
 
+using maptest::Check;
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
 using maptest::RoomText;
 using maptest::Texts;
-
-namespace {
-
-// The findings of a fixture world, but for the rooms the program goes to
-// by itself, which the small worlds here lack (see MissingNamedRooms).
-std::vector<Finding> Check(Disk& disk) {
-  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
-  std::erase_if(all, [](const Finding& f) { return f.kind == FindingKind::kMissingNamed; });
-  return all;
-}
-
-}  // namespace
 
 TEST(CheckTest, StarterWorld) {
   TestWorld t;
@@ -287,116 +276,5 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
     ReadOnlyDisk disk;
     disk.files = c.files;
     EXPECT_EQ(Texts(Check(disk)), c.findings) << c.what;
-  }
-}
-
-TEST(CheckTest, StrictAlsoGivesTheNotes) {
-  ReadOnlyDisk disk;
-  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
-  disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
-  disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
-  disk.files["Lost"] = ExitsRoom("Lost", {});
-  // The rooms the program goes to by itself are notes: built-in commands that lead to
-  // rooms this world lacks. A room nothing reaches is a warning. --strict
-  // adds the notes an author at work needs, Hallclos among them.
-  const std::vector<std::string> plain = {"DAMN and PRAY lead to \"Hell\", which names no room",
-                                          "GO HOME leads to \"Livingrm\", which names no room",
-                                          "PRAY leads to \"HEAVEN\", which names no room",
-                                          "Lost: not reachable from the start"};
-  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
-  EXPECT_EQ(Texts(all), plain);
-  std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
-  std::vector<std::string> want = plain;
-  want.insert(want.end(),
-              {"B: the north exit is blank, so NEXTROOM here ends the run",
-               "A: north names \"b  \", found only as B",
-               "XYZZY leads to \"Hallclos\", which names no room (the starter world has none "
-               "either)"});
-  EXPECT_EQ(Texts(strict), want);
-  std::vector<Severity> levels;
-  for (const Finding& f : strict) levels.push_back(f.severity);
-  EXPECT_EQ(levels, (std::vector<Severity>{Severity::kNote, Severity::kNote, Severity::kNote,
-                                           Severity::kWarning, Severity::kNote, Severity::kNote,
-                                           Severity::kNote}));
-  EXPECT_EQ(strict[4].room, "B");
-  EXPECT_EQ(strict[5].line, 6);
-  EXPECT_NE(
-      CheckReport(strict).find("Notes: exits that find their room only in another "
-                               "spelling:\n  note: A: north names \"b  \", found only as B\n"),
-      std::string::npos);
-}
-
-TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
-  // The same world listed in two orders gives the same report.
-  std::map<std::string, std::string> files = {
-      {"Vorlan.cfg", "1\r\nA\r\n"},  {"A", ExitsRoom("A", {"Z", "Y", "X"})},
-      {"Zed", ExitsRoom("Zed", {})}, {"Yew", ExitsRoom("Yew *Q", {}, "q")},
-      {"Bee", ExitsRoom("Bee", {})},
-  };
-  ReadOnlyDisk forward, backward;
-  forward.files = files;
-  backward.files = files;
-  backward.reverse_listing = true;
-  std::string a = CheckReport(Check(forward)), b = CheckReport(Check(backward));
-  EXPECT_EQ(a, b);
-  EXPECT_LT(a.find("Bee: not reachable"), a.find("Yew: not reachable"));
-  EXPECT_LT(a.find("A: north"), a.find("A: south"));
-}
-
-TEST(CheckTest, FindingsStayPutWhereverTheLastRunStopped) {
-  // The starter world saved at Livingrm, at Heaven (where PRAY goes), and
-  // in the kitchen: the same findings, only the saved start differs.
-  std::vector<std::string> first;
-  for (const char* start : {"Livingrm", "Heaven", "kitchen", "HELL"}) {
-    TestWorld t;
-    t.Starter();
-    t.disk.files["Vorlan.cfg"] = std::string("2\r\n") + start + "\r\n";
-    WorldMap map = ReadWorldMap(t.disk);
-    std::vector<std::string> texts = Texts(CheckWorld(map, {.strict = true}));
-    if (first.empty()) {
-      first = texts;
-      ASSERT_FALSE(first.empty());
-    }
-    EXPECT_EQ(texts, first) << start;
-    std::ostringstream out;
-    ReportWriter writer(out, false);
-    writer.SavedStart(map.start);
-    writer.End();
-    EXPECT_NE(out.str().find("Saved start: "), std::string::npos) << start;
-  }
-}
-
-TEST(CheckTest, MissingNamedRoomsAreErrorsWhereTheStarterWorldHasThem) {
-  TestWorld starter;
-  starter.Starter();
-  WorldMap starter_map = ReadWorldMap(starter.disk);
-  // The starter world itself: only Hallclos, a note.
-  std::vector<Finding> own = CheckWorld(starter_map, {.strict = true});
-  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kMissingNamed), std::vector<std::string>{});
-  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kNamedNote),
-            std::vector<std::string>{"XYZZY leads to \"Hallclos\", which names no room (the "
-                                     "starter world has none either)"});
-  EXPECT_TRUE(maptest::TextsOf(CheckWorld(starter_map), FindingKind::kNamedNote).empty());
-  // A world with none of them: each is an error exactly where the starter
-  // world, as the game writes it, has the room.
-  ReadOnlyDisk disk;
-  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
-  disk.files["A"] = ExitsRoom("A", {});
-  std::vector<Finding> found = CheckWorld(ReadWorldMap(disk), {.strict = true});
-  for (const NamedRoom& room : NamedRooms()) {
-    bool in_starter = false;
-    for (std::uint32_t id = 0; id < starter_map.Ids(); ++id)
-      in_starter = in_starter || (starter_map.IsRoom(id) &&
-                                  CompareNameKeys(starter_map.File(id), room.name) == 0);
-    int errors = 0, notes = 0;
-    for (const Finding& f : found) {
-      if (f.text.find("\"" + std::string(room.name) + "\"") == std::string::npos &&
-          f.text.find(room.by) == std::string::npos)
-        continue;
-      errors += f.kind == FindingKind::kMissingNamed;
-      notes += f.kind == FindingKind::kNamedNote;
-    }
-    EXPECT_EQ(errors > 0, in_starter) << room.name;
-    EXPECT_EQ(notes > 0, !in_starter) << room.name;
   }
 }
