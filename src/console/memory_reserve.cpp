@@ -9,7 +9,7 @@ namespace {
 // Enough for the exception and the unwinding that carries it; under the
 // allocator's mapping threshold, so that it goes back to the heap malloc
 // draws on.
-constexpr std::size_t kReserveBytes = 64 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{64} * 1024;
 
 // The process's one reserve: a new-handler takes no argument. Threads may
 // run out at once; one of them gives it back.

@@ -106,6 +106,7 @@ TEST(CheckLevelsTest, StrictAlsoGivesTheNotes) {
                "either)"});
   EXPECT_EQ(Texts(strict), want);
   std::vector<Severity> levels;
+  levels.reserve(strict.size());
   for (const Finding& f : strict) levels.push_back(f.severity);
   EXPECT_EQ(levels, (std::vector<Severity>{Severity::kNote, Severity::kNote, Severity::kNote,
                                            Severity::kWarning, Severity::kNote, Severity::kNote,
