@@ -60,6 +60,89 @@ void AppendLabel(std::string& out, std::string_view label) {
   }
 }
 
+// A room's box, or a missing name's, at its cell.
+void AppendNode(std::string& buf, const MapLayout& layout, const LayoutNode& node) {
+  buf += "  ";
+  AppendId(buf, node);
+  buf += " [label=\"";
+  if (node.missing) {
+    std::string_view shown = node.file;
+    AppendDotInside(buf, shown.empty() ? std::string_view("(blank)") : shown);
+    buf += "\\n(no such room)";
+  } else {
+    AppendDotInside(buf, node.file);
+    for (std::string_view line : TitleLines(node.title)) {
+      buf += "\\n";
+      AppendDotInside(buf, line);
+    }
+  }
+  if (!node.named_by.empty()) {
+    buf += "\\n(";
+    for (std::size_t i = 0; i < node.named_by.size(); ++i) {
+      if (i) buf += ", ";
+      AppendDotInside(buf, node.named_by[i]);
+    }
+    buf += ")";
+  }
+  buf += "\", pos=\"" + std::to_string(node.x * kCellWidth) + "," +
+         std::to_string((layout.height - 1 - node.y) * kCellHeight) + "!\"";
+  if (node.start) buf += ", peripheries=2";
+  if (node.missing)
+    buf += ", color=red, fontcolor=red";
+  else if (!node.reached)
+    buf += ", style=filled, fillcolor=lightgrey";
+  else if (node.own_file)
+    buf += ", style=dashed";
+  buf += "];\n";
+}
+
+void AppendEdge(std::string& buf, const MapLayout& layout, const LayoutEdge& e) {
+  buf += "  ";
+  AppendId(buf, layout.nodes[e.from]);
+  buf += " -> ";
+  AppendId(buf, layout.nodes[e.to]);
+  std::vector<std::string> attrs;
+  // A straight two-way exit says its way by where it is drawn.
+  if (!(e.kind == EdgeKind::kTwoWay && e.straight)) {
+    std::string label = "label=\"";
+    AppendLabel(label, e.label);
+    attrs.push_back(label + "\"");
+  }
+  switch (e.kind) {
+    case EdgeKind::kTwoWay:
+      attrs.emplace_back("dir=both");
+      break;
+    case EdgeKind::kBent:
+      attrs.emplace_back("dir=both, color=darkorange, fontcolor=darkorange");
+      break;
+    case EdgeKind::kOneWay:
+      break;
+    case EdgeKind::kUpDown:
+      attrs.emplace_back(e.back >= 0 ? "dir=both, arrowsize=0.6" : "arrowsize=0.6");
+      break;
+    case EdgeKind::kTake:
+    case EdgeKind::kLook:
+    case EdgeKind::kRead:
+      attrs.emplace_back("style=dashed");
+      if (!e.missing) attrs.emplace_back("color=blue, fontcolor=blue");
+      break;
+    case EdgeKind::kMarker:
+      attrs.emplace_back("style=dotted");
+      break;
+  }
+  if (e.exit >= 0) {
+    int in = e.back >= 0 ? e.back : OppositeExit(e.exit);
+    attrs.push_back(std::string("tailport=") + kPorts[e.exit] + ", headport=" + kPorts[in]);
+  }
+  // A compass exit drawn out of its way: the room had to move aside.
+  if (!e.straight && !e.missing && e.exit >= 0 && e.exit < 4 && e.kind != EdgeKind::kBent)
+    attrs.emplace_back("style=bold");
+  if (e.missing) attrs.emplace_back("color=red, fontcolor=red");
+  buf += " [";
+  for (std::size_t i = 0; i < attrs.size(); ++i) (buf += i ? ", " : "") += attrs[i];
+  buf += "];\n";
+}
+
 }  // namespace
 
 void WriteCompassDot(const MapLayout& layout, std::ostream& out) {
@@ -80,85 +163,11 @@ void WriteCompassDot(const MapLayout& layout, std::ostream& out) {
     buf.clear();
   };
   for (const LayoutNode& node : layout.nodes) {
-    buf += "  ";
-    AppendId(buf, node);
-    buf += " [label=\"";
-    if (node.missing) {
-      std::string_view shown = node.file;
-      AppendDotInside(buf, shown.empty() ? std::string_view("(blank)") : shown);
-      buf += "\\n(no such room)";
-    } else {
-      AppendDotInside(buf, node.file);
-      for (std::string_view line : TitleLines(node.title)) {
-        buf += "\\n";
-        AppendDotInside(buf, line);
-      }
-    }
-    if (!node.named_by.empty()) {
-      buf += "\\n(";
-      for (std::size_t i = 0; i < node.named_by.size(); ++i) {
-        if (i) buf += ", ";
-        AppendDotInside(buf, node.named_by[i]);
-      }
-      buf += ")";
-    }
-    buf += "\", pos=\"" + std::to_string(node.x * kCellWidth) + "," +
-           std::to_string((layout.height - 1 - node.y) * kCellHeight) + "!\"";
-    if (node.start) buf += ", peripheries=2";
-    if (node.missing)
-      buf += ", color=red, fontcolor=red";
-    else if (!node.reached)
-      buf += ", style=filled, fillcolor=lightgrey";
-    else if (node.own_file)
-      buf += ", style=dashed";
-    buf += "];\n";
+    AppendNode(buf, layout, node);
     spill(false);
   }
   for (const LayoutEdge& e : layout.edges) {
-    buf += "  ";
-    AppendId(buf, layout.nodes[e.from]);
-    buf += " -> ";
-    AppendId(buf, layout.nodes[e.to]);
-    std::vector<std::string> attrs;
-    // A straight two-way exit says its way by where it is drawn.
-    if (!(e.kind == EdgeKind::kTwoWay && e.straight)) {
-      std::string label = "label=\"";
-      AppendLabel(label, e.label);
-      attrs.push_back(label + "\"");
-    }
-    switch (e.kind) {
-      case EdgeKind::kTwoWay:
-        attrs.emplace_back("dir=both");
-        break;
-      case EdgeKind::kBent:
-        attrs.emplace_back("dir=both, color=darkorange, fontcolor=darkorange");
-        break;
-      case EdgeKind::kOneWay:
-        break;
-      case EdgeKind::kUpDown:
-        attrs.emplace_back(e.back >= 0 ? "dir=both, arrowsize=0.6" : "arrowsize=0.6");
-        break;
-      case EdgeKind::kTake:
-      case EdgeKind::kLook:
-      case EdgeKind::kRead:
-        attrs.emplace_back("style=dashed");
-        if (!e.missing) attrs.emplace_back("color=blue, fontcolor=blue");
-        break;
-      case EdgeKind::kMarker:
-        attrs.emplace_back("style=dotted");
-        break;
-    }
-    if (e.exit >= 0) {
-      int in = e.back >= 0 ? e.back : OppositeExit(e.exit);
-      attrs.push_back(std::string("tailport=") + kPorts[e.exit] + ", headport=" + kPorts[in]);
-    }
-    // A compass exit drawn out of its way: the room had to move aside.
-    if (!e.straight && !e.missing && e.exit >= 0 && e.exit < 4 && e.kind != EdgeKind::kBent)
-      attrs.emplace_back("style=bold");
-    if (e.missing) attrs.emplace_back("color=red, fontcolor=red");
-    buf += " [";
-    for (std::size_t i = 0; i < attrs.size(); ++i) (buf += i ? ", " : "") += attrs[i];
-    buf += "];\n";
+    AppendEdge(buf, layout, e);
     spill(false);
   }
   buf += "}\n";

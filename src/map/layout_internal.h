@@ -65,6 +65,9 @@ class Layouter {
   // The main map at the origin; the other components in columns to its
   // right, a free cell between them.
   void Pack();
+  // The missing names next to the rooms naming them, then the whole map
+  // moved to begin at cell 0, 0.
+  void PlaceMissing();
 
   struct Component {
     std::vector<std::uint32_t> nodes;

@@ -274,6 +274,10 @@ void Layouter::Pack() {
       cells_[CellKey(out_.nodes[n].x, out_.nodes[n].y)] = n;
     }
   }
+  PlaceMissing();
+}
+
+void Layouter::PlaceMissing() {
   // The missing names next to the first room that names them, an exit's
   // the way it leads.
   std::vector<const LayoutEdge*> first(out_.nodes.size() - rooms_, nullptr);
