@@ -17,10 +17,6 @@ namespace {
 // The rooms of the starter world, as vorlan writes it into an empty folder.
 constexpr std::string_view kStarterRooms[] = {"DiningRm", "Heaven", "Hell", "Kitchen", "Livingrm"};
 
-std::string Quoted(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
-}
-
 std::string LinkWords(const Link& link) {
   switch (link.kind) {
     case LinkKind::kExit:
@@ -47,6 +43,7 @@ int LineOf(const Link& link) {
 // Why a TAKE answer leads where it does: the letters the title line holds
 // in capitals that the item list holds too.
 std::string TakeWhy(const Link& link, std::string_view title, std::string_view items) {
+  using map_check::Quoted;
   std::string why = " (typing " + Quoted(link.via) + " at TAKE: ";
   if (link.via == items && (BeginsWith(items, "READ") || BeginsWith(items, "UNR")))
     return why + "the item list begins with " + (BeginsWith(items, "READ") ? "READ" : "UNR") +
