@@ -1,7 +1,6 @@
 #include "map/map_args.h"
 
 #include <cctype>
-#include <filesystem>
 
 namespace {
 
@@ -52,7 +51,8 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i, MapOptions
 // The picture's format from the file's extension, unless named.
 std::string PictureFormat(MapOptions& options) {
   if (!options.svg || !options.picture_format.empty()) return {};
-  std::string name = std::filesystem::path(*options.svg).filename().string();
+  const std::string& file = *options.svg;
+  std::string name = file.substr(file.rfind('/') + 1);  // the whole when it has no "/"
   std::size_t dot = name.rfind('.');
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
