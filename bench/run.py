@@ -12,7 +12,8 @@ folder, a start room named in another letter case, the saves at Q, peak
 memory of long scripted runs (through vorlan_peak, so that the script's own
 memory does not count), the CPU time used while the program waits (a line
 read, a key wait, the pause of a dark room, a tune), and vorlan-map's time
-and peak memory by world size, and the cold first game: README's play line
+and peak memory by world size, its layout and pictures by the world's
+shape (bench/map_shapes.py), and the cold first game: README's play line
 run from fresh sources on two CPUs (and on all), until the first room
 shows. Prints one line per goal, PASS or FAIL, and
 exits 1 when any goal fails. Sound is off (VORLAN_SOUND=off) throughout.
@@ -40,6 +41,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import map_shapes
 
 PROMPT = b"NSEWUDHQ ?: "
 TICK = os.sysconf("SC_CLK_TCK")
@@ -708,6 +711,8 @@ def main():
             memory(report, peak, vorlan, sized[-1][1], huge, env, 100, 100000)
         if os.access(vorlan_map, os.X_OK):
             map_tool(report, peak, vorlan_map, sized, env)
+            map_shapes.map_shapes(report, vorlan_map, root, 10000 if fast else 100000,
+                                  300 if fast else 1000)
         else:
             report.info("vorlan-map not built: its goals are not measured")
         if fast:

@@ -1,5 +1,6 @@
 #include "console/folder.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,4 +10,11 @@ std::string EnterFolder(const std::string& dir) {
   if (dir.empty()) return std::strerror(ENOENT);
   if (::chdir(dir.c_str()) == 0) return {};
   return std::strerror(errno);
+}
+
+std::string CannotListFolder(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::strerror(errno);
+  ::closedir(d);
+  return {};
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/fd.h"
 #include "console/folder_watch.h"
 #include "console/signals.h"
 
@@ -25,33 +26,6 @@ int ErrorCode(int err) {
   if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskFull;
   return err ? err : EIO;
 }
-
-// A descriptor that is closed however its scope is left, a signal that
-// ends the run included.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now: 0, or the error the close reported. Linux has let go of the
-  // descriptor even when the close was interrupted.
-  int Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 class FdFile : public InFile {
  public:
@@ -165,18 +139,6 @@ class FdFile : public InFile {
   bool ended_ = false;
   int error_ = 0;
 };
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // A temporary file is named ".NAME.vorlan-tmp-PID-XXXXXXXXXXXXXXXX": the
 // writer's process and 16 random hexadecimal digits. Only a name of exactly

@@ -18,7 +18,9 @@ void Checker::Run(const FindingSink& each) {
   each_ = &each;
   for (int k = 0; k <= static_cast<int>(FindingKind::kNamedNote); ++k) {
     kind_ = static_cast<FindingKind>(k);
-    if (IsNote(kind_) && !options_.strict) continue;
+    // What only an author at work needs (NEXTROOM, spellings, the rooms
+    // the starter world lacks too): under --strict.
+    if (kind_ >= FindingKind::kNextRoom && !options_.strict) continue;
     switch (kind_) {
       case FindingKind::kMissingExit:
       case FindingKind::kMissingPage:
@@ -59,10 +61,11 @@ void Checker::Run(const FindingSink& each) {
   }
 }
 
-void Checker::Add(FindingKind kind, std::string text, std::string_view room, int line) {
+void Checker::AddAs(Severity severity, FindingKind kind, std::string text, std::string_view room,
+                    int line) {
   if (kind != kind_) return;
   if (kind != FindingKind::kBent && !found_.empty() && found_.back().room != room) Flush();
-  found_.push_back({kind, std::move(text), std::string(room), line});
+  found_.push_back({kind, std::move(text), std::string(room), line, severity});
 }
 
 void Checker::Flush() {
@@ -79,8 +82,18 @@ void Checker::Flush() {
 
 }  // namespace map_check
 
-bool IsNote(FindingKind kind) {
-  return kind >= FindingKind::kNextRoom;
+Severity KindSeverity(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kOwnName:  // a file where a room should be
+      return Severity::kProblem;
+    case FindingKind::kMissingNamed:
+    case FindingKind::kNextRoom:
+    case FindingKind::kSpelling:
+    case FindingKind::kNamedNote:
+      return Severity::kNote;
+    default:
+      return Severity::kWarning;
+  }
 }
 
 void CheckWorld(const WorldMap& map, const CheckOptions& options, const FindingSink& each) {

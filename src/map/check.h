@@ -9,8 +9,17 @@
 
 #include "map/world_map.h"
 
-// In the order of the report. The kinds from kNextRoom on are notes: the
-// world plays as meant, but an author may want to know.
+// How much a finding matters, by what a player meets: a problem, where the
+// player can be stuck or a file stands where a room should be; a warning,
+// where the game copes (an exit to a missing room shows the room again);
+// a note, where the world plays as meant (a command the program has built
+// in leads to a room this world lacks).
+enum class Severity { kProblem, kWarning, kNote };
+
+// "problem", "warning" or "note".
+const char* SeverityWord(Severity severity);
+
+// In the order of the report.
 enum class FindingKind {
   kMissingExit,
   kMissingPage,
@@ -35,12 +44,30 @@ struct Finding {
   std::string text;  // one line, code page 437 like the world's own texts
   std::string room;  // the room file it is about; empty for the world as a whole
   int line = 0;      // the record line (1 to 12) or the file line; 0 for none
+  Severity severity = Severity::kWarning;
 };
 
-bool IsNote(FindingKind kind);
+// The severity of most findings of the kind; a few findings of a kind say
+// their own (an UNR that ends the run is a problem, one that goes up a
+// warning).
+Severity KindSeverity(FindingKind kind);
 
 struct CheckOptions {
-  bool strict = false;  // the notes too; without it they are left out
+  // vorlan-map --check --strict: also the notes only an author at work
+  // needs (the kinds from kNextRoom on); and warnings fail the check as
+  // problems do.
+  bool strict = false;
+};
+
+// How many findings there are of each level.
+struct FindingCounts {
+  std::size_t problems = 0, warnings = 0, notes = 0;
+  void Add(Severity severity) {
+    ++(severity == Severity::kProblem   ? problems
+       : severity == Severity::kWarning ? warnings
+                                        : notes);
+  }
+  std::size_t total() const { return problems + warnings + notes; }
 };
 
 using FindingSink = std::function<void(const Finding&)>;
@@ -64,7 +91,8 @@ class ReportWriter {
   // The closing count; an empty report says so. Only then is all of it
   // written.
   void End();
-  std::size_t count() const { return count_; }
+  std::size_t count() const { return counts_.total(); }
+  const FindingCounts& counts() const { return counts_; }
 
  private:
   void AddJson(const Finding& f);
@@ -74,13 +102,17 @@ class ReportWriter {
   std::string buf_;
   const StartRoom* start_ = nullptr;
   bool json_;
-  std::size_t count_ = 0, notes_ = 0;
+  FindingCounts counts_;
   FindingKind last_ = FindingKind::kMissingExit;
 };
 
 // A kind's heading in the text report, and its group's word in JSON.
 const char* FindingHeading(FindingKind kind);
 const char* FindingGroup(FindingKind kind);
+// "15 findings: no problems, 9 warnings, 6 notes."; "No findings."
+std::string CountsText(const FindingCounts& counts);
+// The counts' members of a JSON object, without a closing comma.
+std::string CountsJson(const FindingCounts& counts);
 // A JSON string, quotes included, of a code page 437 text.
 std::string JsonString(std::string_view cp437);
 

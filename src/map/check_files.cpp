@@ -10,14 +10,14 @@ namespace map_check {
 
 void Checker::Unreached(std::uint32_t id) {
   if (map_.RoomFile(id) && !map_.Reached(id))
-    Add(FindingKind::kUnreached, std::string(file_) + ": nothing leads here", file_);
+    Add(FindingKind::kUnreached, std::string(file_) + ": not reachable from the start", file_);
 }
 
 void Checker::FileShapes(std::uint32_t id) {
   const std::string file(file_);
   if (int error = map_.ReadError(id)) {
-    Add(FindingKind::kFileShape,
-        file + ": reading failed part way (error " + NumberText(error) + ")", file);
+    AddAs(Severity::kProblem, FindingKind::kFileShape,
+          file + ": reading failed part way (error " + NumberText(error) + ")", file);
     return;
   }
   int count = map_.LineCount(id);
@@ -50,15 +50,18 @@ void Checker::Start() {
         "there is no Vorlan.cfg: the next run of vorlan writes the starter world here");
     return;
   }
+  // The player cannot begin: a problem each.
+  constexpr Severity kStuck = Severity::kProblem;
   if (start.counter_error)
-    Add(FindingKind::kStart, "Vorlan.cfg: line 1 is no run counter, vorlan stops with error " +
-                                 NumberText(start.counter_error));
+    AddAs(kStuck, FindingKind::kStart,
+          "Vorlan.cfg: line 1 is no run counter, vorlan stops with error " +
+              NumberText(start.counter_error));
   if (start.position.empty())
-    Add(FindingKind::kStart,
-        "Vorlan.cfg: line 2 names no start room, vorlan ends at its first turn");
+    AddAs(kStuck, FindingKind::kStart,
+          "Vorlan.cfg: line 2 names no start room, vorlan ends at its first turn");
   else if (start.room.empty())
-    Add(FindingKind::kStart,
-        "Vorlan.cfg: the start position " + Quoted(start.position) + " names no room");
+    AddAs(kStuck, FindingKind::kStart,
+          "Vorlan.cfg: the start position " + Quoted(start.position) + " names no room");
 }
 
 }  // namespace map_check

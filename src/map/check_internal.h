@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "map/check.h"
@@ -91,7 +92,11 @@ class Checker {
     }
   }
 
-  void Add(FindingKind kind, std::string text, std::string_view room = {}, int line = 0);
+  void Add(FindingKind kind, std::string text, std::string_view room = {}, int line = 0) {
+    AddAs(KindSeverity(kind), kind, std::move(text), room, line);
+  }
+  void AddAs(Severity severity, FindingKind kind, std::string text, std::string_view room = {},
+             int line = 0);
   void Flush();
 
   // check_links.cpp: where the links lead.

@@ -38,6 +38,15 @@ EVERY_GROUP = {
 }
 
 
+# The groups whose findings all have one severity; the others say per
+# finding (an UNR that ends the run is a problem, one that goes up a warning).
+SEVERITY = {"own-name": "problem", "missing-exit": "warning", "missing-page": "warning",
+            "missing-take": "warning", "one-way": "warning", "bent": "warning",
+            "unreached": "warning", "long-name": "warning", "missing-named": "note",
+            "nextroom": "note", "spelling": "note", "named-note": "note"}
+STRICT_ONLY = ("nextroom", "spelling", "named-note")
+
+
 def run(args, cwd=None, env=None):
     return subprocess.run(args, cwd=cwd, env=env, capture_output=True, timeout=60)
 
@@ -88,17 +97,26 @@ def main():
                 shown, heading = [], None
                 for line in text.splitlines():
                     if line.startswith("  "):
-                        shown.append((heading, line[2:]))
+                        level, _, said = line[2:].partition(": ")
+                        shown.append((heading, level, said))
                     elif line.endswith(":"):
                         heading = line
-                assert [(f["heading"], f["text"]) for f in findings] == shown, where
+                assert [(f["heading"], f["severity"], f["text"]) for f in findings] == shown, where
                 for f in findings:
-                    assert (f["severity"] == "note") == (f["group"] in ("nextroom", "spelling", "named-note"))
-                    assert strict or f["severity"] == "error", (where, f)
+                    # The notes only an author at work needs come with --strict.
+                    assert strict or f["group"] not in STRICT_ONLY, (where, f)
+                    assert f["severity"] == SEVERITY.get(f["group"], f["severity"]), (where, f)
                     groups_seen.add(f["group"])
-                notes = sum(f["severity"] == "note" for f in findings)
-                assert doc["notes"] == notes and doc["errors"] == len(findings) - notes, where
-                assert code == (1 if findings else 0), (where, code)
+                counts = {level: sum(f["severity"] == level for f in findings)
+                          for level in ("problem", "warning", "note")}
+                assert (doc["problems"], doc["warnings"], doc["notes"]) == \
+                    (counts["problem"], counts["warning"], counts["note"]), where
+                assert doc["errors"] == counts["problem"] + counts["warning"], where
+                # Problems fail the check; warnings only under --strict.
+                fails = counts["problem"] or (strict and counts["warning"])
+                assert code == (1 if fails else 0), (where, code)
+                if folder == starter:
+                    assert counts["problem"] == 0, (where, findings)
             # The whole map, valid under its own schema, with the same
             # findings as the check.
             whole = run([vorlan_map, "--format=json", folder])

@@ -40,6 +40,22 @@ int LineOf(const Link& link) {
   return link.kind == LinkKind::kExit ? 6 + link.exit : 1;
 }
 
+// Why a TAKE answer leads where it does: the letters the title line holds
+// in capitals that the item list holds too.
+std::string TakeWhy(const Link& link, std::string_view title, std::string_view items) {
+  using map_check::Quoted;
+  std::string why = " (typing " + Quoted(link.via) + " at TAKE: ";
+  if (link.via == items && (BeginsWith(items, "READ") || BeginsWith(items, "UNR")))
+    return why + "the item list begins with " + (BeginsWith(items, "READ") ? "READ" : "UNR") +
+           ", so TAKE turns the page)";
+  std::size_t at = title.find(link.via);
+  if (link.via.empty() || at == std::string_view::npos)
+    return why + "the title line does not hold it, so TAKE goes to the title line's own " +
+           "letters)";
+  return why + "the title line holds " + Quoted(link.via) + " of the item list " + Quoted(items) +
+         " in capitals, so TAKE goes to the eight characters after its first " + "letter)";
+}
+
 bool Blank(std::string_view name) {
   return TrimName(name).empty();
 }
@@ -70,7 +86,7 @@ void Checker::MissingTargets(std::uint32_t id) {
     }
     std::string_view title = map_.Line(id, 1);
     if (link.kind == LinkKind::kTake) {
-      Add(kind, text, file, 1);
+      Add(kind, text + TakeWhy(link, map_.Line(id, 1), map_.Items(id)), file, 1);
       continue;
     }
     if (link.kind == LinkKind::kMarker)
@@ -101,10 +117,10 @@ void Checker::Traps(std::uint32_t id) {
                 "title line; READ finds nothing to read",
             file, 1);
       else
-        Add(FindingKind::kBlankPage,
-            file + ": UNR has no page to turn to, nothing follows the \"@\" of the title line; " +
-                (up_exit ? "UNR goes up instead" : "with no up exit the run ends there"),
-            file, 1);
+        AddAs(up_exit ? Severity::kWarning : Severity::kProblem, FindingKind::kBlankPage,
+              file + ": UNR has no page to turn to, nothing follows the \"@\" of the title line; " +
+                  (up_exit ? "UNR goes up instead" : "with no up exit the run ends there"),
+              file, 1);
     }
     if (kind_ == FindingKind::kOwnName) {
       Text20 file_name = link.name;  // what GetRoom opens

@@ -34,7 +34,7 @@ const char* Heading(FindingKind kind) {
     case FindingKind::kBent:
       return "Bent exits:";
     case FindingKind::kUnreached:
-      return "Rooms nothing reaches:";
+      return "Rooms not reachable from the start:";
     case FindingKind::kFileShape:
       return "Files that are not 12 lines or hold a line over 80 characters:";
     case FindingKind::kLongName:
@@ -53,18 +53,50 @@ const char* Heading(FindingKind kind) {
 
 }  // namespace
 
+const char* SeverityWord(Severity severity) {
+  switch (severity) {
+    case Severity::kProblem:
+      return "problem";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      break;
+  }
+  return "note";
+}
+
+std::string CountsText(const FindingCounts& counts) {
+  if (counts.total() == 0) return "No findings.";
+  auto counted = [](std::size_t n, const char* word) {
+    return (n == 0 ? std::string("no") : NumberText(static_cast<long>(n))) + " " + word +
+           (n == 1 ? "" : "s");
+  };
+  return counted(counts.total(), "finding") + ": " + counted(counts.problems, "problem") + ", " +
+         counted(counts.warnings, "warning") + ", " + counted(counts.notes, "note") + ".";
+}
+
+std::string CountsJson(const FindingCounts& counts) {
+  // "errors", as the first version counted them: all but the notes.
+  return "  \"problems\": " + NumberText(static_cast<long>(counts.problems)) +
+         ",\n  \"warnings\": " + NumberText(static_cast<long>(counts.warnings)) +
+         ",\n  \"notes\": " + NumberText(static_cast<long>(counts.notes)) +
+         ",\n  \"errors\": " + NumberText(static_cast<long>(counts.problems + counts.warnings));
+}
+
 void ReportWriter::Add(const Finding& f) {
   if (json_) return AddJson(f);
-  if (count_ == 0 || f.kind != last_) {
-    if (count_) buf_ += "\n";
+  if (count() == 0 || f.kind != last_) {
+    if (count()) buf_ += "\n";
     buf_ += Heading(f.kind);
     buf_ += "\n";
   }
   buf_ += "  ";
+  buf_ += SeverityWord(f.severity);
+  buf_ += ": ";
   AppendUtf8(buf_, f.text);
   buf_ += "\n";
   last_ = f.kind;
-  ++count_;
+  counts_.Add(f.severity);
   Spill(false);
 }
 
@@ -77,7 +109,7 @@ void ReportWriter::Spill(bool all) {
 
 void ReportWriter::End() {
   if (json_) return EndJson();
-  if (count_) buf_ += "\n";
+  if (count()) buf_ += "\n";
   if (start_ && start_->settings_file && !start_->position.empty()) {
     buf_ += "Saved start: ";
     if (start_->room.empty())
@@ -86,9 +118,7 @@ void ReportWriter::End() {
       AppendUtf8(buf_, start_->room);
     buf_ += "\n";
   }
-  buf_ += count_ == 0   ? std::string("No findings.")
-          : count_ == 1 ? std::string("1 finding.")
-                        : NumberText(static_cast<long>(count_)) + " findings.";
+  buf_ += CountsText(counts_);
   buf_ += "\n";
   Spill(true);
 }
@@ -171,22 +201,21 @@ const char* FindingGroup(FindingKind kind) {
 }
 
 void ReportWriter::AddJson(const Finding& f) {
-  if (count_ == 0)
+  if (count() == 0)
     buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [";
-  if (IsNote(f.kind)) ++notes_;
-  buf_ += count_ ? ",\n    {" : "\n    {";
+  buf_ += count() ? ",\n    {" : "\n    {";
   buf_ += "\"group\": \"" + std::string(GroupId(f.kind)) + "\", " +
           "\"heading\": " + JsonString(Heading(f.kind)) + ", " + "\"severity\": \"" +
-          (IsNote(f.kind) ? "note" : "error") + "\", " +
+          SeverityWord(f.severity) + "\", " +
           "\"room\": " + (f.room.empty() ? std::string("null") : JsonString(f.room)) + ", " +
           "\"line\": " + (f.line ? NumberText(f.line) : std::string("null")) + ", " +
           "\"text\": " + JsonString(f.text) + "}";
-  ++count_;
+  counts_.Add(f.severity);
   Spill(false);
 }
 
 void ReportWriter::EndJson() {
-  if (count_ == 0)
+  if (count() == 0)
     buf_ += "{\n  \"format\": \"vorlan-map-check\",\n  \"version\": 1,\n  \"findings\": [],\n";
   else
     buf_ += "\n  ],\n";
@@ -199,8 +228,7 @@ void ReportWriter::EndJson() {
     buf_ += start_->room.empty() ? std::string("null") : JsonString(start_->room);
     buf_ += "},\n";
   }
-  buf_ += "  \"errors\": " + NumberText(static_cast<long>(count_ - notes_)) +
-          ",\n  \"notes\": " + NumberText(static_cast<long>(notes_)) + "\n}\n";
+  buf_ += CountsJson(counts_) + "\n}\n";
   Spill(true);
 }
 

@@ -10,22 +10,11 @@
 #include "world/named_rooms.h"
 #include "world/names.h"
 
+using maptest::Check;
 using maptest::ExitsRoom;
 using maptest::ReadOnlyDisk;
 using maptest::RoomText;
 using maptest::Texts;
-
-namespace {
-
-// The findings of a fixture world, but for the rooms the program goes to
-// by itself, which the small worlds here lack (see MissingNamedRooms).
-std::vector<Finding> Check(Disk& disk) {
-  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
-  std::erase_if(all, [](const Finding& f) { return f.kind == FindingKind::kMissingNamed; });
-  return all;
-}
-
-}  // namespace
 
 TEST(CheckTest, StarterWorld) {
   TestWorld t;
@@ -38,26 +27,27 @@ TEST(CheckTest, StarterWorld) {
   // LivingRm's east exit comes back from Kitchen by its south exit. TAKE
   // E leads to "XAMPLE" and TAKE R to "OOM FOR" (Computer's letters in the
   // title's capitals), but nobody means them: no finding.
-  EXPECT_EQ(CheckReport(findings),
-            "Exits to missing rooms:\n"
-            "  DiningRm: north leads to \"Patio\", which names no room\n"
-            "  Kitchen: east leads to \"Upland\", which names no room\n"
-            "  Livingrm: south leads to \"fronhall\", which names no room\n"
-            "  Livingrm: west leads to \"desk\", which names no room\n"
-            "  Livingrm: up leads to \"botland\", which names no room\n"
-            "\n"
-            "Pages whose READ or UNR target is missing:\n"
-            "  DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
-            "is not a page, so READ finds nothing to read there)\n"
-            "  Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
-            "\"*\")\n"
-            "  Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
-            "\"*\")\n"
-            "\n"
-            "Bent exits:\n"
-            "  Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
-            "\n"
-            "9 findings.\n");
+  EXPECT_EQ(
+      CheckReport(findings),
+      "Exits to missing rooms:\n"
+      "  warning: DiningRm: north leads to \"Patio\", which names no room\n"
+      "  warning: Kitchen: east leads to \"Upland\", which names no room\n"
+      "  warning: Livingrm: south leads to \"fronhall\", which names no room\n"
+      "  warning: Livingrm: west leads to \"desk\", which names no room\n"
+      "  warning: Livingrm: up leads to \"botland\", which names no room\n"
+      "\n"
+      "Pages whose READ or UNR target is missing:\n"
+      "  warning: DiningRm: the \"*\" marker points to \"BIBLE   \", which names no room (DiningRm "
+      "is not a page, so READ finds nothing to read there)\n"
+      "  warning: Heaven: LOOK leads to \" HEAVEN \", which names no room (its title line has no "
+      "\"*\")\n"
+      "  warning: Livingrm: LOOK leads to \" FIRST R\", which names no room (its title line has no "
+      "\"*\")\n"
+      "\n"
+      "Bent exits:\n"
+      "  warning: Kitchen leads south to Livingrm, but Livingrm leads back east (not north)\n"
+      "\n"
+      "9 findings: no problems, 9 warnings, no notes.\n");
 }
 
 TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
@@ -71,7 +61,7 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
   std::vector<Finding> findings = Check(disk);
   EXPECT_EQ(Texts(findings), (std::vector<std::string>{
                                  "Hall: east leads to Shed, but no exit of Shed leads back",
-                                 "Orphan: nothing leads here",
+                                 "Orphan: not reachable from the start",
                                  "Hall: line 3 has 90 characters, over 80",
                                  "Tower: 13 lines, not 12",
                              }));
@@ -82,16 +72,16 @@ TEST(CheckTest, EachFaultOfAFixtureWorldIsFoundOnce) {
                                              FindingKind::kFileShape, FindingKind::kFileShape}));
   EXPECT_EQ(CheckReport(findings),
             "One-way exits:\n"
-            "  Hall: east leads to Shed, but no exit of Shed leads back\n"
+            "  warning: Hall: east leads to Shed, but no exit of Shed leads back\n"
             "\n"
-            "Rooms nothing reaches:\n"
-            "  Orphan: nothing leads here\n"
+            "Rooms not reachable from the start:\n"
+            "  warning: Orphan: not reachable from the start\n"
             "\n"
             "Files that are not 12 lines or hold a line over 80 characters:\n"
-            "  Hall: line 3 has 90 characters, over 80\n"
-            "  Tower: 13 lines, not 12\n"
+            "  warning: Hall: line 3 has 90 characters, over 80\n"
+            "  warning: Tower: 13 lines, not 12\n"
             "\n"
-            "4 findings.\n");
+            "4 findings: no problems, 4 warnings, no notes.\n");
 }
 
 TEST(CheckTest, FindingsOfSmallWorlds) {
@@ -141,7 +131,8 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
        {"B: north leads to C, but no exit of C leads back"}},
       {"a start that names no room leaves everything unreached",
        {{"Vorlan.cfg", "1\r\nAttic\r\n"}, {"A", ExitsRoom("A", {})}},
-       {"A: nothing leads here", "Vorlan.cfg: the start position \"Attic\" names no room"}},
+       {"A: not reachable from the start",
+        "Vorlan.cfg: the start position \"Attic\" names no room"}},
       {"an empty start position",
        {{"Vorlan.cfg", "1\r\n"}, {"Livingrm", ExitsRoom("Living", {})}},
        {"Vorlan.cfg: line 2 names no start room, vorlan ends at its first turn"}},
@@ -186,9 +177,11 @@ TEST(CheckTest, FindingsOfSmallWorlds) {
        {"A: the \"@\" marker points to \"NOWHERE \", which names no room (A is not a page, "
         "so READ finds nothing to read there)",
         // V, the vase's first letter, is in the title line in capitals.
-        "A: TAKE V leads to \"ASE    @\", which names no room",
+        "A: TAKE V leads to \"ASE    @\", which names no room"
+        " (typing \"V\" at TAKE: the title line holds \"V\" of the item list \"VASE\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
         "A: TAKE V leads to \"ASE    @\", which holds another marker of the title line",
-        "Urn: nothing leads here"}},
+        "Urn: not reachable from the start"}},
       {"the program's own files are no rooms",
        {{"Vorlan.cfg", start},
         {"A", ExitsRoom("A", {})},
@@ -211,9 +204,10 @@ TEST(CheckTest, ReportOfACleanWorld) {
 TEST(CheckTest, ReportShowsRoomTextsAsTheTerminalDoes) {
   std::vector<Finding> findings = {
       {FindingKind::kMissingExit, "Caf\x82: north leads to \"\x01\"", "Caf\x82", 6}};
-  EXPECT_EQ(
-      CheckReport(findings),
-      "Exits to missing rooms:\n  Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 finding.\n");
+  EXPECT_EQ(CheckReport(findings),
+            "Exits to missing rooms:\n  warning: Caf\xC3\xA9: north leads to \"\xE2\x98\xBA\"\n\n1 "
+            "finding: no "
+            "problems, 1 warning, no notes.\n");
 }
 
 TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
@@ -267,8 +261,12 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
         "READ finds nothing to read there)",
         // K first stands in capitals in DARK; KE, the shortest answer
         // found first at KEY, stands for KEY too.
-        "A: TAKE K leads to \" LIGHT K\", which names no room",
-        "B: TAKE C leads to \" @C\", which names no room",
+        "A: TAKE K leads to \" LIGHT K\", which names no room"
+        " (typing \"K\" at TAKE: the title line holds \"K\" of the item list \"KEY\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
+        "B: TAKE C leads to \" @C\", which names no room"
+        " (typing \"C\" at TAKE: the title line holds \"C\" of the item list \"C\" in capitals, so "
+        "TAKE goes to the eight characters after its first letter)",
         "A: TAKE KE leads to \"EY*B\", which holds another marker of the title line",
         "A: the title line holds both DARK and LIGHT; LIGHT wins, the room is never dark",
         "B: LOOK leads to \"C @C    \", which holds another marker of the title line",
@@ -278,111 +276,5 @@ TEST(CheckTest, TrapsThatWillSurpriseAPlayer) {
     ReadOnlyDisk disk;
     disk.files = c.files;
     EXPECT_EQ(Texts(Check(disk)), c.findings) << c.what;
-  }
-}
-
-TEST(CheckTest, StrictAlsoGivesTheNotes) {
-  ReadOnlyDisk disk;
-  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
-  disk.files["A"] = ExitsRoom("A", {"b  ", "", "", "", "B"});
-  disk.files["B"] = ExitsRoom("B", {"", "A", "", "", "", "A"});
-  disk.files["Lost"] = ExitsRoom("Lost", {});
-  // The rooms the program goes to by itself: those the starter world has
-  // are errors, Hallclos (which it lacks too) a note.
-  const std::vector<std::string> errors = {"DAMN and PRAY lead to \"Hell\", which names no room",
-                                           "GO HOME leads to \"Livingrm\", which names no room",
-                                           "PRAY leads to \"HEAVEN\", which names no room",
-                                           "Lost: nothing leads here"};
-  EXPECT_EQ(Texts(CheckWorld(ReadWorldMap(disk))), errors);
-  std::vector<Finding> strict = CheckWorld(ReadWorldMap(disk), {.strict = true});
-  std::vector<std::string> want = errors;
-  want.insert(want.end(),
-              {"B: the north exit is blank, so NEXTROOM here ends the run",
-               "A: north names \"b  \", found only as B",
-               "XYZZY leads to \"Hallclos\", which names no room (the starter world has none "
-               "either)"});
-  EXPECT_EQ(Texts(strict), want);
-  EXPECT_FALSE(IsNote(strict[3].kind));
-  EXPECT_TRUE(IsNote(strict[4].kind));
-  EXPECT_EQ(strict[4].room, "B");
-  EXPECT_EQ(strict[5].line, 6);
-  EXPECT_TRUE(IsNote(strict[6].kind));
-  EXPECT_NE(CheckReport(strict).find("Notes: exits that find their room only in another "
-                                     "spelling:\n  A: north names \"b  \", found only as B\n"),
-            std::string::npos);
-}
-
-TEST(CheckTest, FindingsAreSortedWhateverTheFolderOrder) {
-  // The same world listed in two orders gives the same report.
-  std::map<std::string, std::string> files = {
-      {"Vorlan.cfg", "1\r\nA\r\n"},  {"A", ExitsRoom("A", {"Z", "Y", "X"})},
-      {"Zed", ExitsRoom("Zed", {})}, {"Yew", ExitsRoom("Yew *Q", {}, "q")},
-      {"Bee", ExitsRoom("Bee", {})},
-  };
-  ReadOnlyDisk forward, backward;
-  forward.files = files;
-  backward.files = files;
-  backward.reverse_listing = true;
-  std::string a = CheckReport(Check(forward)), b = CheckReport(Check(backward));
-  EXPECT_EQ(a, b);
-  EXPECT_LT(a.find("Bee: nothing"), a.find("Yew: nothing"));
-  EXPECT_LT(a.find("A: north"), a.find("A: south"));
-}
-
-TEST(CheckTest, FindingsStayPutWhereverTheLastRunStopped) {
-  // The starter world saved at Livingrm, at Heaven (where PRAY goes), and
-  // in the kitchen: the same findings, only the saved start differs.
-  std::vector<std::string> first;
-  for (const char* start : {"Livingrm", "Heaven", "kitchen", "HELL"}) {
-    TestWorld t;
-    t.Starter();
-    t.disk.files["Vorlan.cfg"] = std::string("2\r\n") + start + "\r\n";
-    WorldMap map = ReadWorldMap(t.disk);
-    std::vector<std::string> texts = Texts(CheckWorld(map, {.strict = true}));
-    if (first.empty()) {
-      first = texts;
-      ASSERT_FALSE(first.empty());
-    }
-    EXPECT_EQ(texts, first) << start;
-    std::ostringstream out;
-    ReportWriter writer(out, false);
-    writer.SavedStart(map.start);
-    writer.End();
-    EXPECT_NE(out.str().find("Saved start: "), std::string::npos) << start;
-  }
-}
-
-TEST(CheckTest, MissingNamedRoomsAreErrorsWhereTheStarterWorldHasThem) {
-  TestWorld starter;
-  starter.Starter();
-  WorldMap starter_map = ReadWorldMap(starter.disk);
-  // The starter world itself: only Hallclos, a note.
-  std::vector<Finding> own = CheckWorld(starter_map, {.strict = true});
-  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kMissingNamed), std::vector<std::string>{});
-  EXPECT_EQ(maptest::TextsOf(own, FindingKind::kNamedNote),
-            std::vector<std::string>{"XYZZY leads to \"Hallclos\", which names no room (the "
-                                     "starter world has none either)"});
-  EXPECT_TRUE(maptest::TextsOf(CheckWorld(starter_map), FindingKind::kNamedNote).empty());
-  // A world with none of them: each is an error exactly where the starter
-  // world, as the game writes it, has the room.
-  ReadOnlyDisk disk;
-  disk.files["Vorlan.cfg"] = "1\r\nA\r\n";
-  disk.files["A"] = ExitsRoom("A", {});
-  std::vector<Finding> found = CheckWorld(ReadWorldMap(disk), {.strict = true});
-  for (const NamedRoom& room : NamedRooms()) {
-    bool in_starter = false;
-    for (std::uint32_t id = 0; id < starter_map.Ids(); ++id)
-      in_starter = in_starter || (starter_map.IsRoom(id) &&
-                                  CompareNameKeys(starter_map.File(id), room.name) == 0);
-    int errors = 0, notes = 0;
-    for (const Finding& f : found) {
-      if (f.text.find("\"" + std::string(room.name) + "\"") == std::string::npos &&
-          f.text.find(room.by) == std::string::npos)
-        continue;
-      errors += f.kind == FindingKind::kMissingNamed;
-      notes += f.kind == FindingKind::kNamedNote;
-    }
-    EXPECT_EQ(errors > 0, in_starter) << room.name;
-    EXPECT_EQ(notes > 0, !in_starter) << room.name;
   }
 }

@@ -14,26 +14,26 @@
 #include "map/threads.h"
 #include "world/names.h"
 
-namespace {
-
-// A DOT string's inside: UTF-8, with quotes and backslashes escaped so that
-// no room text reads as a DOT escape.
-void AppendInside(std::string& out, std::string_view cp437) {
+void AppendDotInside(std::string& out, std::string_view cp437) {
   std::size_t from = out.size();
   AppendUtf8(out, cp437);
-  // Only the ASCII quote and backslash need escaping; no glyph's bytes are
-  // either.
+  // Only ASCII needs escaping; no glyph's bytes are ASCII.
   for (std::size_t i = from; i < out.size(); ++i) {
     if (out[i] == '"' || out[i] == '\\') {
       out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), '\\');
       ++i;
+    } else if (out[i] == '&') {
+      out.insert(i + 1, "amp;");
+      i += 4;
     }
   }
 }
 
+namespace {
+
 void AppendQuoted(std::string& out, std::string_view cp437) {
   out += '"';
-  AppendInside(out, cp437);
+  AppendDotInside(out, cp437);
   out += '"';
 }
 
@@ -45,7 +45,7 @@ void AppendLabel(std::string& out, const Lines& lines) {
   for (const auto& line : lines) {
     if (!first) out += "\\n";
     first = false;
-    AppendInside(out, line);
+    AppendDotInside(out, line);
   }
   out += '"';
 }
@@ -62,7 +62,7 @@ int CompareLost(std::string_view a, std::string_view b) {
 
 void AppendMissingId(std::string& out, std::string_view name) {
   out += "\"missing/";
-  AppendInside(out, NameKey(LostKeyPart(name)));
+  AppendDotInside(out, NameKey(LostKeyPart(name)));
   out += '"';
 }
 
@@ -88,7 +88,7 @@ void AppendEdgeLabel(std::string& out, const Link& link) {
       label = std::string(1, link.marker);
       break;
   }
-  AppendInside(out, label);
+  AppendDotInside(out, label);
 }
 
 // Names that open no room, in the order they are first met: 16 bytes
@@ -116,6 +116,23 @@ class DotWriter {
         "  graph [fontname=\"Helvetica\", fontsize=11];\n"
         "  node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+    std::vector<Lost> lost = RoomNodes();
+    const StartRoom& start = map_.start;
+    bool start_lost = !start.position.empty() && start.room.empty();
+    if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
+    SortLost(lost);
+    LostNodes(lost, start_lost);
+    lost.clear();
+    lost.shrink_to_fit();
+    InSlices([&](std::uint32_t lo, std::uint32_t hi, std::string& out) { Edges(lo, hi, out); });
+    buf_ += "}\n";
+    Spill(true);
+  }
+
+ private:
+  // Each room's box; the names its links give that open no room, each
+  // once a room.
+  std::vector<Lost> RoomNodes() {
     std::vector<Link> links;
     // Counted first, so that a million of them are held only once.
     std::size_t lost_count = 1;
@@ -128,22 +145,7 @@ class DotWriter {
     lost.reserve(lost_count);
     for (std::uint32_t id = 0; id < map_.Ids(); ++id) {
       if (!map_.IsRoom(id)) continue;
-      std::string_view file = map_.File(id);
-      std::string named;
-      for (auto& by : map_.NamedBy(id)) named += (named.empty() ? "(" : ", ") + by;
-      if (!named.empty()) named += ")";
-      buf_ += "  ";
-      AppendQuoted(buf_, file);
-      buf_ += " [label=";
-      std::string_view line2 = map_.Line(id, 2);
-      if (named.empty())
-        AppendLabel(buf_, std::array<std::string_view, 2>{file, line2});
-      else
-        AppendLabel(buf_, std::array<std::string_view, 3>{file, line2, named});
-      if (id == map_.StartId()) buf_ += ", peripheries=2";
-      if (!map_.Reached(id)) buf_ += ", style=filled, fillcolor=lightgrey";
-      buf_ += "];\n";
-      Spill(false);
+      RoomNode(id);
       map_.LinksOf(id, links);
       std::size_t room_first = lost.size();
       for (const Link& link : links) {
@@ -154,10 +156,30 @@ class DotWriter {
         if (!known) lost.push_back(Lost::Of(link.name, lost.size()));
       }
     }
-    const StartRoom& start = map_.start;
-    bool start_lost = !start.position.empty() && start.room.empty();
-    if (start_lost) lost.push_back(Lost::Of(start.position, lost.size()));
-    // By key, the name first met first; then each key once.
+    return lost;
+  }
+
+  void RoomNode(std::uint32_t id) {
+    std::string_view file = map_.File(id);
+    std::string named;
+    for (auto& by : map_.NamedBy(id)) named += (named.empty() ? "(" : ", ") + by;
+    if (!named.empty()) named += ")";
+    buf_ += "  ";
+    AppendQuoted(buf_, file);
+    buf_ += " [label=";
+    std::string_view line2 = map_.Line(id, 2);
+    if (named.empty())
+      AppendLabel(buf_, std::array<std::string_view, 2>{file, line2});
+    else
+      AppendLabel(buf_, std::array<std::string_view, 3>{file, line2, named});
+    if (id == map_.StartId()) buf_ += ", peripheries=2";
+    if (!map_.Reached(id)) buf_ += ", style=filled, fillcolor=lightgrey";
+    buf_ += "];\n";
+    Spill(false);
+  }
+
+  // By key, the name first met first; then each key once.
+  static void SortLost(std::vector<Lost>& lost) {
     std::sort(lost.begin(), lost.end(), [](const Lost& a, const Lost& b) {
       int c = CompareNameKeys(a.key(), b.key());
       return c != 0 ? c < 0 : a.seen < b.seen;
@@ -167,35 +189,29 @@ class DotWriter {
                              return CompareNameKeys(a.key(), b.key()) == 0;
                            }),
                lost.end());
-
-    if (!lost.empty()) {
-      buf_ +=
-          "  subgraph cluster_missing {\n"
-          "    label=\"no such room\"; color=red; fontcolor=red;\n";
-      for (const Lost& l : lost) {
-        std::string_view shown = TrimName(l.view());
-        if (shown.empty()) shown = "(blank)";
-        buf_ += "    ";
-        AppendMissingId(buf_, l.view());
-        buf_ += " [label=";
-        if (start_lost && CompareLost(l.view(), start.position) == 0)
-          AppendLabel(buf_, std::array<std::string_view, 2>{shown, "(start)"});
-        else
-          AppendQuoted(buf_, shown);
-        buf_ += ", color=red, fontcolor=red];\n";
-        Spill(false);
-      }
-      buf_ += "  }\n";
-    }
-    lost.clear();
-    lost.shrink_to_fit();
-
-    InSlices([&](std::uint32_t lo, std::uint32_t hi, std::string& out) { Edges(lo, hi, out); });
-    buf_ += "}\n";
-    Spill(true);
   }
 
- private:
+  void LostNodes(const std::vector<Lost>& lost, bool start_lost) {
+    if (lost.empty()) return;
+    buf_ +=
+        "  subgraph cluster_missing {\n"
+        "    label=\"no such room\"; color=red; fontcolor=red;\n";
+    for (const Lost& l : lost) {
+      std::string_view shown = TrimName(l.view());
+      if (shown.empty()) shown = "(blank)";
+      buf_ += "    ";
+      AppendMissingId(buf_, l.view());
+      buf_ += " [label=";
+      if (start_lost && CompareLost(l.view(), map_.start.position) == 0)
+        AppendLabel(buf_, std::array<std::string_view, 2>{shown, "(start)"});
+      else
+        AppendQuoted(buf_, shown);
+      buf_ += ", color=red, fontcolor=red];\n";
+      Spill(false);
+    }
+    buf_ += "  }\n";
+  }
+
   // The edges of the rooms lo to hi.
   void Edges(std::uint32_t lo, std::uint32_t hi, std::string& out) const {
     // The commands that lead from a room to the same room in the same way

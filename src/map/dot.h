@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "map/layout.h"
 #include "map/world_map.h"
@@ -25,3 +26,9 @@ constexpr std::size_t kCompassRooms = 100000;
 // The compass picture: each box at its cell (pos, pinned), with the file
 // name and the title line; one edge for each two-way exit.
 void WriteCompassDot(const MapLayout& layout, std::ostream& out);
+
+// A DOT string's inside, UTF-8: quotes and backslashes escaped so that no
+// room text reads as a DOT escape, and "&" as "&amp;", since Graphviz reads
+// entities in its strings (a title "&#1;" would make an SVG that does not
+// parse, "&amp;" would show as "&").
+void AppendDotInside(std::string& out, std::string_view cp437);

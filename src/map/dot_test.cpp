@@ -134,8 +134,19 @@ TEST(DotTest, StarterWorldNodesAndEdges) {
             "\"Patio\\n(no such room)\", color=red, fontcolor=red");
   EXPECT_EQ(WithoutPos(g.nodes.at("missing/HALLCLOS")).first,
             "\"Hallclos\\n(no such room)\\n(XYZZY)\", color=red, fontcolor=red");
-  EXPECT_EQ(g.edge_attrs.at(E{"DiningRm", "Livingrm", ""}), "dir=both");
+  EXPECT_EQ(g.edge_attrs.at(E{"DiningRm", "Livingrm", ""}), "dir=both, tailport=s, headport=n");
   EXPECT_NE(g.edge_attrs.at(E{"Kitchen", "Livingrm", "S/E"}).find("dir=both, color=darkorange"),
+            std::string::npos);
+  // Straight lines, which Graphviz draws at once (routing them round the
+  // boxes takes it minutes); a bent exit leaves Kitchen by its south side
+  // and comes into Livingrm by its east side, an up exit by the corner
+  // its stub points to.
+  EXPECT_NE(dot.find("splines=line"), std::string::npos);
+  EXPECT_NE(g.edge_attrs.at(E{"Kitchen", "Livingrm", "S/E"}).find("tailport=s, headport=e"),
+            std::string::npos);
+  EXPECT_NE(g.edge_attrs.at(E{"Livingrm", "missing/BOTLAND", "U"}).find("tailport=ne, headport=sw"),
+            std::string::npos);
+  EXPECT_EQ(g.edge_attrs.at(E{"Livingrm", "missing/ FIRST R", "LOOK"}).find("port"),
             std::string::npos);
   EXPECT_NE(g.edge_attrs.at(E{"DiningRm", "missing/BIBLE", "*"}).find("style=dotted"),
             std::string::npos);
@@ -170,7 +181,7 @@ TEST(DotTest, PagesUnreachedRoomsAndALostStart) {
   EXPECT_NE(
       g.edge_attrs.at(E{"Book", "Page2", "READ\\nLOOK READ\\nTAKE READ"}).find("style=dashed"),
       std::string::npos);
-  EXPECT_EQ(g.edge_attrs.at(E{"Hall", "Book", "N"}), "");
+  EXPECT_EQ(g.edge_attrs.at(E{"Hall", "Book", "N"}), "tailport=n, headport=s");
   EXPECT_NE(g.nodes.at("Hall").find("style=filled, fillcolor=lightgrey"), std::string::npos);
   EXPECT_EQ(WithoutPos(g.nodes.at("missing/ATTIC")).first,
             "\"Attic\\n(no such room)\\n(start)\", peripheries=2, color=red, fontcolor=red");

@@ -75,14 +75,16 @@ TEST(LargeWorldTest, FindingsComeInTheMapsOrder) {
     disk.files[room] = ExitsRoom(room, {});
   std::string want = "Exits to missing rooms:\n";
   for (int i = 0; i < kRooms; ++i)
-    want += "  " + Name(i) + ": east leads to \"gone" + Name(i) + "\", which names no room\n";
+    want +=
+        "  warning: " + Name(i) + ": east leads to \"gone" + Name(i) + "\", which names no room\n";
   want += "\nOne-way exits:\n";
   for (int i = 0; i < kRooms; ++i) {
     std::string next = Name((i + 1) % kRooms);
-    want +=
-        "  " + Name(i) + ": north leads to " + next + ", but no exit of " + next + " leads back\n";
+    want += "  warning: " + Name(i) + ": north leads to " + next + ", but no exit of " + next +
+            " leads back\n";
   }
-  want += "\n" + std::to_string(2 * kRooms) + " findings.\n";
+  want += "\n" + std::to_string(2 * kRooms) + " findings: no problems, " +
+          std::to_string(2 * kRooms) + " warnings, no notes.\n";
   EXPECT_EQ(CheckReport(CheckWorld(ReadWorldMap(disk))), want);
 }
 

@@ -117,76 +117,93 @@ void Layouter::MakeEdges() {
   std::vector<Link> links;
   for (std::uint32_t n = 0; n < rooms_; ++n) {
     std::uint32_t id = out_.nodes[n].room;
+    ExitEdges(n);
     map_.LinksOf(id, links);
-    std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
-    // Exits, each pair of rooms once: an exit and the opposite one back
-    // make a two-way edge, another exit back a bent one.
-    std::vector<std::uint32_t> done;
-    for (int exit = 0; exit < 6; ++exit) {
-      std::uint32_t to = exits[exit];
-      if (to == kNoRoom) continue;
-      if (std::find(done.begin(), done.end(), to) != done.end()) continue;
-      done.push_back(to);
-      std::uint32_t to_node = node_of_[to];
-      if (to == id) {
-        for (int e = exit; e < 6; ++e)
-          if (exits[e] == id) AddExit(n, n, e, -1);
-        continue;
-      }
-      std::array<std::uint32_t, 6> back = map_.ExitTargets(to);
-      std::vector<int> there, here;
-      for (int e = 0; e < 6; ++e) {
-        if (exits[e] == to) there.push_back(e);
-        if (back[e] == id) here.push_back(e);
-      }
-      if (!here.empty() && to < id) continue;  // drawn from the other room
-      std::vector<std::pair<int, int>> pairs;
-      for (int& e : there) {
-        auto it = std::find(here.begin(), here.end(), e ^ 1);
-        if (it == here.end()) continue;
-        pairs.emplace_back(e, e ^ 1);
-        here.erase(it);
-        e = -1;
-      }
-      std::erase(there, -1);
-      for (std::size_t i = 0; i < there.size() && i < here.size(); ++i)
-        pairs.emplace_back(there[i], here[i]);
-      std::sort(pairs.begin(), pairs.end());
-      for (auto [e, b] : pairs) AddExit(n, to_node, e, b);
-      for (std::size_t i = here.size(); i < there.size(); ++i) AddExit(n, to_node, there[i], -1);
-      for (std::size_t i = there.size(); i < here.size(); ++i) AddExit(to_node, n, here[i], -1);
-    }
-    // Exits to missing rooms, then the other links: the commands that
-    // lead the same way to the same room share one edge.
-    std::size_t first_link = out_.edges.size();
-    for (const Link& link : links) {
-      bool exit = link.kind == LinkKind::kExit;
-      if (exit && link.to != kNoRoom) continue;
-      if (link.quiet && link.to == kNoRoom) continue;
-      std::uint32_t to = link.to == kNoRoom ? MissingNode(link.name) : node_of_[link.to];
-      if (!exit && to == n) continue;  // the player stays
-      EdgeKind kind = exit ? EdgeKind::kOneWay : LinkEdgeKind(link.kind);
-      if (exit && link.exit >= 4) kind = EdgeKind::kUpDown;
-      auto same =
-          std::find_if(out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link),
-                       out_.edges.end(), [&](const LayoutEdge& e) {
-                         return !exit && e.exit < 0 && e.to == to &&
-                                (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
-                       });
-      if (same != out_.edges.end()) {
-        (same->label += "\n") += LinkLabel(link);
-        continue;
-      }
-      LayoutEdge e;
-      e.from = n;
-      e.to = to;
-      e.kind = kind;
-      e.exit = exit ? link.exit : -1;
-      e.missing = link.to == kNoRoom;
-      e.label = LinkLabel(link);
-      AddEdge(std::move(e));
-    }
+    LinkEdges(n, links);
   }
+  NamedEdges();
+}
+
+void Layouter::ExitEdges(std::uint32_t n) {
+  const std::uint32_t id = out_.nodes[n].room;
+  const std::array<std::uint32_t, 6> exits = map_.ExitTargets(id);
+  // Each pair of rooms once: an exit and the opposite one back make a
+  // two-way edge, another exit back a bent one.
+  std::vector<std::uint32_t> done;
+  for (int exit = 0; exit < 6; ++exit) {
+    std::uint32_t to = exits[exit];
+    if (to == kNoRoom) continue;
+    if (std::find(done.begin(), done.end(), to) != done.end()) continue;
+    done.push_back(to);
+    if (to == id) {
+      for (int e = exit; e < 6; ++e)
+        if (exits[e] == id) AddExit(n, n, e, -1);
+      continue;
+    }
+    PairEdges(n, exits, to);
+  }
+}
+
+void Layouter::PairEdges(std::uint32_t n, const std::array<std::uint32_t, 6>& exits,
+                         std::uint32_t to) {
+  const std::uint32_t id = out_.nodes[n].room, to_node = node_of_[to];
+  std::array<std::uint32_t, 6> back = map_.ExitTargets(to);
+  std::vector<int> there, here;
+  for (int e = 0; e < 6; ++e) {
+    if (exits[e] == to) there.push_back(e);
+    if (back[e] == id) here.push_back(e);
+  }
+  if (!here.empty() && to < id) return;  // drawn from the other room
+  std::vector<std::pair<int, int>> pairs;
+  for (int& e : there) {
+    auto it = std::find(here.begin(), here.end(), e ^ 1);
+    if (it == here.end()) continue;
+    pairs.emplace_back(e, e ^ 1);
+    here.erase(it);
+    e = -1;
+  }
+  std::erase(there, -1);
+  for (std::size_t i = 0; i < there.size() && i < here.size(); ++i)
+    pairs.emplace_back(there[i], here[i]);
+  std::sort(pairs.begin(), pairs.end());
+  for (auto [e, b] : pairs) AddExit(n, to_node, e, b);
+  for (std::size_t i = here.size(); i < there.size(); ++i) AddExit(n, to_node, there[i], -1);
+  for (std::size_t i = there.size(); i < here.size(); ++i) AddExit(to_node, n, here[i], -1);
+}
+
+void Layouter::LinkEdges(std::uint32_t n, const std::vector<Link>& links) {
+  // Exits to missing rooms, then the other links: the commands that lead
+  // the same way to the same room share one edge.
+  const std::size_t first_link = out_.edges.size();
+  for (const Link& link : links) {
+    bool exit = link.kind == LinkKind::kExit;
+    if (exit && link.to != kNoRoom) continue;
+    if (link.quiet && link.to == kNoRoom) continue;
+    std::uint32_t to = link.to == kNoRoom ? MissingNode(link.name) : node_of_[link.to];
+    if (!exit && to == n) continue;  // the player stays
+    EdgeKind kind = exit ? EdgeKind::kOneWay : LinkEdgeKind(link.kind);
+    if (exit && link.exit >= 4) kind = EdgeKind::kUpDown;
+    auto same = std::find_if(out_.edges.begin() + static_cast<std::ptrdiff_t>(first_link),
+                             out_.edges.end(), [&](const LayoutEdge& e) {
+                               return !exit && e.exit < 0 && e.to == to &&
+                                      (e.kind == EdgeKind::kMarker) == (kind == EdgeKind::kMarker);
+                             });
+    if (same != out_.edges.end()) {
+      (same->label += "\n") += LinkLabel(link);
+      continue;
+    }
+    LayoutEdge e;
+    e.from = n;
+    e.to = to;
+    e.kind = kind;
+    e.exit = exit ? link.exit : -1;
+    e.missing = link.to == kNoRoom;
+    e.label = LinkLabel(link);
+    AddEdge(std::move(e));
+  }
+}
+
+void Layouter::NamedEdges() {
   // The rooms the program names itself, where no file is found.
   for (const NamedRoom& room : map_.MissingNamed()) {
     auto& named_by = out_.nodes[MissingNode(room.name)].named_by;

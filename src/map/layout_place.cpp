@@ -35,7 +35,7 @@ std::uint64_t CellKey(int x, int y) {
 namespace map_layout {
 
 void Layouter::PlaceFrom(std::uint32_t root, int component) {
-  cells_.clear();
+  ForgetCells();
   std::vector<std::uint32_t> placed;
   auto put = [&](std::uint32_t n, int x, int y) {
     out_.nodes[n].x = x;
@@ -88,8 +88,71 @@ void Layouter::PlaceFrom(std::uint32_t root, int component) {
   components_.push_back({std::move(placed), max_x - min_x + 1, max_y - min_y + 1});
 }
 
-std::pair<int, int> Layouter::Free(const LayoutNode& from, const Arc& arc) const {
+// The order of the cells around a wanted one: ring by ring outward, in a
+// ring nearest first, then nearer the exit's own line, then row by row.
+const std::vector<Offset>& Layouter::RingOrder(int variant, std::size_t at_least) {
+  std::vector<Offset>& order = ring_order_[variant];
+  if (order.empty()) order.push_back({0, 0});
+  const bool dx = variant & 1, dy = variant & 2;
+  auto cost = [&](Offset o) {
+    long d = static_cast<long>(o.dx) * o.dx + static_cast<long>(o.dy) * o.dy;
+    return d * 4 + (dx ? std::abs(o.dy) : 0) + (dy ? std::abs(o.dx) : 0);
+  };
+  while (order.size() < at_least) {
+    const int r = ++rings_[variant];
+    const std::size_t first = order.size();
+    for (int y = -r; y <= r; ++y)
+      for (int x = -r; x <= r; ++x)
+        if (std::abs(x) == r || std::abs(y) == r) order.push_back({x, y});
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+                     [&](Offset a, Offset b) { return cost(a) < cost(b); });
+  }
+  return order;
+}
+
+int Layouter::FullRings(int x, int y) const {
+  // Rings full around a cell k cells away: the rings around this one
+  // k fewer.
+  constexpr int kNear = 2;
+  int full = 0;
+  for (int dy = -kNear; dy <= kNear; ++dy)
+    for (int dx = -kNear; dx <= kNear; ++dx) {
+      auto it = full_rings_.find(CellKey(x + dx, y + dy));
+      if (it != full_rings_.end())
+        full = std::max(full, it->second - std::max(std::abs(dx), std::abs(dy)));
+    }
+  return full;
+}
+
+std::pair<int, int> Layouter::NearestFree(int wx, int wy, int variant) {
+  auto [it, fresh] = scanned_[variant].try_emplace(CellKey(wx, wy), 1);
+  std::uint32_t& seen = it->second;
+  if (fresh) {
+    // Ring r begins at (2r - 1)^2 in the order.
+    if (int full = FullRings(wx, wy); full > 1)
+      seen = static_cast<std::uint32_t>((2 * full - 1) * (2 * full - 1));
+  }
+  for (;; ++seen) {
+    Offset o = RingOrder(variant, seen + std::size_t{1})[seen];
+    if (cells_.contains(CellKey(wx + o.dx, wy + o.dy))) continue;
+    // Every ring inside this one is taken, the wanted cell too when it is.
+    if (cells_.contains(CellKey(wx, wy))) {
+      int& full = full_rings_[CellKey(wx, wy)];
+      full = std::max({full, std::abs(o.dx), std::abs(o.dy)});
+    }
+    return {wx + o.dx, wy + o.dy};
+  }
+}
+
+void Layouter::ForgetCells() {
+  cells_.clear();
+  for (auto& scanned : scanned_) scanned.clear();
+  full_rings_.clear();
+}
+
+std::pair<int, int> Layouter::Free(const LayoutNode& from, const Arc& arc) {
   int wx = from.x + arc.offset.dx, wy = from.y + arc.offset.dy;
+  const int variant = (arc.offset.dx != 0 ? 1 : 0) | (arc.offset.dy != 0 ? 2 : 0);
   int strict = 2;
   auto lies = [](int x, int y, int px, int py, Offset o) {
     // (px, py) lies the way o from (x, y).
@@ -105,35 +168,38 @@ std::pair<int, int> Layouter::Free(const LayoutNode& from, const Arc& arc) const
              lies(x, y, out_.nodes[a.to].x, out_.nodes[a.to].y, a.offset);
     });
   };
-  // Rings this far out are tried before a rule is given up.
-  constexpr int kFarthest = 6;
   if (fits(wx, wy)) return {wx, wy};
-  for (int r = 1;; ++r) {
-    if (r > kFarthest && strict > 0) {
-      --strict;
-      r = 0;
-      continue;
-    }
-    bool found = false;
-    int bx = 0, by = 0;
-    long best = 0;
-    for (int y = wy - r; y <= wy + r; ++y) {
-      for (int x = wx - r; x <= wx + r; ++x) {
-        if (std::abs(x - wx) != r && std::abs(y - wy) != r) continue;  // the ring only
-        if (!fits(x, y)) continue;
-        // Nearest to the wanted cell, then along the exit's own line.
-        long d = static_cast<long>(x - wx) * (x - wx) + static_cast<long>(y - wy) * (y - wy);
-        d = d * 4 + (arc.offset.dx ? std::abs(y - wy) : 0) + (arc.offset.dy ? std::abs(x - wx) : 0);
-        if (!found || d < best) {
-          found = true;
-          best = d;
-          bx = x;
-          by = y;
+  // Without a rule to keep any free cell will do: the nearest.
+  if (!arc.compass) return NearestFree(wx, wy, variant);
+  // Rings this far out are tried before a rule is given up; where they
+  // are full, no rule can be kept.
+  constexpr int kFarthest = 6;
+  if (FullRings(wx, wy) > kFarthest) return NearestFree(wx, wy, variant);
+  for (; strict > 0; --strict) {
+    for (int r = 1; r <= kFarthest; ++r) {
+      bool found = false;
+      int bx = 0, by = 0;
+      long best = 0;
+      for (int y = wy - r; y <= wy + r; ++y) {
+        for (int x = wx - r; x <= wx + r; ++x) {
+          if (std::abs(x - wx) != r && std::abs(y - wy) != r) continue;  // the ring only
+          if (!fits(x, y)) continue;
+          // Nearest to the wanted cell, then along the exit's own line.
+          long d = static_cast<long>(x - wx) * (x - wx) + static_cast<long>(y - wy) * (y - wy);
+          d = d * 4 + (arc.offset.dx ? std::abs(y - wy) : 0) +
+              (arc.offset.dy ? std::abs(x - wx) : 0);
+          if (!found || d < best) {
+            found = true;
+            best = d;
+            bx = x;
+            by = y;
+          }
         }
       }
+      if (found) return {bx, by};
     }
-    if (found) return {bx, by};
   }
+  return NearestFree(wx, wy, variant);
 }
 
 void Layouter::Place() {
@@ -168,7 +234,7 @@ void Layouter::Place() {
   int component = 0;
   for (std::uint32_t n : roots)
     if (!placed_[n]) PlaceFrom(n, component++);
-  cells_.clear();
+  ForgetCells();
   Pack();
   for (LayoutEdge& e : out_.edges) {
     const LayoutNode &a = out_.nodes[e.from], &b = out_.nodes[e.to];
@@ -208,6 +274,10 @@ void Layouter::Pack() {
       cells_[CellKey(out_.nodes[n].x, out_.nodes[n].y)] = n;
     }
   }
+  PlaceMissing();
+}
+
+void Layouter::PlaceMissing() {
   // The missing names next to the first room that names them, an exit's
   // the way it leads.
   std::vector<const LayoutEdge*> first(out_.nodes.size() - rooms_, nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 
@@ -171,4 +173,38 @@ TEST(LayoutTest, RoomsApartAreLaidBesideTheMainMap) {
     EXPECT_EQ(NodeOf(layout, room).component, 0);
     EXPECT_GT(lone.x, NodeOf(layout, room).x) << "beside, to the right";
   }
+}
+
+TEST(LayoutTest, RoomsCrowdingTwoHubsTakeTheNearestFreeCells) {
+  // Two hubs side by side, each with 600 rooms whose north exits lead to
+  // it: each room wants the cell south of its hub. A room that finds none
+  // free near it by the compass rules takes the nearest free cell, so
+  // every cell nearer than it to the cell it wanted is taken.
+  constexpr int kSpokes = 600;
+  ReadOnlyDisk disk;
+  disk.files["Vorlan.cfg"] = "1\r\nHubA\r\n";
+  disk.files["HubA"] = ExitsRoom("HubA", {"", "", "HubB"});
+  disk.files["HubB"] = ExitsRoom("HubB", {"", "", "", "HubA"});
+  for (int i = 0; i < 2 * kSpokes; ++i)
+    disk.files["S" + std::to_string(1000 + i)] =
+        ExitsRoom("Spoke", {i < kSpokes ? "HubA" : "HubB"});
+  MapLayout layout = LayOut(ReadWorldMap(disk));
+  std::set<std::pair<int, int>> cells;
+  for (const LayoutNode& n : layout.nodes)
+    EXPECT_TRUE(cells.emplace(n.x, n.y).second) << n.file << " shares a cell";
+  const LayoutNode &a = NodeOf(layout, "HubA"), &b = NodeOf(layout, "HubB");
+  EXPECT_EQ(b.x, a.x + 1);
+  int checked = 0;
+  for (int i = 0; i < 2 * kSpokes; ++i) {
+    const LayoutNode& n = NodeOf(layout, "S" + std::to_string(1000 + i));
+    const LayoutNode& hub = i < kSpokes ? a : b;
+    const int wx = hub.x, wy = hub.y + 1;
+    const int ring = std::max(std::abs(n.x - wx), std::abs(n.y - wy));
+    if (ring <= 6) continue;  // the compass rules may choose within six rings
+    ++checked;
+    for (int y = wy - ring + 1; y < wy + ring; ++y)
+      for (int x = wx - ring + 1; x < wx + ring; ++x)
+        ASSERT_TRUE(cells.contains({x, y})) << n.file << " passed the free cell " << x << "," << y;
+  }
+  EXPECT_GT(checked, kSpokes);
 }

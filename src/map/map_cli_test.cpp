@@ -125,13 +125,56 @@ TEST(MapCliTest, CheckExitCodes) {
   EXPECT_EQ(ok.out, "Saved start: A\nNo findings.\n");
   EXPECT_EQ(ok.err, "");
 
+  // The starter world has warnings, no problem: the check passes, and
+  // fails only under --strict.
   TempFolder starter("starter");
   WriteStarter(starter);
   Outcome found = Map({"--check", "--", starter.path.string()});
-  EXPECT_EQ(found.code, kMapFindings);
-  EXPECT_NE(found.out.find("  Livingrm: south leads to \"fronhall\", which names no room\n"),
-            std::string::npos);
-  EXPECT_NE(found.out.find("\n9 findings.\n"), std::string::npos) << found.out;
+  EXPECT_EQ(found.code, kMapClean) << found.out;
+  EXPECT_NE(
+      found.out.find("  warning: Livingrm: south leads to \"fronhall\", which names no room\n"),
+      std::string::npos);
+  EXPECT_NE(found.out.find("\n9 findings: no problems, 9 warnings, no notes.\n"), std::string::npos)
+      << found.out;
+  Outcome strict = Map({"--check", "--strict", starter.path.string()});
+  EXPECT_EQ(strict.code, kMapFindings);
+  EXPECT_NE(strict.out.find("  note: XYZZY leads to \"Hallclos\""), std::string::npos);
+
+  // Each level by what a player meets: a problem fails the check, with or
+  // without --strict; a warning only under it; a note never.
+  struct Case {
+    const char* what;
+    std::string room;  // the start room A
+    std::string level;
+    int code, strict_code;
+  } cases[] = {
+      {"an exit to one of the program's own files", ExitsRoom("A", {"Vorlan.log"}), "problem",
+       kMapFindings, kMapFindings},
+      {"UNR to nothing, with no up exit: the run ends", ExitsRoom("A @", {}, "READ"), "problem",
+       kMapFindings, kMapFindings},
+      {"an exit to a missing room", ExitsRoom("A", {"Gone"}), "warning", kMapClean, kMapFindings},
+      {"UNR to nothing goes up instead", ExitsRoom("A @", {"", "", "", "", "A"}, "READ"), "warning",
+       kMapClean, kMapFindings},
+  };
+  for (const Case& c : cases) {
+    TempFolder world("levels");
+    world.Write("Vorlan.cfg", "1\r\nA\r\n");
+    world.Write("A", c.room);
+    for (const char* room : {"Livingrm", "Hell", "Heaven"}) world.Write(room, ExitsRoom(room, {}));
+    Outcome plain = Map({"--check", world.path.string()});
+    EXPECT_EQ(plain.code, c.code) << c.what << "\n" << plain.out;
+    EXPECT_NE(plain.out.find("  " + c.level + ": A: "), std::string::npos) << c.what << plain.out;
+    EXPECT_EQ(Map({"--check", "--strict", world.path.string()}).code, c.strict_code) << c.what;
+  }
+  // Without the rooms GO HOME, DAMN and PRAY go to: notes, the check passes.
+  TempFolder bare("bare");
+  bare.Write("Vorlan.cfg", "1\r\nA\r\n");
+  bare.Write("A", ExitsRoom("A", {}));
+  Outcome notes = Map({"--check", bare.path.string()});
+  EXPECT_EQ(notes.code, kMapClean) << notes.out;
+  EXPECT_NE(notes.out.find("  note: GO HOME leads to \"Livingrm\", which names no room\n"),
+            std::string::npos)
+      << notes.out;
 }
 
 TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
@@ -145,7 +188,7 @@ TEST(MapCliTest, TheWorldFolderIsNeverWritten) {
   Outcome dot = Map({dir});
   EXPECT_EQ(dot.code, kMapClean);
   EXPECT_EQ(dot.out.rfind("digraph world {\n", 0), 0u);
-  EXPECT_EQ(Map({"--check", dir}).code, kMapFindings);
+  EXPECT_EQ(Map({"--check", "--strict", dir}).code, kMapFindings);
   Outcome svg = Map({"--svg", (elsewhere.path / "m.svg").string(), dir});
   EXPECT_TRUE(svg.code == kMapClean || svg.code == kMapNotWritten) << svg.err;
 
@@ -191,7 +234,7 @@ TEST(MapCliTest, TheBuiltProgramMapsTheCurrentFolder) {
   WriteStarter(world);
   auto before = maptest::Snapshot(world);
   Outcome check = RunMapProgram(world.path, {"--check"});
-  EXPECT_EQ(check.code, kMapFindings) << check.err;
+  EXPECT_EQ(check.code, kMapClean) << check.err;  // the starter world has no problem
   EXPECT_EQ(check.out, Map({"--check", world.path.string()}).out);
   Outcome dot = RunMapProgram(world.path, {});
   EXPECT_EQ(dot.code, kMapClean) << dot.err;

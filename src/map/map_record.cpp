@@ -25,6 +25,75 @@ bool IsWordByte(char c) {
 }
 constexpr std::size_t kMarkerWordSize = 8;
 
+// Every TAKE answer that leads somewhere the title line names: a piece
+// of the upper-cased Itemlist that the title line spells in capitals.
+// The room is the eight characters after the piece's first letter where
+// the title first holds it; of the answers that give the same eight, the
+// shortest (the first such) stands for them all.
+struct Answer {
+  std::size_t at, size;
+  unsigned char flags;
+  std::string eight;
+};
+
+std::vector<Answer> TakeAnswers(std::string_view t, const std::string& items) {
+  std::vector<Answer> answers;
+  auto add = [&](std::size_t at, std::size_t size, unsigned char flags, std::string eight) {
+    if (eight.empty()) return;  // the player stays
+    for (Answer& a : answers)
+      if (a.eight == eight) {
+        a.flags |= flags & kMeant;
+        if (size < a.size && (flags & kFromItems) == (a.flags & kFromItems)) {
+          a.at = at;
+          a.size = size;
+        }
+        return;
+      }
+    answers.push_back({at, size, flags, std::move(eight)});
+  };
+  // An answer the author meant: an object's name (whole words of the
+  // Itemlist), or its first letter; not a word's other beginnings (LA of
+  // LAMP), a letter inside a word, or the blank answer.
+  auto meant = [&](std::string_view answer) -> unsigned char {
+    if (!IsWordByte(answer[0])) return 0;
+    for (std::size_t at = items.find(answer); at != std::string::npos;
+         at = items.find(answer, at + 1)) {
+      std::size_t end = at + answer.size();
+      bool starts = at == 0 || !IsWordByte(items[at - 1]);
+      bool ends = end == items.size() || !IsWordByte(items[end]) || !IsWordByte(answer.back());
+      if (starts && (answer.size() == 1 || ends)) return kMeant;
+    }
+    return 0;
+  };
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    for (std::size_t n = 1; p + n <= t.size(); ++n) {
+      std::string_view answer = t.substr(p, n);
+      if (items.find(answer) == std::string::npos) break;  // nor any longer one
+      if (t.find(answer) < p) continue;                    // held earlier: its room is found there
+      // Every longer answer from here the Itemlist holds gives the same
+      // room: the shortest stands for them, meant when any of them is.
+      unsigned char flags = 0;
+      for (std::size_t m = n; p + m <= t.size() && !flags; ++m) {
+        std::string_view longer = t.substr(p, m);
+        if (items.find(longer) == std::string::npos) break;
+        flags = meant(longer);
+      }
+      add(p, n, flags, UpperCase(t.substr(p + 1, 8)));
+      break;
+    }
+  }
+  // The answers the title line does not hold, and the blank answer, lead
+  // to its first eight characters and to its second to ninth: rarely a
+  // room, and never what the author meant.
+  if (!items.empty()) {
+    std::size_t other = 0;
+    while (other < items.size() && t.find(items[other]) != std::string::npos) ++other;
+    if (other < items.size()) add(other, 1, kFromItems, UpperCase(t.substr(0, 8)));
+    add(0, 0, kFromItems, UpperCase(t.substr(std::min<std::size_t>(1, t.size()), 8)));
+  }
+  return answers;
+}
+
 }  // namespace
 
 RecordView Parse(unsigned char* r) {
@@ -136,55 +205,7 @@ std::string MakeRecord(const std::array<std::string, 12>& lines) {
   if (at) r += MarkerWord(title, '@');
   r += static_cast<char>(items.size());
   r += items;
-  // Every TAKE answer that leads somewhere the title line names: a piece
-  // of the upper-cased Itemlist that the title line spells in capitals.
-  // The room is the eight characters after the piece's first letter where
-  // the title first holds it; of the answers that give the same eight, the
-  // shortest (the first such) stands for them all.
-  struct Answer {
-    std::size_t at, size;
-    unsigned char flags;
-    std::string eight;
-  };
-  std::vector<Answer> answers;
-  auto add = [&](std::size_t at, std::size_t size, unsigned char flags, std::string eight) {
-    if (eight.empty()) return;  // the player stays
-    for (Answer& a : answers)
-      if (a.eight == eight) {
-        a.flags |= flags & kMeant;
-        return;
-      }
-    answers.push_back({at, size, flags, std::move(eight)});
-  };
-  // An answer that begins a word of the Itemlist is one the author meant:
-  // the object's name, or its first letter, in the title line.
-  auto meant = [&](std::string_view answer) -> unsigned char {
-    if (!IsWordByte(answer[0])) return 0;
-    for (std::size_t at = items.find(answer); at != std::string::npos;
-         at = items.find(answer, at + 1))
-      if (at == 0 || !IsWordByte(items[at - 1])) return kMeant;
-    return 0;
-  };
-  std::string_view t = title;
-  for (std::size_t p = 0; p < t.size(); ++p) {
-    for (std::size_t n = 1; p + n <= t.size(); ++n) {
-      std::string_view answer = t.substr(p, n);
-      if (items.find(answer) == std::string::npos) break;  // nor any longer one
-      if (t.find(answer) < p) continue;                    // held earlier: its room is found there
-      // A longer answer from here gives the same room.
-      add(p, n, meant(answer), UpperCase(t.substr(p + 1, 8)));
-      break;
-    }
-  }
-  // The answers the title line does not hold, and the blank answer, lead
-  // to its first eight characters and to its second to ninth: rarely a
-  // room, and never what the author meant.
-  if (!items.empty()) {
-    std::size_t other = 0;
-    while (other < items.size() && t.find(items[other]) != std::string::npos) ++other;
-    if (other < items.size()) add(other, 1, kFromItems, UpperCase(t.substr(0, 8)));
-    add(0, 0, kFromItems, UpperCase(t.substr(std::min<std::size_t>(1, t.size()), 8)));
-  }
+  std::vector<Answer> answers = TakeAnswers(title, items);
   std::string objects;
   int count = 0;
   for (const Answer& a : answers) {

@@ -54,6 +54,14 @@ class ReadOnlyDisk : public MemDisk {
   }
 };
 
+// The findings of a fixture world, but for the rooms the program goes to
+// by itself, which the small worlds of the tests lack.
+inline std::vector<Finding> Check(Disk& disk) {
+  std::vector<Finding> all = CheckWorld(ReadWorldMap(disk));
+  std::erase_if(all, [](const Finding& f) { return f.kind == FindingKind::kMissingNamed; });
+  return all;
+}
+
 inline std::vector<std::string> Texts(const std::vector<Finding>& findings) {
   std::vector<std::string> out;
   out.reserve(findings.size());

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/fd.h"
+
 namespace {
 
 // While the DOT text goes down the pipe: a dot that stops reading must not
@@ -33,45 +35,36 @@ class IgnoreSigpipe {
   struct sigaction old_ {};
 };
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    int r = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
-
 Rendered Failed(std::string why) {
   return {RenderResult::kFailed, std::move(why)};
 }
 
-}  // namespace
+// The three pipes to and from the program.
+struct Pipes {
+  Fd in_read, in_write, out_read, out_write, err_read, err_write;
+};
 
-Rendered RenderDot(std::string_view dot, const std::string& format, std::string& picture,
-                   const std::string& program) {
-  picture.clear();
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
-  Fd in_read(in[0]), in_write(in[1]);
-  if (::pipe2(out, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
-  Fd out_read(out[0]), out_write(out[1]);
-  if (::pipe2(err, O_CLOEXEC) != 0) return Failed(std::strerror(errno));
-  Fd err_read(err[0]), err_write(err[1]);
+// 0, or the error of the pipe that could not be made.
+int MakePipes(Pipes& p) {
+  std::pair<Fd*, Fd*> ends[] = {
+      {&p.in_read, &p.in_write}, {&p.out_read, &p.out_write}, {&p.err_read, &p.err_write}};
+  for (auto [read, write] : ends) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+    read->reset(fds[0]);
+    write->reset(fds[1]);
+  }
+  return 0;
+}
 
+// Starts `program -T<format>` on the pipes, SIGPIPE as the default there:
+// 0, or posix_spawnp's error.
+int Spawn(const std::string& program, const std::string& format, const Pipes& p, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_read.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out_write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, p.in_read.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, p.out_write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, p.err_write.get(), STDERR_FILENO);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
@@ -79,81 +72,67 @@ Rendered RenderDot(std::string_view dot, const std::string& format, std::string&
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
   std::string type = "-T" + format;
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), type.data(), nullptr};
-  pid_t pid = 0;
   int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (spawned == ENOENT) return {RenderResult::kNoProgram, {}};
-  if (spawned != 0) return Failed(program + " could not be started: " + std::strerror(spawned));
-  in_read.Close();
-  out_write.Close();
-  err_write.Close();
+  return spawned;
+}
 
-  // The DOT text in, the picture and dot's messages out, all at once: dot
-  // may write before it has read all.
-  int write_error = 0;
-  std::string messages;
-  {
-    IgnoreSigpipe guard;
-    ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
-    char buf[1 << 16];
-    while (out_read.get() >= 0 || err_read.get() >= 0) {
-      pollfd fds[3];
-      nfds_t n = 0;
-      int in_at = -1, out_at = -1, err_at = -1;
-      if (in_write.get() >= 0) {
-        in_at = static_cast<int>(n);
-        fds[n++] = {in_write.get(), POLLOUT, 0};
-      }
-      if (out_read.get() >= 0) {
-        out_at = static_cast<int>(n);
-        fds[n++] = {out_read.get(), POLLIN, 0};
-      }
-      if (err_read.get() >= 0) {
-        err_at = static_cast<int>(n);
-        fds[n++] = {err_read.get(), POLLIN, 0};
-      }
-      if (::poll(fds, n, -1) < 0) {
-        if (errno == EINTR) continue;
-        write_error = errno;
-        break;
-      }
-      if (in_at >= 0 && fds[in_at].revents) {
-        ssize_t w = ::write(in_write.get(), dot.data(), dot.size());
-        if (w < 0 && errno != EAGAIN && errno != EINTR) {
-          write_error = errno;
-          in_write.Close();
-        } else if (w > 0) {
-          dot.remove_prefix(static_cast<std::size_t>(w));
-        }
-        if (dot.empty()) in_write.Close();
-      }
-      auto drain = [&](int at, Fd& fd, std::string& into) {
-        if (at < 0 || !fds[at].revents) return;
-        ssize_t r = ::read(fd.get(), buf, sizeof buf);
-        if (r > 0)
-          into.append(buf, static_cast<std::size_t>(r));
-        else if (r == 0 || (errno != EINTR && errno != EAGAIN))
-          fd.Close();
-      };
-      drain(out_at, out_read, picture);
-      drain(err_at, err_read, messages);
+// The DOT text in, the picture and the program's messages out, all at
+// once: dot may write before it has read all. What is left of dot stays
+// in it; 0 or the error that stopped the exchange.
+int Exchange(std::string_view& dot, Pipes& p, std::string& picture, std::string& messages) {
+  int error = 0;
+  IgnoreSigpipe guard;
+  ::fcntl(p.in_write.get(), F_SETFL, O_NONBLOCK);
+  char buf[1 << 16];
+  while (p.out_read.get() >= 0 || p.err_read.get() >= 0) {
+    pollfd fds[3];
+    nfds_t n = 0;
+    int at[3] = {-1, -1, -1};  // in, out, err
+    Fd* fd_of[3] = {&p.in_write, &p.out_read, &p.err_read};
+    for (int i = 0; i < 3; ++i) {
+      if (fd_of[i]->get() < 0) continue;
+      at[i] = static_cast<int>(n);
+      fds[n++] = {fd_of[i]->get(), static_cast<short>(i == 0 ? POLLOUT : POLLIN), 0};
     }
-    in_write.Close();
+    if (::poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (at[0] >= 0 && fds[at[0]].revents) {
+      ssize_t w = ::write(p.in_write.get(), dot.data(), dot.size());
+      if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        error = errno;
+        p.in_write.Close();
+      } else if (w > 0) {
+        dot.remove_prefix(static_cast<std::size_t>(w));
+      }
+      if (dot.empty()) p.in_write.Close();
+    }
+    auto drain = [&](int i, std::string& into) {
+      if (at[i] < 0 || !fds[at[i]].revents) return;
+      ssize_t r = ::read(fd_of[i]->get(), buf, sizeof buf);
+      if (r > 0)
+        into.append(buf, static_cast<std::size_t>(r));
+      else if (r == 0 || (errno != EINTR && errno != EAGAIN))
+        fd_of[i]->Close();
+    };
+    drain(1, picture);
+    drain(2, messages);
   }
+  p.in_write.Close();
+  return error;
+}
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      return Failed(std::string("waiting for ") + program + ": " + std::strerror(errno));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !write_error && !dot.empty())
-    return Failed(program + " stopped reading the map before its end");
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !write_error)
-    return {RenderResult::kDone, {}};
+// How the program's run ended, in our words.
+Rendered Verdict(const std::string& program, int status, int write_error, bool all_read) {
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !write_error;
+  if (ok && !all_read) return Failed(program + " stopped reading the map before its end");
+  if (ok) return {RenderResult::kDone, {}};
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return Failed("Graphviz's " + program + " could not draw the map (it ended with exit code " +
                   std::to_string(WEXITSTATUS(status)) + ")");
@@ -161,6 +140,30 @@ Rendered RenderDot(std::string_view dot, const std::string& format, std::string&
     return Failed("Graphviz's " + program + " was killed by signal " +
                   std::to_string(WTERMSIG(status)));
   return Failed(std::string("writing to ") + program + ": " + std::strerror(write_error));
+}
+
+}  // namespace
+
+Rendered RenderDot(std::string_view dot, const std::string& format, std::string& picture,
+                   const std::string& program) {
+  picture.clear();
+  Pipes p;
+  if (int e = MakePipes(p); e != 0) return Failed(std::strerror(e));
+  pid_t pid = 0;
+  int spawned = Spawn(program, format, p, pid);
+  if (spawned == ENOENT) return {RenderResult::kNoProgram, {}};
+  if (spawned != 0) return Failed(program + " could not be started: " + std::strerror(spawned));
+  p.in_read.Close();
+  p.out_write.Close();
+  p.err_write.Close();
+  std::string messages;  // dot's own, not passed on
+  int write_error = Exchange(dot, p, picture, messages);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return Failed(std::string("waiting for ") + program + ": " + std::strerror(errno));
+  }
+  return Verdict(program, status, write_error, dot.empty());
 }
 
 MapFile::MapFile(const std::string& file, const std::string& world_dir) {
@@ -226,14 +229,7 @@ MapFile::~MapFile() {
 int MapFile::Write(std::string_view content) {
   if (fd_ < 0 || !refused_.empty()) return EBADF;
   if (regular_ && ::ftruncate(fd_, 0) != 0) return errno;
-  while (!content.empty()) {
-    ssize_t n = ::write(fd_, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!WriteAll(fd_, content)) return errno;
   if (regular_ && ::fsync(fd_) != 0) return errno;
   written_ = true;
   return 0;

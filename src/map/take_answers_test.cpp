@@ -71,3 +71,58 @@ TEST(TakeAnswersTest, TheMapsTakeLinksAreWhereTheGamesTakeGoes) {
     EXPECT_EQ(map_goes, game_goes);
   }
 }
+
+TEST(TakeAnswersTest, OnlyTheAnswersAnAuthorMeansAreFindings) {
+  // One finding per room the meant answers reach, under the shortest
+  // answer that reaches it; a word's other beginnings (LA, LAM of LAMP),
+  // letters inside words and the blank answer lead on only when they open
+  // a room, and are no finding.
+  struct Case {
+    const char* title;
+    const char* items;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"L LA LAM LAMP Lake",
+       "a lamp, lantern",
+       {"Room: TAKE A leads to \" LAM LAM\", which names no room"
+        " (typing \"A\" at TAKE: the title line holds \"A\" of the item list \"A LAMP, LANTERN\" "
+        "in capitals, so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE L leads to \" LA LAM \", which names no room"
+        " (typing \"L\" at TAKE: the title line holds \"L\" of the item list \"A LAMP, LANTERN\" "
+        "in capitals, so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE LAMP leads to \"AMP LAKE\", which names no room"
+        " (typing \"LAMP\" at TAKE: the title line holds \"LAMP\" of the item list \"A LAMP, "
+        "LANTERN\" in capitals, so TAKE goes to the eight characters after its first letter)"}},
+      // LA is where LAMP is first held: it stands for the object's name.
+      {"Lake LAMP",
+       "lamp",
+       {"Room: TAKE L leads to \"AKE LAMP\", which names no room"
+        " (typing \"L\" at TAKE: the title line holds \"L\" of the item list \"LAMP\" in capitals, "
+        "so TAKE goes to the eight characters after its first letter)",
+        "Room: TAKE LA leads to \"AMP\", which names no room"
+        " (typing \"LA\" at TAKE: the title line holds \"LA\" of the item list \"LAMP\" in "
+        "capitals, so TAKE goes to the eight characters after its first letter)"}},
+      {"Cellar", "rope", {}},
+      {"Hall SHELLS",
+       "a shell",
+       {"Room: TAKE S leads to \"HELLS\", which names no room"
+        " (typing \"S\" at TAKE: the title line holds \"S\" of the item list \"A SHELL\" in "
+        "capitals, so TAKE goes to the eight characters after its first letter)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " / " + c.items);
+    maptest::ReadOnlyDisk disk;
+    disk.files["Vorlan.cfg"] = "1\r\nRoom\r\n";
+    disk.files["Room"] = maptest::ExitsRoom(c.title, {}, c.items);
+    WorldMap map = ReadWorldMap(disk);
+    std::vector<std::string> findings;
+    for (const Finding& f : CheckWorld(map))
+      if (f.kind == FindingKind::kMissingTake) findings.push_back(f.text);
+    EXPECT_EQ(findings, c.findings);
+    // The map draws the same answers to missing rooms.
+    std::size_t drawn = 0;
+    for (const Link& l : maptest::At(map, "Room").links)
+      drawn += l.kind == LinkKind::kTake && !l.quiet && l.target.empty();
+    EXPECT_EQ(drawn, c.findings.size());
+  }
+}

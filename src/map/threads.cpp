@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cpus.h"
+#include "console/memory_reserve.h"
 
 unsigned MapThreads(unsigned most) {
   return std::clamp(UsableCpus(), 1u, std::max(most, 1u));
@@ -18,6 +19,10 @@ void OnThreads(unsigned threads, const std::function<void(unsigned)>& work) {
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work, i);
   } catch (const std::system_error&) {
     // No more threads: those started, and this one, do the work.
-  } catch (const std::bad_alloc&) {}
+  } catch (const std::bad_alloc&) {
+    // Running out gave the reserve back; held again, if there is room, for
+    // the next time.
+    HoldMemoryReserve();
+  }
   work(0);
 }

@@ -54,6 +54,9 @@ std::string_view WorldMap::File(std::uint32_t id) const {
 std::string_view WorldMap::Line(std::uint32_t id, int n) const {
   return Parse(entries_[id].record).lines[n - 1];
 }
+std::string_view WorldMap::Items(std::uint32_t id) const {
+  return Parse(entries_[id].record).items;
+}
 bool WorldMap::Page(std::uint32_t id) const {
   return *entries_[id].record & kPage;
 }

@@ -81,6 +81,8 @@ class WorldMap {
   std::string_view File(std::uint32_t id) const;
   // Record line n, 1 to 12; lines 3 to 5 and 12 read as empty.
   std::string_view Line(std::uint32_t id, int n) const;
+  // The Itemlist (line 12), upper-cased as TAKE compares it.
+  std::string_view Items(std::uint32_t id) const;
   bool Page(std::uint32_t id) const;
   bool RoomFile(std::uint32_t id) const;
   bool Reached(std::uint32_t id) const;

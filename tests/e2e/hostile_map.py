@@ -18,6 +18,7 @@ VORLAN = None
 MAP = None
 NOBODY = 65534
 OUT_OF_MEMORY = b"vorlan-map: not enough memory for this world: Runtime error 203\n"
+NO_START = b"vorlan-map: not enough memory to start\n"
 
 
 def run_map(args, preexec_fn=None, user=None, timeout=60):
@@ -80,23 +81,60 @@ def a_limit_on_processes_leaves_one_thread_doing_it_all():
                 resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))))
             no_abort(limited, args)
             assert (limited.code, limited.out) == (free.code, free.out), (args, limited)
-            assert limited.code == (1 if args == ["--check"] else 0), (args, limited)
+            # Warnings only (exits to missing rooms, one-way exits): no problem.
+            assert limited.code == 0, (args, limited)
+            assert args != ["--check"] or b" warnings, " in limited.out, (args, limited)
+
+
+def under_address_space(w, kib, args):
+    """A run under RLIMIT_AS of kib KiB: it reports running out (203), or
+    says it cannot start (2), or works; never an abort. Below what the
+    dynamic loader needs for the shared libraries the program never runs:
+    the loader's own message and 127."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (kib << 10, kib << 10))
+    r = run_map([*args, w.dir], preexec_fn=limit)
+    where = (kib, args)
+    no_abort(r, where)
+    if r.code == 203:
+        assert r.err == OUT_OF_MEMORY, (where, r)
+    elif r.code == 2:
+        assert r.err == NO_START, (where, r)
+    elif r.code == 127:
+        assert not r.out and not r.err.startswith(b"vorlan-map:"), (where, r)  # the loader's
+    else:
+        assert r.code == 0, (where, r)  # the ring has warnings, no problem
+        assert args != ["--check"] or b" warnings, " in r.out, (where, r)
+    return r.code
 
 
 @camp.case
 def memory_exhaustion_is_reported_not_an_abort():
     with e2e.World() as w:
         ring_world(w, 12000)
-        for mib in (6, 16, 48, 128, 256):
-            def limit(mib=mib):
-                resource.setrlimit(resource.RLIMIT_AS, (mib << 20, mib << 20))
+        for mib in (*range(4, 17), 48, 128, 256):
             for args in (["--check"], []):
-                r = run_map([*args, w.dir], preexec_fn=limit)
-                no_abort(r, (mib, args))
-                if r.code == 203:
-                    assert r.err == OUT_OF_MEMORY, (mib, args, r)
-                else:
-                    assert r.code == (1 if args else 0), (mib, args, r)
+                under_address_space(w, mib << 10, args)
+
+
+@camp.case
+def a_small_address_space_never_aborts_the_map():
+    # Where the runtime's emergency store for exceptions no longer fits
+    # lies a few KiB wide, somewhere between what the loader needs and
+    # what the map needs: 1 MiB steps, and 16 KiB steps where starting
+    # turns into running.
+    with e2e.World() as w:
+        ring_world(w, 1100)
+        codes = {}
+        for mib in range(4, 17):
+            for args in (["--check"], [], ["--format=json"]):
+                codes[mib << 10, tuple(args)] = under_address_space(w, mib << 10, args)
+        started = [kib for (kib, _), code in codes.items() if code != 127]
+        low = max(min(started, default=4 << 10) - 1024, 4 << 10)
+        for kib in range(low, low + 3 * 1024, 16):
+            for args in (["--check"], [], ["--format=json"]):
+                under_address_space(w, kib, args)
+        assert any(code == 0 for (_, args), code in codes.items() if args == ("--check",)), codes
 
 
 @camp.case
@@ -105,7 +143,7 @@ def check_counts_a_long_line_whole():
         w.starter(VORLAN)
         w.room("Long", ["Long", "x" * 200000, "", "", "", "Livingrm"])
         r = run_map(["--check", w.dir])
-        assert b"  Long: line 2 has 200000 characters, over 80\n" in r.out, r.out
+        assert b"  warning: Long: line 2 has 200000 characters, over 80\n" in r.out, r.out
 
 
 def main():
