@@ -20,10 +20,14 @@
 #include "world/names.h"
 #include "world/own_files.h"
 #include "world/room.h"
+#include "world/room_format.h"
 #include "world/text_file.h"
 #include "world/world.h"
 
 namespace {
+
+// A room's lines, title to items.
+using RoomLinesArray = std::array<std::string, kRoomLines>;
 
 // A JSON string of a code page 437 text, as it shows.
 void AppendJson(std::string& out, std::string_view cp437) {
@@ -68,8 +72,8 @@ std::optional<std::string> FileContent(Disk& disk, NameIndex& names, std::string
 }
 
 // The room's twelve lines by the game's own reading rules.
-std::array<std::string, 12> RoomLines(std::string_view content) {
-  std::array<std::string, 12> lines;
+RoomLinesArray RoomLines(std::string_view content) {
+  RoomLinesArray lines;
   std::unique_ptr<InFile> in = OpenInMemory(std::string(content));
   TextReader reader(*in, "GetRoom");
   for (int n = 0; n < 11; ++n) lines[n] = reader.ReadLine(kLongestLine);
@@ -78,7 +82,7 @@ std::array<std::string, 12> RoomLines(std::string_view content) {
 }
 
 // The room file of the twelve code page 437 lines, as the game writes it.
-std::string RoomFile(const std::array<std::string, 12>& lines) {
+std::string RoomFile(const RoomLinesArray& lines) {
   World w;
   for (int n = 1; n <= 12; ++n) RoomLine(w.record, n) = lines[n - 1];
   return RoomFileText(w);
@@ -86,7 +90,7 @@ std::string RoomFile(const std::array<std::string, 12>& lines) {
 
 // The typed lines in code page 437, or the refusal of the first that does
 // not fit a room file.
-std::string FileLines(const std::array<std::string, 12>& typed, std::array<std::string, 12>& out) {
+std::string FileLines(const RoomLinesArray& typed, RoomLinesArray& out) {
   for (int n = 0; n < 12; ++n) {
     out[n] = Utf8ToCp437(typed[n]);
     if (out[n].size() > kLongestLine)
@@ -174,7 +178,7 @@ std::string StudioRoomJson(Disk& disk, std::string_view name) {
     content.reset();
   }
   if (!content) return Refusal("There is no room " + std::string(name) + " in this world.");
-  std::array<std::string, 12> lines = RoomLines(*content);
+  RoomLinesArray lines = RoomLines(*content);
   std::string out = "{\"file\": ";
   AppendJson(out, file);
   out += ", \"key\": ";
@@ -187,9 +191,9 @@ std::string StudioRoomJson(Disk& disk, std::string_view name) {
   return out + "]}";
 }
 
-std::string StudioSaveJson(Disk& disk, std::string_view name,
-                           const std::array<std::string, 12>& lines, std::string_view version) {
-  std::array<std::string, 12> cp437;
+std::string StudioSaveJson(Disk& disk, std::string_view name, const RoomLinesArray& lines,
+                           std::string_view version) {
+  RoomLinesArray cp437;
   if (std::string why = FileLines(lines, cp437); !why.empty()) return Refusal(why);
   NameIndex names;
   std::string file;
@@ -225,10 +229,10 @@ std::string StudioNewRoomJson(Disk& disk, std::string_view typed, std::string_vi
   if (std::string why = NewRoomNameRefusal(disk, typed); !why.empty()) return Refusal(why);
   std::string name(TrimName(Utf8ToCp437(typed)));
   NameIndex names;
-  std::array<std::string, 12> lines;
+  RoomLinesArray lines;
   lines[0] = name;
   std::string from_file, from_content;
-  std::array<std::string, 12> from_lines;
+  RoomLinesArray from_lines;
   bool linked = direction >= 0 && direction < 6 && !from.empty();
   if (linked) {
     auto now = FileContent(disk, names, from, &from_file);
@@ -236,12 +240,12 @@ std::string StudioNewRoomJson(Disk& disk, std::string_view typed, std::string_vi
     if (ContentVersion(*now) != version)
       return Refusal(WriteRoom(disk, names, from_file, {}, false));
     from_lines = RoomLines(*now);
-    std::string& exit = from_lines[5 + direction];
+    std::string& exit = from_lines[ExitLine(direction) - 1];
     if (!TrimName(exit).empty())
       return Refusal(from_file + "'s " + ExitWord(direction) + " exit leads to " + exit +
                      " already. Nothing was written.");
     exit = name;
-    lines[5 + OppositeExit(direction)] = from_file;
+    lines[ExitLine(OppositeExitOf(direction)) - 1] = from_file;
     from_content = RoomFile(from_lines);
   }
   std::string content = RoomFile(lines);
@@ -313,7 +317,7 @@ void AppendList(std::string& out, const std::vector<std::string>& texts) {
 // counter) kept; a world without one gets the counter a first run writes.
 std::string SettingsText(Disk& disk, NameIndex& names, const std::string& room) {
   std::string counter = "1";
-  if (auto now = FileContent(disk, names, "Vorlan.cfg", nullptr)) {
+  if (auto now = FileContent(disk, names, std::string(kSettingsFile), nullptr)) {
     std::size_t end = now->find_first_of("\r\n\x1A");
     counter = now->substr(0, end);
   }
@@ -322,78 +326,67 @@ std::string SettingsText(Disk& disk, NameIndex& names, const std::string& room) 
 
 }  // namespace
 
-std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view typed) {
-  NameIndex names;
-  std::string file;
-  auto content = FileContent(disk, names, from, &file);
-  if (!content) return Refusal("There is no room " + std::string(from) + " in this world.");
-  if (std::string why = RenameRefusal(disk, typed, file); !why.empty()) return Refusal(why);
-  std::string name(TrimName(Utf8ToCp437(typed)));
-  WorldMap map = ReadWorldMap(disk);
-  std::uint32_t old_id = map.IdOf(file);
-  // Each room that leads here, by file, with its lines as rewritten.
-  std::map<std::string, std::array<std::string, 12>> rewritten, was;
+namespace {
+
+// The rooms that lead to a renamed room, with their lines as rewritten (and
+// as they were), and what could not be rewritten exactly.
+struct RenameEdits {
+  std::map<std::string, RoomLinesArray> rewritten, was;
   std::vector<std::string> left;
+};
+
+void Unrewritten(std::vector<std::string>& left, std::string text) {
+  if (std::find(left.begin(), left.end(), text) == left.end()) left.push_back(std::move(text));
+}
+
+// One link of room to the renamed file, rewritten in lines where it can be.
+void RewriteLink(const Link& link, const std::string& room, const std::string& file,
+                 const std::string& name, RoomLinesArray& lines, std::vector<std::string>& left) {
+  if (link.kind == LinkKind::kExit) {
+    lines[ExitLine(link.exit) - 1] = name;
+  } else if (link.kind == LinkKind::kTake) {
+    Unrewritten(left, room + ": " + TakeWords(link.via) + " led to " + file +
+                          " by the letters of its title line, which were not rewritten.");
+  } else if (link.marker && lines[0].find(link.marker) != std::string::npos) {
+    if (RewriteMarker(lines[0], link.marker, name)) return;
+    left.push_back(room + ": the title line's " + std::string(1, link.marker) + file +
+                   " could not become " + name + " within " + std::to_string(kRoomLineLength) +
+                   " characters.");
+  } else if (link.marker) {
+    left.push_back(room + ": LOOK led to " + file +
+                   " by the first eight characters of its title line, which were not "
+                   "rewritten.");
+  }
+}
+
+RenameEdits CollectRenameEdits(Disk& disk, NameIndex& names, WorldMap& map, const std::string& file,
+                               const std::string& name) {
+  RenameEdits edits;
+  std::uint32_t old_id = map.IdOf(file);
+  if (old_id == kNoRoom) return edits;
   std::vector<Link> links;
   for (std::uint32_t id = 0; id < map.Ids(); ++id) {
     if (!map.IsRoom(id)) continue;
     map.LinksOf(id, links);
     std::string room(map.File(id));
     for (const Link& link : links) {
-      if (link.to != old_id || old_id == kNoRoom) continue;
-      auto it = rewritten.find(room);
-      if (it == rewritten.end()) {
+      if (link.to != old_id) continue;
+      auto it = edits.rewritten.find(room);
+      if (it == edits.rewritten.end()) {
         auto now = FileContent(disk, names, room, nullptr);
         if (!now) continue;
-        it = rewritten.emplace(room, RoomLines(*now)).first;
-        was.emplace(room, it->second);
+        it = edits.rewritten.emplace(room, RoomLines(*now)).first;
+        edits.was.emplace(room, it->second);
       }
-      std::array<std::string, 12>& lines = it->second;
-      if (link.kind == LinkKind::kExit) {
-        lines[5 + link.exit] = name;
-      } else if (link.kind == LinkKind::kTake) {
-        std::string text = room + ": " + TakeWords(link.via) + " led to " + file +
-                           " by the letters of its title line, which were not rewritten.";
-        if (std::find(left.begin(), left.end(), text) == left.end()) left.push_back(text);
-      } else if (link.marker && lines[0].find(link.marker) != std::string::npos) {
-        if (RewriteMarker(lines[0], link.marker, name)) continue;
-        left.push_back(room + ": the title line's " + std::string(1, link.marker) + file +
-                       " could not become " + name + " within 80 characters.");
-      } else if (link.marker) {
-        left.push_back(room + ": LOOK led to " + file +
-                       " by the first eight characters of its title line, which were not "
-                       "rewritten.");
-      }
+      RewriteLink(link, room, file, name, it->second, edits.left);
     }
   }
-  // The room itself, under its new name, with its own links to itself.
-  std::array<std::string, 12> own = RoomLines(*content);
-  if (auto it = rewritten.find(file); it != rewritten.end()) {
-    own = it->second;
-    rewritten.erase(it);
-  }
-  std::string own_content = RoomFile(own);
-  // Written under the name as typed: the index would find the old file
-  // for a name that differs from it in letter case alone.
-  if (int err = disk.Replace(name, own_content))
-    return Refusal(err == kChangedMeanwhile
-                       ? "A file " + name + " was written elsewhere meanwhile. Nothing was renamed."
-                       : "The room " + name + " could not be written (error " +
-                             std::to_string(err) + "). Nothing was renamed.");
-  names.Forget();
-  std::vector<std::string> files;
-  for (const auto& [room, lines] : rewritten) {
-    if (lines == was[room]) continue;
-    if (std::string why = WriteRoom(disk, names, room, RoomFile(lines)); !why.empty())
-      return Refusal(why);
-    files.push_back(room);
-  }
-  if (map.start.room == file) {
-    if (int err = ReplaceWorldFile(disk, names, "Vorlan.cfg", SettingsText(disk, names, name)))
-      return Refusal("Vorlan.cfg could not be written (error " + std::to_string(err) +
-                     "): the start still names " + file + ".");
-    files.push_back("Vorlan.cfg");
-  }
+  return edits;
+}
+
+std::string RenameAnswer(const std::string& file, const std::string& name,
+                         const std::vector<std::string>& files,
+                         const std::vector<std::string>& left) {
   std::string out = "{\"renamed\": ";
   AppendJson(out, file);
   out += ", \"to\": ";
@@ -409,6 +402,48 @@ std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view
   return out + "}";
 }
 
+}  // namespace
+
+std::string StudioRenameJson(Disk& disk, std::string_view from, std::string_view typed) {
+  NameIndex names;
+  std::string file;
+  auto content = FileContent(disk, names, from, &file);
+  if (!content) return Refusal("There is no room " + std::string(from) + " in this world.");
+  if (std::string why = RenameRefusal(disk, typed, file); !why.empty()) return Refusal(why);
+  std::string name(TrimName(Utf8ToCp437(typed)));
+  WorldMap map = ReadWorldMap(disk);
+  RenameEdits edits = CollectRenameEdits(disk, names, map, file, name);
+  // The room itself, under its new name, with its own links to itself.
+  RoomLinesArray own = RoomLines(*content);
+  if (auto it = edits.rewritten.find(file); it != edits.rewritten.end()) {
+    own = it->second;
+    edits.rewritten.erase(it);
+  }
+  // Written under the name as typed: the index would find the old file
+  // for a name that differs from it in letter case alone.
+  if (int err = disk.Replace(name, RoomFile(own)))
+    return Refusal(err == kChangedMeanwhile
+                       ? "A file " + name + " was written elsewhere meanwhile. Nothing was renamed."
+                       : "The room " + name + " could not be written (error " +
+                             std::to_string(err) + "). Nothing was renamed.");
+  names.Forget();
+  std::vector<std::string> files;
+  for (const auto& [room, lines] : edits.rewritten) {
+    if (lines == edits.was[room]) continue;
+    if (std::string why = WriteRoom(disk, names, room, RoomFile(lines)); !why.empty())
+      return Refusal(why);
+    files.push_back(room);
+  }
+  if (map.start.room == file) {
+    const std::string settings(kSettingsFile);
+    if (int err = ReplaceWorldFile(disk, names, settings, SettingsText(disk, names, name)))
+      return Refusal(settings + " could not be written (error " + std::to_string(err) +
+                     "): the start still names " + file + ".");
+    files.push_back(settings);
+  }
+  return RenameAnswer(file, name, files, edits.left);
+}
+
 std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, std::string_view to,
                               bool back) {
   if (direction < 0 || direction > 5) return Refusal("Choose a direction.");
@@ -418,17 +453,17 @@ std::string StudioConnectJson(Disk& disk, std::string_view from, int direction, 
   if (!from_now) return Refusal("There is no room " + std::string(from) + " in this world.");
   auto to_now = FileContent(disk, names, to, &to_file);
   if (!to_now) return Refusal("There is no room " + std::string(to) + " in this world.");
-  std::array<std::string, 12> from_lines = RoomLines(*from_now);
-  std::string& exit = from_lines[5 + direction];
+  RoomLinesArray from_lines = RoomLines(*from_now);
+  std::string& exit = from_lines[ExitLine(direction) - 1];
   if (!TrimName(exit).empty())
     return Refusal(from_file + "'s " + ExitWord(direction) + " exit leads to " + exit +
                    " already. Nothing was written.");
   exit = to_file;
   std::string note;
-  std::array<std::string, 12> to_lines = RoomLines(*to_now);
+  RoomLinesArray to_lines = RoomLines(*to_now);
   bool way_back = false;
   if (back && to_file != from_file) {
-    std::string& other = to_lines[5 + OppositeExit(direction)];
+    std::string& other = to_lines[ExitLine(OppositeExitOf(direction)) - 1];
     auto leads = names.Find(disk, other);
     if (TrimName(other).empty()) {
       other = from_file;
@@ -495,7 +530,7 @@ std::string StudioFindJson(Disk& disk, std::string_view typed) {
       }
       auto content = FileContent(disk, names, file, nullptr);
       if (!content) continue;
-      std::array<std::string, 12> lines = RoomLines(*content);
+      RoomLinesArray lines = RoomLines(*content);
       for (int n = 0; n < 12; ++n)
         if (Contains(UpperCase(lines[n]), want)) {
           by_lines.push_back(entry(file, n + 1, lines[n]));
