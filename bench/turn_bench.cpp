@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "play/play_loop.h"
 #include "play/state.h"
 #include "world/names.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "play/state.h"
 #include "reading_rules.h"
 #include "shell/driver.h"

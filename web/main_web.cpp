@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/browser_console.h"
-#include "console/browser_disk.h"
+#include "host/browser_console.h"
+#include "host/browser_disk.h"
 #include "console/run_end.h"
 #include "console/signals.h"
 #include "play/state.h"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "support/mem_disk.h"
 #include "support/test.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <system_error>
 
-#include "console/folder.h"
-#include "console/posix_disk.h"
+#include "console/posix/folder.h"
+#include "console/posix/posix_disk.h"
 #include "console/text.h"
 #include "map/check.h"
 #include "map/dot.h"

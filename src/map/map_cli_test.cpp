@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "map/map_test_helpers.h"
 #include "map/render.h"
 #include "support/test.h"

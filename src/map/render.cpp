@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/fd.h"
+#include "console/posix/fd.h"
 
 namespace {
 

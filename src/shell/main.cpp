@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "console/folder.h"
-#include "console/posix_disk.h"
+#include "console/posix/folder.h"
+#include "console/posix/posix_disk.h"
 #include "console/run_end.h"
-#include "console/std_streams.h"
-#include "console/terminal.h"
+#include "console/posix/std_streams.h"
+#include "console/posix/terminal.h"
 #include "console/text.h"
 #include "play/state.h"
 #include "shell/driver.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "console/text.h"
 #include "support/mem_disk.h"
 #include "support/test.h"

@@ -6,7 +6,9 @@
 
 bool IsOwnFileName(std::string_view name) {
   std::string key = NameKey(name);
-  return std::ranges::any_of(kOwnFiles, [&](std::string_view own) { return key == NameKey(own); });
+  // std::any_of, not ranges: the web build's library (libc++ 14) lacks ranges::any_of.
+  return std::any_of(kOwnFiles.begin(), kOwnFiles.end(),
+                     [&](std::string_view own) { return key == NameKey(own); });
 }
 
 bool HoldsTempMarker(std::string_view name) {

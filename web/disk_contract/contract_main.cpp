@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/browser_disk.h"
+#include "host/browser_disk.h"
 #include "support/disk_contract.h"
 
 // A fresh world, empty, with the page's host for it in Module.vorlanHost.

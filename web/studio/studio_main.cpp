@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "console/browser_disk.h"
+#include "host/browser_disk.h"
 #include "studio/studio_core.h"
 
 EM_JS(int, studio_arg_size, (int i), { return Module.studioArgs[i].length; });

@@ -1,4 +1,4 @@
-#include "console/std_streams.h"
+#include "console/posix/std_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/folder_watch.h"
+#include "console/posix/folder_watch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/line_editor.h"
+#include "console/posix/line_editor.h"
 
 #ifdef VORLAN_HAVE_LIBEDIT
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // The world folder on a real file system: writes that no name planted
 // ahead can catch, the leftovers of killed runs, and lines read fast
 // however long they go on.
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "console/folder.h"
+#include "console/posix/folder.h"
 
 #include <dirent.h>
 #include <unistd.h>

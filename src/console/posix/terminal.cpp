@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/posix/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "console/line_editor.h"
+#include "console/posix/line_editor.h"
 #include "console/sound.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/fd.h"
-#include "console/folder_watch.h"
+#include "console/posix/fd.h"
+#include "console/posix/folder_watch.h"
 #include "console/signals.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/browser_disk.h"
+#include "host/browser_disk.h"
 
 #include <emscripten.h>
 

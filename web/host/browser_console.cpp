@@ -1,4 +1,4 @@
-#include "console/browser_console.h"
+#include "host/browser_console.h"
 
 #include <emscripten.h>
 
