@@ -246,6 +246,8 @@ async function start() {
   screen.focus();
   if (TEST_BUILD) (await import('./test_hook.js')).install(page);
   showWorldName();
+  // A rename, here or in another tab, shows at once.
+  storage.onChange((c) => c.library && showWorldName());
   await storage.holdWorld(worldId, () =>
     showMessage(
       'This world is open in another tab of this browser. It plays here once that tab is closed; ' +
@@ -253,6 +255,7 @@ async function start() {
     ),
   );
   showMessage('');
+  reportLeftOut();
   if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
   let stored = storage.findWorld(worldId);
   if (publishedUrl && !stored) {
@@ -279,6 +282,19 @@ async function start() {
     print: console.log,
     printErr: console.warn,
   });
+}
+
+// Entries of the list of worlds that could not be read are put aside by
+// storage.js; the player is told once.
+function reportLeftOut() {
+  const n = storage.takeLeftOut();
+  if (n)
+    showMessage(
+      (n === 1 ? 'One entry' : n + ' entries') +
+        ' of the list of your worlds could not be read and ' +
+        (n === 1 ? 'was' : 'were') +
+        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
+    );
 }
 
 export function otherWorldUrl() {

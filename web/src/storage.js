@@ -21,18 +21,79 @@ export const testing = { refuse: 0, dropCommits: false, failCommits: 0 };
 
 // ---- the library: [{id, name, published, etag, modified}], id = database ----
 
-export function listWorlds() {
-  let list = [];
+const UNREADABLE = 'vorlan worlds unreadable';
+let leftOut = 0;
+
+// An entry the page can use: an object with a database name and a name.
+const usable = (w) =>
+  w !== null &&
+  typeof w === 'object' &&
+  !Array.isArray(w) &&
+  typeof w.id === 'string' &&
+  w.id !== '' &&
+  typeof w.name === 'string' &&
+  (w.published === undefined || typeof w.published === 'string');
+
+// What the list held that the page cannot use is put aside (under
+// UNREADABLE, so that nothing is lost) and counted for the page to report,
+// once; the rest is kept.
+function setAside(bad) {
+  let kept = [];
   try {
-    list = JSON.parse(localStorage.getItem(LIBRARY) || '[]');
+    kept = JSON.parse(localStorage.getItem(UNREADABLE) || '[]');
   } catch {
-    list = [];
+    kept = [];
   }
-  return Array.isArray(list) ? list : [];
+  try {
+    localStorage.setItem(
+      UNREADABLE,
+      JSON.stringify([...(Array.isArray(kept) ? kept : []), ...bad]),
+    );
+  } catch {
+    // A full store: the entries go, and are still reported.
+  }
+  leftOut += bad.length;
+}
+
+export function listWorlds() {
+  const text = localStorage.getItem(LIBRARY);
+  if (text === null) return [];
+  let list;
+  try {
+    list = JSON.parse(text);
+  } catch {
+    list = null;
+  }
+  if (!Array.isArray(list)) {
+    setAside([text]);
+    saveList([]);
+    return [];
+  }
+  const seen = new Set();
+  const good = list.filter((w) => usable(w) && !seen.has(w.id) && seen.add(w.id));
+  if (good.length !== list.length) {
+    setAside(list.filter((w) => !good.includes(w)));
+    saveList(good);
+  }
+  return good;
+}
+
+// How many entries of the list were left out since the last call.
+export function takeLeftOut() {
+  const n = leftOut;
+  leftOut = 0;
+  return n;
 }
 
 function saveList(list) {
   localStorage.setItem(LIBRARY, JSON.stringify(list));
+}
+
+// Tells this tab's listeners and the other tabs that the library changed.
+function libraryChanged() {
+  const change = { library: true };
+  channel.postMessage(change);
+  for (const fn of listeners) fn(change);
 }
 
 export const findWorld = (id) => listWorlds().find((w) => w.id === id) || null;
@@ -42,33 +103,46 @@ export function updateWorld(id, changes) {
   const w = list.find((x) => x.id === id);
   if (w) Object.assign(w, changes);
   saveList(list);
-  channel.postMessage({ library: true });
+  libraryChanged();
+}
+
+// A database name never used before, in this tab or another: a deleted
+// world's name is never given to the next, nor one name to two tabs'
+// worlds made at the same moment.
+function newId() {
+  if (crypto.randomUUID) return 'vorlan world ' + crypto.randomUUID();
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return 'vorlan world ' + Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
 // A new world's entry, with a database name of its own.
 export function addWorld(fields) {
   const list = listWorlds();
-  let id = fields.id;
-  if (!id) {
-    let n = list.length + 1;
-    while (list.some((w) => w.id === 'vorlan world #' + n)) ++n;
-    id = 'vorlan world #' + n;
-  }
+  const id = fields.id || newId();
   if (!list.some((w) => w.id === id)) list.push({ name: 'World', ...fields, id });
   saveList(list);
-  channel.postMessage({ library: true });
+  libraryChanged();
   return id;
 }
 
 function removeFromList(id) {
   saveList(listWorlds().filter((w) => w.id !== id));
-  channel.postMessage({ library: true });
+  libraryChanged();
 }
 
-// The world played before there was a library keeps its database.
+// The world played before there was a library keeps its database. A
+// journal left by a world no longer listed (deleted by an older version of
+// the page) goes.
 export function libraryWithOwnWorld() {
   if (!findWorld(OWN)) addWorld({ id: OWN, name: 'My world' });
-  return listWorlds();
+  const list = listWorlds();
+  const ids = new Set(list.map((w) => w.id));
+  for (let i = localStorage.length - 1; i >= 0; --i) {
+    const k = localStorage.key(i);
+    if (k.startsWith(JOURNAL) && !ids.has(k.slice(JOURNAL.length, k.indexOf('\n'))))
+      localStorage.removeItem(k);
+  }
+  return list;
 }
 
 export const publishedId = (url) => 'vorlan world ' + url;
@@ -76,13 +150,27 @@ export const publishedId = (url) => 'vorlan world ' + url;
 // ---- the databases ----
 
 function openDb(id) {
-  return new Promise((resolve, reject) => {
+  const opened = new Promise((resolve, reject) => {
     const req = indexedDB.open(id, 1);
     req.onupgradeneeded = () => req.result.createObjectStore(STORE);
-    req.onsuccess = () => resolve(req.result);
+    req.onsuccess = () => {
+      // A delete in another tab waits for this connection: let it go.
+      req.result.onversionchange = () => {
+        req.result.close();
+        if (dbs.get(id) === opened) dbs.delete(id);
+      };
+      resolve(req.result);
+    };
     req.onerror = () => reject(req.error);
   });
+  return opened;
 }
+
+// A file's record: its bytes and when it was last written (ms since 1970).
+// Worlds kept before the time was kept hold the bytes alone: no time.
+const record = (data, time) => ({ data, time });
+const fileOf = (value) =>
+  value instanceof Uint8Array ? { data: value, time: null } : value || null;
 
 const dbs = new Map();
 function db(id) {
@@ -90,7 +178,7 @@ function db(id) {
   return dbs.get(id);
 }
 
-// [[key, bytes]] of every file of the world.
+// [[key, bytes, time]] of every file of the world (time null when unknown).
 export async function readFiles(id) {
   await playJournal(id);
   const d = await db(id);
@@ -100,26 +188,38 @@ export async function readFiles(id) {
     let keys, values;
     store.getAllKeys().onsuccess = (e) => (keys = e.target.result);
     store.getAll().onsuccess = (e) => (values = e.target.result);
-    tx.oncomplete = () => resolve(keys.map((k, i) => [k, values[i]]));
+    tx.oncomplete = () =>
+      resolve(
+        keys.map((k, i) => {
+          const f = fileOf(values[i]);
+          return [k, f.data, f.time];
+        }),
+      );
     tx.onerror = () => reject(tx.error);
   });
 }
 
-// The whole world in one transaction: all of it or none.
+// The whole world in one transaction: all of it or none. files: [key,
+// bytes, time] (a Map of key to bytes too); a file without a time is
+// written now.
 export async function replaceFiles(id, files) {
+  const now = Date.now();
   const d = await db(id);
   await new Promise((resolve, reject) => {
     const tx = d.transaction(STORE, 'readwrite');
     const store = tx.objectStore(STORE);
     store.clear();
-    for (const [key, data] of files) store.put(data, key);
+    for (const [key, data, time] of files) store.put(record(data, time || now), key);
     tx.oncomplete = () => resolve();
     tx.onerror = tx.onabort = () => reject(tx.error || new Error('the browser refused the write'));
   });
   channel.postMessage({ world: id, replaced: true });
 }
 
+// The world's entry goes first, so that nothing more is written to it (a
+// closing run's last save included); then its database and its journal.
 export async function deleteWorld(id) {
+  removeFromList(id);
   const d = dbs.get(id);
   dbs.delete(id);
   if (d) (await d).close();
@@ -128,7 +228,6 @@ export async function deleteWorld(id) {
     req.onsuccess = req.onerror = req.onblocked = () => resolve();
   });
   for (const k of journalKeys(id)) localStorage.removeItem(k);
-  removeFromList(id);
 }
 
 // ---- single files, journalled ----
@@ -154,8 +253,8 @@ let journalSeq = 0;
 
 // Puts the write in the journal; returns what it was put as, or null when
 // localStorage is full (the write then rests on IndexedDB alone).
-function journal(id, key, data) {
-  const entry = JSON.stringify({ seq: Date.now() + ':' + ++journalSeq, data: toBase64(data) });
+function journal(id, key, data, time) {
+  const entry = JSON.stringify({ seq: time + ':' + ++journalSeq, data: toBase64(data), time });
   try {
     localStorage.setItem(JOURNAL + id + '\n' + key, entry);
     return entry;
@@ -176,17 +275,18 @@ const sameBytes = (a, b) => {
 
 // With expect (the bytes the writer read, null for no file), the check and
 // the write are one transaction: nothing can come between them.
-function putInDb(d, key, data, expect) {
+function putInDb(d, key, data, time, expect) {
   return new Promise((resolve) => {
     let tx;
     let stale = false;
     try {
       tx = d.transaction(STORE, 'readwrite');
       const store = tx.objectStore(STORE);
-      if (expect === undefined) store.put(data, key);
+      if (expect === undefined) store.put(record(data, time), key);
       else
         store.get(key).onsuccess = (e) => {
-          if (sameBytes(e.target.result || null, expect)) store.put(data, key);
+          const now = fileOf(e.target.result);
+          if (sameBytes(now && now.data, expect)) store.put(record(data, time), key);
           else {
             stale = true;
             tx.abort();
@@ -224,10 +324,13 @@ export async function writeFile(
   { settled, promised = () => false, writer = TAB, expect } = {},
 ) {
   if (testing.refuse) return testing.refuse;
-  const entry = expect === undefined ? journal(id, key, data) : null;
+  // A deleted world takes nothing more: its last run's save goes nowhere.
+  if (!findWorld(id)) return 0;
+  const time = Date.now();
+  const entry = expect === undefined ? journal(id, key, data, time) : null;
   if (entry && settled) settled();
   if (testing.dropCommits) return 0;
-  const code = testing.failCommits || (await putInDb(await db(id), key, data, expect));
+  const code = testing.failCommits || (await putInDb(await db(id), key, data, time, expect));
   const journalKey = JOURNAL + id + '\n' + key;
   if (entry && localStorage.getItem(journalKey) === entry && (code === 0 || !promised()))
     localStorage.removeItem(journalKey);
@@ -246,15 +349,17 @@ async function playJournal(id) {
   const d = await db(id);
   for (const k of keys) {
     const entry = localStorage.getItem(k);
-    let data;
+    let data, time;
     try {
-      data = fromBase64(JSON.parse(entry).data);
+      const parsed = JSON.parse(entry);
+      data = fromBase64(parsed.data);
+      time = typeof parsed.time === 'number' ? parsed.time : Date.now();
     } catch {
       localStorage.removeItem(k);
       continue;
     }
     if (
-      (await putInDb(d, k.slice(k.indexOf('\n') + 1), data)) === 0 &&
+      (await putInDb(d, k.slice(k.indexOf('\n') + 1), data, time)) === 0 &&
       localStorage.getItem(k) === entry
     )
       localStorage.removeItem(k);
@@ -275,6 +380,12 @@ export function onChange(fn) {
 channel.onmessage = (e) => {
   for (const fn of listeners) fn(e.data);
 };
+// The library is in localStorage, whose changes by another tab the browser
+// tells this one even when that tab closed before its message went out.
+if (typeof addEventListener === 'function')
+  addEventListener('storage', (e) => {
+    if (e.key === LIBRARY || e.key === null) for (const fn of listeners) fn({ library: true });
+  });
 
 // ---- locks: one tab plays a world, and nothing replaces or deletes it then ----
 
