@@ -119,6 +119,12 @@ def test_a_deleted_worlds_last_save_reaches_no_other(p, ctx):
     p.wait_reloaded()
     assert p.row(8).startswith("You are in a large Room"), p.text()
     assert journal_and_databases(p, castle) == ([], False), castle
+    # A save of the deleted world that comes later still (a run of it in
+    # this tab's page as it went): written nowhere.
+    code = storage_call(p, "async (s, id) => s.writeFile(id, 'Vorlan.cfg', "
+                           "new TextEncoder().encode('2\\r\\nCellar\\r\\n'))", castle)
+    assert code == 0, code
+    assert journal_and_databases(p, castle) == ([], False), castle
     # The castle again: a world of its own, from the gate.
     p.open_zip(ctx["fixture"]("castle.zip"))
     p.accept_confirm()
@@ -431,3 +437,36 @@ CASES = [test_a_deleted_worlds_last_save_reaches_no_other, test_a_bad_entry_in_t
          test_a_zip_whose_sizes_lie_is_refused, test_no_request_fails_on_any_page,
          test_new_empty_world, test_the_pages_own_dialogues,
          test_export_is_one_folder_with_each_files_time]
+
+
+def figures(p, ctx):
+    """The time to refuse a zip whose file says 300 bytes and inflates to 1 GiB."""
+    squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
+    chunk = bytes(1 << 20)
+    packed = b"".join(squeeze.compress(chunk) for _ in range(1024)) + squeeze.flush()
+    key = b"Cellar"
+    fields = struct.pack("<HHHHHIIIHH", 20, 0, 8, 0, 0x21, zlib.crc32(bytes(300)), len(packed),
+                         300, len(key), 0)
+    local = struct.pack("<I", 0x04034b50) + fields + key + packed
+    central = struct.pack("<IBB", 0x02014b50, 20, 3) + fields + struct.pack("<HHHII", 0, 0, 0, 0,
+                                                                             0) + key
+    cfg = b"1\r\nCellar\r\n"
+    cfg_fields = struct.pack("<HHHHHIIIHH", 20, 0, 0, 0, 0x21, zlib.crc32(cfg), len(cfg), len(cfg),
+                             10, 0)
+    cfg_local = struct.pack("<I", 0x04034b50) + cfg_fields + b"Vorlan.cfg" + cfg
+    cfg_central = struct.pack("<IBB", 0x02014b50, 20, 3) + cfg_fields + struct.pack(
+        "<HHHII", 0, 0, 0, 0, len(local)) + b"Vorlan.cfg"
+    body = local + cfg_local
+    directory = central + cfg_central
+    data = body + directory + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 2, 2, len(directory),
+                                          len(body), 0)
+    ms = p.b.js_async("""const [bytes, done] = arguments;
+        const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+        import('./src/zip.js').then(async (z) => {
+          const start = performance.now();
+          try { await z.worldFromZip(data); done(-1); }
+          catch (e) { done(e instanceof z.WorldError ? performance.now() - start : -2); }
+        });""", __import__("base64").b64encode(data).decode())
+    assert ms >= 0, ms
+    print("  zip bomb refused    %.0f ms (a %d KB zip, one file said 300 bytes, 1 GiB inflated; "
+          "goal: under 500 ms)" % (ms, len(data) // 1024))

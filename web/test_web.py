@@ -1270,6 +1270,8 @@ def figures(p, ctx):
         })();""", turns)
     print("  one turn            %.3f ms (%d scripted turns, screen drawn; goal: under 1 ms)"
           % (ms / turns, turns))
+    import test_library
+    test_library.figures(p, ctx)
     return total_gz, min(first), ms / turns
 
 
