@@ -245,6 +245,8 @@ def test_new_empty_world(p, ctx):
         ("a/b", "A room's name cannot hold \"/\" or control characters."),
         ("..", 'The name ".." is no file name.'),
         ("C:x", 'The name "C:x" holds \\ or :'),
+        ("日本", 'A room\'s name cannot hold "日", which code page 437 (the names Vorlan keeps) '
+                 'lacks.'),
     ]:
         p.fill("First room", typed)
         p.choose("Make the world")
@@ -376,7 +378,10 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
             extra = info.extra
             assert extra[:5] == b"\x55\x54\x05\x00\x01", (name, extra)
             assert struct.unpack("<I", extra[5:9])[0] == ms // 1000, name
-    # A file kept before times were kept (its bytes alone) reads and plays.
+    # A world kept before times were kept (the records as ever, no times),
+    # with a file another version of the page wrote: it reads and plays, and
+    # its files go out with the export's time.
+    p.js("localStorage.removeItem('vorlan times ' + arguments[0])", world)
     kitchen = room(b"Kitchen", b"An old kitchen, kept as bytes alone.", b"", b"", b"", b"", b"",
                    b"", b"Livingrm", b"", b"", b"")
     done = p.b.js_async("""const [id, data, done] = arguments;
@@ -389,13 +394,14 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
     assert done
     p.b.refresh()
     p.wait_settled()
+    assert set(stored_times(p).values()) == {None}, stored_times(p)
     p.type("e\r")
     assert p.row(8) == "An old kitchen, kept as bytes alone.", p.text()
     before_export = p.js("return Date.now()")
     with zipfile.ZipFile(io.BytesIO(p.export_raw())) as z:
-        info = z.getinfo("My world/Kitchen")
-        assert z.read(info) == kitchen
-        assert struct.unpack("<I", info.extra[5:9])[0] >= before_export // 1000
+        assert z.read("My world/Kitchen") == kitchen
+        for info in z.infolist():
+            assert struct.unpack("<I", info.extra[5:9])[0] >= before_export // 1000, info
     # A renamed world's zip, in its folder, imported again: named after its
     # folder, its files with their times, the run where it was.
     p.type("q\r")
@@ -417,9 +423,12 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
         assert [w["name"] for w in p.worlds()] == ["Seaside café", "Seaside café"]
         assert p.row(8) == "An old kitchen, kept as bytes alone.", p.text()
         again = stored_times(p)
-        assert again.pop("Kitchen") >= before_export // 1000 * 1000, again
-        del times["Kitchen"]  # kept without a time: it went out with the export's
-        assert again == {k: t // 1000 * 1000 for k, t in times.items()}, (again, times)
+        # Those without a time went out with the export's; the others keep theirs.
+        unknown = {k for k, t in times.items() if t is None}
+        assert "Kitchen" in unknown and "Vorlan.cfg" not in unknown, times
+        assert all(again[k] >= before_export // 1000 * 1000 for k in unknown), (again, times)
+        assert {k: t for k, t in again.items() if k not in unknown} == {
+            k: t // 1000 * 1000 for k, t in times.items() if k not in unknown}, (again, times)
         assert p.export() == in_its_folder(data)[1]
         # unzip makes the folder, with the times; the terminal plays it.
         if ctx["vorlan"]:

@@ -60,6 +60,13 @@ export function nameProblem(key) {
 // characters, as the title line's markers name 8; none of the program's
 // own files), and a name every system can keep as a file.
 export function roomNameProblem(typed) {
+  const lacking = Array.from(typed).find((ch) => ch.codePointAt(0) >= 0x80 && !BYTE_OF.has(ch));
+  if (lacking)
+    return (
+      'A room\'s name cannot hold "' +
+      lacking +
+      '", which code page 437 (the names Vorlan keeps) lacks.'
+    );
   const name = unicodeToKey(typed).replace(/ +$/, '');
   if (name === '') return 'A room needs a name.';
   const key = name.toUpperCase();

@@ -131,8 +131,8 @@ function removeFromList(id) {
 }
 
 // The world played before there was a library keeps its database. A
-// journal left by a world no longer listed (deleted by an older version of
-// the page) goes.
+// journal or times left by a world no longer listed (deleted by an older
+// version of the page) go.
 export function libraryWithOwnWorld() {
   if (!findWorld(OWN)) addWorld({ id: OWN, name: 'My world' });
   const list = listWorlds();
@@ -141,6 +141,7 @@ export function libraryWithOwnWorld() {
     const k = localStorage.key(i);
     if (k.startsWith(JOURNAL) && !ids.has(k.slice(JOURNAL.length, k.indexOf('\n'))))
       localStorage.removeItem(k);
+    else if (k.startsWith(TIMES) && !ids.has(k.slice(TIMES.length))) localStorage.removeItem(k);
   }
   return list;
 }
@@ -166,11 +167,34 @@ function openDb(id) {
   return opened;
 }
 
-// A file's record: its bytes and when it was last written (ms since 1970).
-// Worlds kept before the time was kept hold the bytes alone: no time.
-const record = (data, time) => ({ data, time });
-const fileOf = (value) =>
-  value instanceof Uint8Array ? { data: value, time: null } : value || null;
+// When each file was last written (ms since 1970), for the zips the page
+// writes: a map of key to time in localStorage, beside the records, which
+// stay the bytes alone (as every version of the page and the studio read
+// them). A file written before times were kept has none.
+const TIMES = 'vorlan times ';
+
+function readTimes(id) {
+  try {
+    const times = JSON.parse(localStorage.getItem(TIMES + id) || '{}');
+    return times && typeof times === 'object' ? times : {};
+  } catch {
+    return {};
+  }
+}
+
+function saveTimes(id, times) {
+  try {
+    localStorage.setItem(TIMES + id, JSON.stringify(times));
+  } catch {
+    // A full store: the times go; the files do not.
+  }
+}
+
+function setTime(id, key, time) {
+  const times = readTimes(id);
+  times[key] = time;
+  saveTimes(id, times);
+}
 
 const dbs = new Map();
 function db(id) {
@@ -188,13 +212,10 @@ export async function readFiles(id) {
     let keys, values;
     store.getAllKeys().onsuccess = (e) => (keys = e.target.result);
     store.getAll().onsuccess = (e) => (values = e.target.result);
-    tx.oncomplete = () =>
-      resolve(
-        keys.map((k, i) => {
-          const f = fileOf(values[i]);
-          return [k, f.data, f.time];
-        }),
-      );
+    tx.oncomplete = () => {
+      const times = readTimes(id);
+      resolve(keys.map((k, i) => [k, values[i], typeof times[k] === 'number' ? times[k] : null]));
+    };
     tx.onerror = () => reject(tx.error);
   });
 }
@@ -209,8 +230,15 @@ export async function replaceFiles(id, files) {
     const tx = d.transaction(STORE, 'readwrite');
     const store = tx.objectStore(STORE);
     store.clear();
-    for (const [key, data, time] of files) store.put(record(data, time || now), key);
-    tx.oncomplete = () => resolve();
+    const times = {};
+    for (const [key, data, time] of files) {
+      store.put(data, key);
+      times[key] = time || now;
+    }
+    tx.oncomplete = () => {
+      saveTimes(id, times);
+      resolve();
+    };
     tx.onerror = tx.onabort = () => reject(tx.error || new Error('the browser refused the write'));
   });
   channel.postMessage({ world: id, replaced: true });
@@ -228,6 +256,7 @@ export async function deleteWorld(id) {
     req.onsuccess = req.onerror = req.onblocked = () => resolve();
   });
   for (const k of journalKeys(id)) localStorage.removeItem(k);
+  localStorage.removeItem(TIMES + id);
 }
 
 // ---- single files, journalled ----
@@ -275,18 +304,17 @@ const sameBytes = (a, b) => {
 
 // With expect (the bytes the writer read, null for no file), the check and
 // the write are one transaction: nothing can come between them.
-function putInDb(d, key, data, time, expect) {
+function putInDb(d, key, data, expect) {
   return new Promise((resolve) => {
     let tx;
     let stale = false;
     try {
       tx = d.transaction(STORE, 'readwrite');
       const store = tx.objectStore(STORE);
-      if (expect === undefined) store.put(record(data, time), key);
+      if (expect === undefined) store.put(data, key);
       else
         store.get(key).onsuccess = (e) => {
-          const now = fileOf(e.target.result);
-          if (sameBytes(now && now.data, expect)) store.put(record(data, time), key);
+          if (sameBytes(e.target.result || null, expect)) store.put(data, key);
           else {
             stale = true;
             tx.abort();
@@ -330,11 +358,12 @@ export async function writeFile(
   const entry = expect === undefined ? journal(id, key, data, time) : null;
   if (entry && settled) settled();
   if (testing.dropCommits) return 0;
-  const code = testing.failCommits || (await putInDb(await db(id), key, data, time, expect));
+  const code = testing.failCommits || (await putInDb(await db(id), key, data, expect));
   const journalKey = JOURNAL + id + '\n' + key;
   if (entry && localStorage.getItem(journalKey) === entry && (code === 0 || !promised()))
     localStorage.removeItem(journalKey);
   if (code === 0) {
+    setTime(id, key, time);
     const change = { world: id, key, data, writer };
     channel.postMessage(change);
     for (const fn of listeners) fn(change);
@@ -359,10 +388,12 @@ async function playJournal(id) {
       continue;
     }
     if (
-      (await putInDb(d, k.slice(k.indexOf('\n') + 1), data, time)) === 0 &&
+      (await putInDb(d, k.slice(k.indexOf('\n') + 1), data)) === 0 &&
       localStorage.getItem(k) === entry
-    )
+    ) {
+      setTime(id, k.slice(k.indexOf('\n') + 1), time);
       localStorage.removeItem(k);
+    }
   }
 }
 
