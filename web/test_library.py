@@ -329,9 +329,16 @@ def test_the_pages_own_dialogues(p, ctx):
     p.b.tab(here)
     p.until("the other tab's name", lambda: p.js("return document.title") == "Harbour – Vorlan")
     assert p.js("return document.querySelector('h1').textContent") == "VorlanHarbour"
+    # From the keyboard: the name given is selected, typing replaces it,
+    # Enter renames.
+    click(p, "Rename Harbour")
+    p.dialog()
+    p.b.press("Q", "u", "a", "y", "Enter")
+    p.until("the typed name", lambda: p.js("return document.title") == "Quay – Vorlan")
+    assert not p.dialog_pending()
     # Delete, Start over and Add world ask in the page, each passes axe, and
     # Cancel changes nothing.
-    click(p, "Delete Harbour")
+    click(p, "Delete Quay")
     assert p.dialog()[0] == "Delete world"
     axe(p, "Delete world")
     p.cancel_dialog()
@@ -344,7 +351,7 @@ def test_the_pages_own_dialogues(p, ctx):
     assert p.dialog() == ["Add world", 'Add the world "castle" to your worlds and play it?']
     axe(p, "Add world")
     p.cancel_dialog()
-    assert [w["name"] for w in p.worlds()] == ["Harbour"]
+    assert [w["name"] for w in p.worlds()] == ["Quay"]
     assert p.js("return vorlanNative") == []
 
 

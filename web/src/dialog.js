@@ -124,6 +124,8 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
     });
     dialog.showModal();
     (rows.length ? rows[0].input : buttons.firstChild).focus();
+    // A value given is selected, so that typing replaces it.
+    if (rows.length && rows[0].input.select) rows[0].input.select();
   });
 }
 
