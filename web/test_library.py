@@ -164,6 +164,12 @@ def test_a_bad_entry_in_the_list_of_worlds(p, ctx):
         p.wait_settled()
         assert p.message() == "", p.message()
         assert p.js("return localStorage.getItem('vorlan worlds unreadable')") is not None
+    # One that comes while the page runs (another tab's) shows when the list does.
+    p.js("const l = JSON.parse(localStorage.getItem('vorlan worlds')); l.unshift(null);"
+         "localStorage.setItem('vorlan worlds', JSON.stringify(l))")
+    show_library(p, 1)
+    p.until("the report", lambda: "One entry of the list of your worlds could not be read"
+            in p.message())
 
 
 # ---- zip sizes ----

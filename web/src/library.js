@@ -211,8 +211,22 @@ async function newEmptyWorld() {
   startRun({ world: id });
 }
 
+// Entries of the list of worlds that could not be read are put aside by
+// storage.js; the player is told once.
+export function reportLeftOut() {
+  const n = storage.takeLeftOut();
+  if (n)
+    showMessage(
+      (n === 1 ? 'One entry' : n + ' entries') +
+        ' of the list of your worlds could not be read and ' +
+        (n === 1 ? 'was' : 'were') +
+        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
+    );
+}
+
 export async function render() {
   const list = storage.libraryWithOwnWorld();
+  reportLeftOut();
   const busy = await playedElsewhere();
   const ul = $('world-list');
   // The control that had the focus keeps it in the new list.

@@ -255,7 +255,7 @@ async function start() {
     ),
   );
   showMessage('');
-  reportLeftOut();
+  library.reportLeftOut();
   if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
   let stored = storage.findWorld(worldId);
   if (publishedUrl && !stored) {
@@ -282,19 +282,6 @@ async function start() {
     print: console.log,
     printErr: console.warn,
   });
-}
-
-// Entries of the list of worlds that could not be read are put aside by
-// storage.js; the player is told once.
-function reportLeftOut() {
-  const n = storage.takeLeftOut();
-  if (n)
-    showMessage(
-      (n === 1 ? 'One entry' : n + ' entries') +
-        ' of the list of your worlds could not be read and ' +
-        (n === 1 ? 'was' : 'were') +
-        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
-    );
 }
 
 export function otherWorldUrl() {
