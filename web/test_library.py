@@ -119,12 +119,6 @@ def test_a_deleted_worlds_last_save_reaches_no_other(p, ctx):
     p.wait_reloaded()
     assert p.row(8).startswith("You are in a large Room"), p.text()
     assert journal_and_databases(p, castle) == ([], False), castle
-    # A save of the deleted world that comes later still (a run of it in
-    # this tab's page as it went): written nowhere.
-    code = storage_call(p, "async (s, id) => s.writeFile(id, 'Vorlan.cfg', "
-                           "new TextEncoder().encode('2\\r\\nCellar\\r\\n'))", castle)
-    assert code == 0, code
-    assert journal_and_databases(p, castle) == ([], False), castle
     # The castle again: a world of its own, from the gate.
     p.open_zip(ctx["fixture"]("castle.zip"))
     p.accept_confirm()
@@ -132,6 +126,16 @@ def test_a_deleted_worlds_last_save_reaches_no_other(p, ctx):
     assert p.js("return vorlanPage.worldId") != castle
     assert p.row(8) == "You stand before the castle gate.", p.text()
     assert p.export() == CASTLE
+    # A save that comes after the delete, in the page that deleted the world
+    # (its run saving as the page goes): written nowhere.
+    again = p.js("return vorlanPage.worldId")
+    code = storage_call(p, """async (s, id) => {
+        await s.deleteWorld(id);
+        return s.writeFile(id, 'Vorlan.cfg', new TextEncoder().encode('2\\r\\nCellar\\r\\n'));
+      }""", again)
+    assert code == 0, code
+    assert journal_and_databases(p, again) == ([], False), again
+    assert p.js("return localStorage.getItem('vorlan times ' + arguments[0])", again) is None
     # Two tabs that add a world from the same list at the same moment: the
     # list as both read it is put back between the two adds.
     ids = storage_call(p, """async (s) => {

@@ -28,7 +28,11 @@ export async function exportWorld(id) {
   const w = storage.findWorld(id);
   const name = w ? w.name : 'Vorlan world';
   const files = await storage.readFiles(id);
-  page.download(zipOfWorld(files, { folder: folderName(name) }), zipName(name), 'application/zip');
+  page.download(
+    zipOfWorld(files, { folder: folderName(name), times: true }),
+    zipName(name),
+    'application/zip',
+  );
 }
 
 // A world of its own for what the player opened, then played.

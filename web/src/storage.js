@@ -130,20 +130,10 @@ function removeFromList(id) {
   libraryChanged();
 }
 
-// The world played before there was a library keeps its database. A
-// journal or times left by a world no longer listed (deleted by an older
-// version of the page) go.
+// The world played before there was a library keeps its database.
 export function libraryWithOwnWorld() {
   if (!findWorld(OWN)) addWorld({ id: OWN, name: 'My world' });
-  const list = listWorlds();
-  const ids = new Set(list.map((w) => w.id));
-  for (let i = localStorage.length - 1; i >= 0; --i) {
-    const k = localStorage.key(i);
-    if (k.startsWith(JOURNAL) && !ids.has(k.slice(JOURNAL.length, k.indexOf('\n'))))
-      localStorage.removeItem(k);
-    else if (k.startsWith(TIMES) && !ids.has(k.slice(TIMES.length))) localStorage.removeItem(k);
-  }
-  return list;
+  return listWorlds();
 }
 
 export const publishedId = (url) => 'vorlan world ' + url;
@@ -244,9 +234,14 @@ export async function replaceFiles(id, files) {
   channel.postMessage({ world: id, replaced: true });
 }
 
-// The world's entry goes first, so that nothing more is written to it (a
-// closing run's last save included); then its database and its journal.
+// Worlds this tab deleted. Only the tab that plays a world can delete it,
+// and its run may still save as the page goes: those writes go nowhere.
+const deleted = new Set();
+
+// From here on the world takes no write (a closing run's last save
+// included); then its entry, its database, its journal and its times go.
 export async function deleteWorld(id) {
+  deleted.add(id);
   removeFromList(id);
   const d = dbs.get(id);
   dbs.delete(id);
@@ -353,7 +348,7 @@ export async function writeFile(
 ) {
   if (testing.refuse) return testing.refuse;
   // A deleted world takes nothing more: its last run's save goes nowhere.
-  if (!findWorld(id)) return 0;
+  if (deleted.has(id)) return 0;
   const time = Date.now();
   const entry = expect === undefined ? journal(id, key, data, time) : null;
   if (entry && settled) settled();

@@ -308,17 +308,20 @@ export function worldFromFolder(files) {
 
 // The world as a zip: names as code page 437 bytes without the UTF-8 flag,
 // made on Unix, so that unzip keeps the bytes of every name. files: [key,
-// bytes, time] (time in ms; now when null). With a folder (a key) the
-// files go in it, as a folder of their own once unzipped.
-export function zipOfWorld(files, { folder = '', now = Date.now() } = {}) {
+// bytes, time]. With a folder (a key) the files go in it, as a folder of
+// their own once unzipped. With times, each file has its time (in ms; now
+// when it has none), to the second for unzip; without, every file is
+// dated 1 January 2000, so that the same files always give the same bytes.
+export function zipOfWorld(files, { folder = '', times = false, now = Date.now() } = {}) {
   const locals = [];
   const centrals = [];
   let offset = 0;
   const sorted = [...files].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+  const fixed = new Date(2000, 0, 1).getTime();
   const entries = sorted.map(([key, data, time]) => [
     folder ? folder + '/' + key : key,
     data,
-    time || now,
+    times ? time || now : fixed,
   ]);
   if (folder)
     entries.unshift([folder + '/', null, Math.max(...entries.map(([, , t]) => t), 0) || now]);
@@ -331,13 +334,14 @@ export function zipOfWorld(files, { folder = '', now = Date.now() } = {}) {
     const body = stored ? content : packed;
     const crc = crc32(content);
     const dos = toDos(time);
-    const seconds = Math.max(0, Math.floor(time / 1000));
     // The extended timestamp: the time to the second, in UTC, for unzip.
-    const extra = new DataView(new ArrayBuffer(9));
-    extra.setUint16(0, 0x5455, true);
-    extra.setUint16(2, 5, true);
-    extra.setUint8(4, 1); // the modification time only
-    extra.setUint32(5, seconds, true);
+    const extra = new DataView(new ArrayBuffer(times ? 9 : 0));
+    if (times) {
+      extra.setUint16(0, 0x5455, true);
+      extra.setUint16(2, 5, true);
+      extra.setUint8(4, 1); // the modification time only
+      extra.setUint32(5, Math.max(0, Math.floor(time / 1000)), true);
+    }
     const extraBytes = new Uint8Array(extra.buffer);
     const fields = (v, at) => {
       v.setUint16(at, 20, true); // version needed
