@@ -1409,7 +1409,7 @@ def main():
         }
         if ctx["terminal_starter"] is None:
             print("note: no terminal program given; the starter world is not compared with its")
-        cases = [c for c in CASES + test_library.CASES if not args.k or args.k in c.__name__]
+        cases = [c for c in CASES if not args.k or args.k in c.__name__]
         passed = failed = 0
         for name in args.browsers.split(","):
             site = Site(served)
@@ -1425,6 +1425,11 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+
+if __name__ == "__main__":
+    # The cases of Your worlds, in a file of their own, run with these.
+    import test_library
+    CASES += test_library.CASES
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -2,7 +2,8 @@
 // rename, save as a .zip or delete; worlds opened from a zip or a folder
 // are added to it, never put in another's place.
 import * as storage from './storage.js';
-import { showName, keyToBytes, roomNameProblem, unicodeToKey, folderName } from './names.js';
+import { showName, keyToBytes, unicodeToKey } from './names.js';
+import { roomNameProblem, folderName } from './world_names.js';
 import { ask, confirmAction } from './dialog.js';
 import {
   worldFromZip,
