@@ -253,7 +253,7 @@ def test_new_empty_world(p, ctx):
         ("Lighthouse", "A room's name has at most 8 characters (the title line's markers "
                        "name 8); Lighthouse has 10."),
         ("a/b", "A room's name cannot hold \"/\" or control characters."),
-        ("..", 'The name ".." is no file name.'),
+        ("..", ".. cannot name a file."),
         ("C:x", 'The name "C:x" holds \\ or :'),
         ("日本", 'A room\'s name cannot hold "日", which code page 437 (the names Vorlan keeps) '
                  'lacks.'),

@@ -33,6 +33,7 @@ export function roomNameProblem(typed) {
     );
   // eslint-disable-next-line no-control-regex -- control characters are what it looks for
   if (/[\0-\x1f/]/.test(name)) return 'A room\'s name cannot hold "/" or control characters.';
+  if (name === '.' || name === '..') return name + ' cannot name a file.';
   const problem = nameProblem(name);
   if (problem) return 'The name "' + showName(name) + '" ' + problem + '.';
   return null;
