@@ -264,6 +264,7 @@ def test_new_empty_world(p, ctx):
             "return document.querySelector('dialog[open] .dialog-error:not(:empty)')?.textContent "
             "|| ''"))
         assert p.dialog_pending()
+    axe(p, "New empty world, a name refused")
     assert len(p.worlds()) == 1
     p.mark()
     p.fill("First room", "Shore  ")
