@@ -60,7 +60,7 @@ c++ -std=c++20 -O1 -I"$root/src" "$root/web/rules_table.cpp" -o "$root/build-web
 {
   printf '<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
   printf '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
-  printf '<title>The Vorlan manual</title>\n<link rel="stylesheet" href="style.css">\n</head>\n<body>\n'
+  printf '<title>The Vorlan manual</title>\n<link rel="icon" href="data:,">\n<link rel="stylesheet" href="style.css">\n</head>\n<body>\n'
   printf '<p><a href="./">Back to the game</a></p>\n<main class="manual">\n'
   mandoc -Thtml -Ofragment "$root/man/vorlan.6"
   printf '</main>\n</body>\n</html>\n'

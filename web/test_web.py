@@ -84,6 +84,10 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        # What the browser asked, and the answer: the network's log.
+        self.server.requests.append((self.path, int(code) if str(code).isdigit() else 0))
+
 
 class Site:
     """The site served on 127.0.0.1 from a port the system chose."""
@@ -91,10 +95,14 @@ class Site:
     def __init__(self, folder):
         handler = lambda *a, **k: Quiet(*a, directory=folder, **k)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.requests = []
         self.base = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.running = True
+
+    def failed_requests(self):
+        return [(path, code) for path, code in self.server.requests if code >= 400]
 
     def stop(self):
         if self.running:
@@ -345,7 +353,7 @@ class Page:
 
     def clear_worlds(self):
         """Every world this browser kept is removed, and the page's settings."""
-        self.b.get(self.site.base + "blank.txt")
+        self.b.get(self.site.base + "blank.html")
         self.b.js_async("""
             const done = arguments[0];
             localStorage.clear();
@@ -381,8 +389,51 @@ class Page:
                    lambda: self.js("return !window.vorlanTestOld && !!window.vorlanPage && "
                                    "vorlanPage.settled()"))
 
+    # The page's own dialogues (src/dialog.js): a modal <dialog> named by its
+    # title, its text, fields, its actions and Cancel.
+    OPEN_DIALOG = "document.querySelector('dialog.page-dialog[open]')"
+
+    def dialog(self):
+        """Waits for the page's dialogue: its title and its text."""
+        self.until("a dialogue", lambda: self.js("return !!" + self.OPEN_DIALOG))
+        return self.js("const d = %s; const t = d.querySelector('[id^=dialog-text]');"
+                       "return [d.querySelector('h2').textContent, t ? t.textContent : '']"
+                       % self.OPEN_DIALOG)
+
+    def dialog_pending(self):
+        return self.js("return !!" + self.OPEN_DIALOG) or self.b.dialog_pending()
+
+    def fill(self, label, text):
+        """Types into the dialogue's field of that label (as input events do)."""
+        found = self.js("""const d = %s;
+            const l = [...d.querySelectorAll('label')].find((x) => x.textContent === arguments[0]);
+            if (!l) return false;
+            const f = document.getElementById(l.htmlFor);
+            f.value = arguments[1];
+            f.dispatchEvent(new Event('input', {bubbles: true}));
+            return true;""" % self.OPEN_DIALOG, label, text)
+        assert found, "no field %r in the dialogue" % label
+
+    def choose(self, button):
+        """Clicks the dialogue's button of that name."""
+        found = self.js("""const b = [...%s.querySelectorAll('button')]
+            .find((x) => x.textContent === arguments[0]);
+            if (b) b.click();
+            return !!b;""" % self.OPEN_DIALOG, button)
+        assert found, "no button %r in the dialogue" % button
+
     def accept_confirm(self, text=None):
-        return self.b.dialog(True, text)
+        """Answers the dialogue with its first action (its first field set to
+        text when given); its text."""
+        title, body = self.dialog()
+        if text is not None:
+            self.js("%s.querySelector('input').value = arguments[0]" % self.OPEN_DIALOG, text)
+        self.js("%s.querySelector('.dialog-actions button').click()" % self.OPEN_DIALOG)
+        return body
+
+    def cancel_dialog(self):
+        self.dialog()
+        self.choose("Cancel")
 
     def message(self):
         return self.js("const m = document.getElementById('message');"
@@ -399,10 +450,8 @@ class Page:
         return bytes(self.js("return vorlanPage.downloads[arguments[0]].bytes", before))
 
     def export(self):
-        """Clicks Save as .zip; the downloaded zip's files."""
-        data = self.download("save-zip")
-        with zipfile.ZipFile(io.BytesIO(data)) as z:
-            return {i.filename: z.read(i) for i in z.infolist()}
+        """Clicks Save as .zip; the downloaded zip's files, in its one folder."""
+        return in_its_folder(self.download("save-zip"))[1]
 
     def export_raw(self):
         return self.download("save-zip")
@@ -413,6 +462,17 @@ class Page:
 
     def worlds(self):
         return self.js("return JSON.parse(localStorage.getItem('vorlan worlds') || '[]')")
+
+
+def in_its_folder(data):
+    """A zip of one folder and its files: (the folder's name, {name: bytes})."""
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        names = [i.filename for i in z.infolist()]
+        folders = {n.split("/")[0] for n in names}
+        assert len(folders) == 1 and all("/" in n for n in names), names
+        folder = folders.pop()
+        return folder, {i.filename[len(folder) + 1:]: z.read(i) for i in z.infolist()
+                        if not i.is_dir()}
 
 
 def starter_world_of_terminal(vorlan):
@@ -657,7 +717,7 @@ def test_closed_tab_resumes(p, ctx):
         p.type("k\r")
         assert p.row(8) == "A damp cellar full of barrels.", p.text()
         p.js(fault)
-        p.b.get(p.site.base + "blank.txt")
+        p.b.get(p.site.base + "blank.html")
         p.open("world=castle.zip&waitscale=0")
         assert p.row(8) == "A damp cellar full of barrels.", (fault, p.text())
         resumed = p.export()
@@ -670,7 +730,7 @@ def test_closed_tab_resumes(p, ctx):
     # run saved where the player stood.
     p.type("modify\r")
     p.type("Cellar Remade\r")
-    p.b.get(p.site.base + "blank.txt")
+    p.b.get(p.site.base + "blank.html")
     p.open("world=castle.zip&waitscale=0")
     assert p.row(8) == "A damp cellar full of barrels.", p.text()
     assert p.export()["Cellar"] == CASTLE["Cellar"]
@@ -804,7 +864,7 @@ def test_two_worlds_side_by_side(p, ctx):
     p.accept_confirm("Old castle")
     p.until("the new name", lambda: [w["name"] for w in p.worlds()] == ["My world", "Old castle"])
     p.js("setTimeout(() => document.querySelector('[aria-label=\"Delete Old castle\"]').click())")
-    p.b.dialog(False)  # not yet
+    p.cancel_dialog()  # not yet
     assert len(p.worlds()) == 2
     p.js("setTimeout(() => document.querySelector('[aria-label=\"Delete Old castle\"]').click())")
     p.accept_confirm()
@@ -868,8 +928,11 @@ def test_zips_from_other_systems(p, ctx):
         p.type("n\r")
         assert p.row(8) == "Coffee smells here.", p.text()
         assert p.js("return document.getElementById('room').textContent") == "Café"
-        got = zipfile.ZipFile(io.BytesIO(p.export_raw()))
-        assert {i.orig_filename.encode("cp437") for i in got.infolist()} >= set(CAFE_BYTES), fixture
+        data = p.export_raw()
+        got = zipfile.ZipFile(io.BytesIO(data))
+        top = in_its_folder(data)[0] + "/"
+        assert {i.orig_filename[len(top):].encode("cp437") for i in got.infolist()
+                if not i.is_dir()} >= set(CAFE_BYTES), fixture
         assert not any(i.flag_bits & 0x800 for i in got.infolist())
 
 
@@ -889,15 +952,21 @@ def test_cp437_name_round_trips_to_the_terminal(p, ctx):
         # Debian's unzip keeps the name's bytes.
         by_unzip = os.path.join(work, "unzip")
         subprocess.run(["unzip", "-q", os.path.join(work, "w.zip"), "-d", by_unzip], check=True)
+        assert os.listdir(by_unzip) == ["windows"], os.listdir(by_unzip)
+        by_unzip = os.path.join(by_unzip, "windows")
         assert set(os.listdir(os.fsencode(by_unzip))) == set(CAFE_BYTES), os.listdir(by_unzip)
         # Python's zipfile reads the name as code page 437 (no UTF-8 flag);
         # written back as those bytes it is the program's name.
         by_python = os.path.join(work, "python")
         os.mkdir(by_python)
         with zipfile.ZipFile(io.BytesIO(data)) as z:
-            assert sorted(z.namelist()) == sorted(["Café", "Square", "Vorlan.cfg"]), z.namelist()
+            assert sorted(z.namelist()) == sorted(["windows/", "windows/Café", "windows/Square",
+                                                   "windows/Vorlan.cfg"]), z.namelist()
             for info in z.infolist():
-                with open(os.path.join(os.fsencode(by_python), info.filename.encode("cp437")), "wb") as f:
+                if info.is_dir():
+                    continue
+                name = info.filename[len("windows/"):].encode("cp437")
+                with open(os.path.join(os.fsencode(by_python), name), "wb") as f:
                     f.write(z.read(info))
         for folder in [by_unzip, by_python]:
             out = run_terminal(ctx["vorlan"], folder, b"n\rq\r")
@@ -929,10 +998,10 @@ def test_unreadable_worlds_change_nothing(p, ctx):
         p.js("document.getElementById('message').hidden = true")
         p.open_zip(ctx["fixture"](case))
         p.until(case + "'s message", lambda: text in p.message())
-        assert not p.b.dialog_pending(), case + " asked to add the world"
+        assert not p.dialog_pending(), case + " asked to add the world"
     p.b.upload("folder-input", ctx["big_folder"])
     p.until("the big folder's message", lambda: "This world holds more than 64 MiB" in p.message())
-    assert not p.b.dialog_pending()
+    assert not p.dialog_pending()
     assert len(p.worlds()) == 1
     p.b.refresh()
     p.wait_settled()
@@ -1116,7 +1185,7 @@ def test_another_tabs_write_reaches_the_game(p, ctx):
     game = p.js("return vorlanPage.worldId")
     game_tab = p.b.current()
     other = p.b.new_tab()
-    p.b.get(p.site.base + "blank.txt")
+    p.b.get(p.site.base + "blank.html")
     kitchen = room(b"Kitchen", b"Written by another tab.", b"", b"", b"", b"", b"", b"", b"Livingrm",
                    b"", b"", b"")
     code = p.b.js_async("""const [id, data, done] = arguments;
@@ -1142,7 +1211,7 @@ def test_an_edit_over_another_tabs_write_is_refused(p, ctx):
     other = room(b"Livingrm", b"Repainted in another tab.", b"", b"", b"", b"", b"", b"Kitchen",
                  b"", b"", b"", b"")
     p.b.new_tab()
-    p.b.get(p.site.base + "blank.txt")
+    p.b.get(p.site.base + "blank.html")
     code = p.b.js_async("""const [id, data, done] = arguments;
         import('./src/storage.js').then((s) => s.writeFile(id, 'Livingrm', Uint8Array.from(data)))
           .then(done, (e) => done(String(e)));""", game, list(other))
@@ -1205,6 +1274,8 @@ def figures(p, ctx):
         })();""", turns)
     print("  one turn            %.3f ms (%d scripted turns, screen drawn; goal: under 1 ms)"
           % (ms / turns, turns))
+    import test_library
+    test_library.figures(p, ctx)
     return total_gz, min(first), ms / turns
 
 
@@ -1308,12 +1379,14 @@ def main(all_cases=None):
     try:
         served = os.path.join(work, "site")
         shutil.copytree(args.site, served)
-        for name in ["blank.txt", "favicon.ico"]:
-            with open(os.path.join(served, name), "w") as f:
-                f.write("")
+        # A page of the site's origin to reach its storage from; it names an
+        # icon, as the site's pages do, so that the browser asks for none.
+        with open(os.path.join(served, "blank.html"), "w") as f:
+            f.write('<!doctype html>\n<title>blank</title>\n<link rel="icon" href="data:,">\n')
         here = os.path.dirname(os.path.abspath(__file__))
         shutil.copy(os.path.join(here, "node_modules/axe-core/axe.min.js"), served)
-        for name, data in fixtures().items():
+        import test_library  # the cases of Your worlds, in a file of their own
+        for name, data in {**fixtures(), **test_library.fixtures()}.items():
             with open(os.path.join(served, name), "wb") as f:
                 f.write(data)
         folder = os.path.join(work, "castle")
@@ -1360,6 +1433,11 @@ def main(all_cases=None):
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+
+if __name__ == "__main__":
+    # The cases of Your worlds, in a file of their own, run with these.
+    import test_library
+    CASES += test_library.CASES
 
 if __name__ == "__main__":
     sys.exit(main())

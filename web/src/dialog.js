@@ -87,6 +87,8 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
   form.appendChild(buttons);
   document.body.appendChild(dialog);
 
+  // Focus goes back where it was once the dialogue is answered.
+  const opener = document.activeElement;
   return new Promise((resolve) => {
     let answered = false;
     const finish = (answer) => {
@@ -94,6 +96,7 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
       answered = true;
       if (dialog.open) dialog.close();
       dialog.remove();
+      if (opener && opener.isConnected && typeof opener.focus === 'function') opener.focus();
       resolve(answer);
     };
     cancelButton.onclick = () => finish(null);
@@ -121,6 +124,8 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
     });
     dialog.showModal();
     (rows.length ? rows[0].input : buttons.firstChild).focus();
+    // A value given is selected, so that typing replaces it.
+    if (rows.length && rows[0].input.select) rows[0].input.select();
   });
 }
 

@@ -2,7 +2,9 @@
 // rename, save as a .zip or delete; worlds opened from a zip or a folder
 // are added to it, never put in another's place.
 import * as storage from './storage.js';
-import { showName } from './names.js';
+import { showName, keyToBytes, unicodeToKey } from './names.js';
+import { roomNameProblem, folderName } from './world_names.js';
+import { ask, confirmAction } from './dialog.js';
 import {
   worldFromZip,
   worldFromFolder,
@@ -21,17 +23,27 @@ export const shown = showName;
 const zipName = (name) =>
   (name.replace(/[^A-Za-z0-9._ -]+/g, '_').trim() || 'vorlan-world') + '.zip';
 
+// The world as a zip of one folder named after it, each file with the time
+// it was last written.
 export async function exportWorld(id) {
   const w = storage.findWorld(id);
+  const name = w ? w.name : 'Vorlan world';
   const files = await storage.readFiles(id);
-  page.download(zipOfWorld(files), zipName(w ? w.name : 'vorlan-world'), 'application/zip');
+  page.download(
+    zipOfWorld(files, { folder: folderName(name), times: true }),
+    zipName(name),
+    'application/zip',
+  );
 }
 
 // A world of its own for what the player opened, then played.
 async function addAndPlay(result, name) {
   const id = storage.addWorld({ name });
   try {
-    await storage.replaceFiles(id, result.files);
+    await storage.replaceFiles(
+      id,
+      [...result.files].map(([key, data]) => [key, data, result.times && result.times.get(key)]),
+    );
   } catch (e) {
     await storage.deleteWorld(id);
     throw new WorldError(
@@ -41,8 +53,11 @@ async function addAndPlay(result, name) {
   startRun({ world: id });
 }
 
-// The player confirms what was found, where, and what was left out.
-async function offer(result, name) {
+// The player confirms what was found, where, and what was left out. A zip
+// or a folder that holds nothing but the world's folder (as the page's own
+// zips do) names the world after that folder.
+async function offer(result, given) {
+  const name = result.alone ? showName(result.folder) : given;
   let text = 'Add the world "' + name + '" to your worlds and play it?';
   if (result.folder) text += ' It was found in its folder "' + showName(result.folder) + '".';
   if (result.skipped.length)
@@ -51,7 +66,7 @@ async function offer(result, name) {
       result.skipped.slice(0, 5).map(showName).join(', ') +
       (result.skipped.length > 5 ? ' and ' + (result.skipped.length - 5) + ' more' : '') +
       '.';
-  if (!confirm(text)) return;
+  if (!(await confirmAction({ title: 'Add world', text, action: 'Add and play' }))) return;
   await addAndPlay(result, name);
 }
 
@@ -85,7 +100,11 @@ export async function startOver(id) {
   const w = storage.findWorld(id);
   const what = w && w.published ? 'the published world as it is now' : 'a fresh starter world';
   if (
-    !confirm('Start over with ' + what + '? This world stays in Your worlds until you delete it.')
+    !(await confirmAction({
+      title: 'Start over',
+      text: 'Start over with ' + what + '? This world stays in Your worlds until you delete it.',
+      action: 'Start over',
+    }))
   )
     return;
   const fresh = storage.addWorld({ name: (w ? w.name : 'World') + ' (new start)' });
@@ -106,21 +125,41 @@ export async function startOver(id) {
   startRun({ world: fresh }); // an empty world: the program writes the starter world
 }
 
+const worldNameProblem = (typed) =>
+  typed.trim() === ''
+    ? 'A world needs a name.'
+    : typed.trim().length > 80
+      ? "A world's name has at most 80 characters."
+      : '';
+
+// A new name shows at once here, in the page's heading and in its title
+// (the page listens to the library's changes).
 async function rename(id) {
   const w = storage.findWorld(id);
-  const name = prompt('The new name of "' + w.name + '":', w.name);
-  if (name && name.trim()) storage.updateWorld(id, { name: name.trim().slice(0, 80) });
+  if (!w) return;
+  const answer = await ask({
+    title: 'Rename world',
+    text: 'The new name of "' + w.name + '":',
+    fields: [{ name: 'name', label: 'New name', value: w.name, check: worldNameProblem }],
+    actions: [{ label: 'Rename', value: 'rename' }],
+  });
+  if (!answer) return;
+  storage.updateWorld(id, { name: answer.values.name.trim() });
   render();
 }
 
 async function remove(id) {
   const w = storage.findWorld(id);
+  if (!w) return;
   if (
-    !confirm(
-      'Delete the world "' +
+    !(await confirmAction({
+      title: 'Delete world',
+      text:
+        'Delete the world "' +
         w.name +
         '" from this browser, with its progress? Save it as a .zip first to keep it.',
-    )
+      action: 'Delete',
+    }))
   )
     return;
   const done = await storage.withWorld(id, () => storage.deleteWorld(id));
@@ -141,10 +180,63 @@ async function playedElsewhere() {
   return new Set(held.map((l) => l.name));
 }
 
+// A room file of twelve lines, each ended by CR LF, as the game writes one.
+const roomFile = (lines) => keyToBytes(lines.map((l) => l + '\r\n').join(''));
+
+// A world with one room and its settings (the run counter, the start in
+// that room), without the starter world's rooms.
+async function newEmptyWorld() {
+  const answer = await ask({
+    title: 'New empty world',
+    text: 'A world with one room, where play starts. Add the others as you go.',
+    fields: [
+      { name: 'world', label: 'World name', value: 'New world', check: worldNameProblem },
+      {
+        name: 'room',
+        label: 'First room',
+        value: '',
+        check: (typed) => roomNameProblem(typed) || '',
+      },
+    ],
+    actions: [{ label: 'Make the world', value: 'make' }],
+  });
+  if (!answer) return;
+  const room = unicodeToKey(answer.values.room).replace(/ +$/, '');
+  const id = storage.addWorld({ name: answer.values.world.trim() });
+  try {
+    await storage.replaceFiles(id, [
+      ['Vorlan.cfg', keyToBytes('1\r\n' + room + '\r\n')],
+      [room, roomFile([room, ...Array(11).fill('')])],
+    ]);
+  } catch (e) {
+    await storage.deleteWorld(id);
+    showMessage('The browser refused to keep the world (' + e.message + '). Nothing was changed.');
+    return;
+  }
+  startRun({ world: id });
+}
+
+// Entries of the list of worlds that could not be read are put aside by
+// storage.js; the player is told once.
+export function reportLeftOut() {
+  const n = storage.takeLeftOut();
+  if (n)
+    showMessage(
+      (n === 1 ? 'One entry' : n + ' entries') +
+        ' of the list of your worlds could not be read and ' +
+        (n === 1 ? 'was' : 'were') +
+        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
+    );
+}
+
 export async function render() {
   const list = storage.libraryWithOwnWorld();
+  reportLeftOut();
   const busy = await playedElsewhere();
   const ul = $('world-list');
+  // The control that had the focus keeps it in the new list.
+  const had = ul.contains(document.activeElement) ? document.activeElement.dataset : null;
+  const focus = had ? [had.world, had.action] : null;
   ul.replaceChildren();
   for (const w of list) {
     const li = document.createElement('li');
@@ -160,12 +252,15 @@ export async function render() {
       b.type = 'button';
       b.textContent = label;
       b.setAttribute('aria-label', label + ' ' + w.name);
+      b.dataset.world = w.id;
+      b.dataset.action = label;
       b.onclick = fn;
       if (why) {
         b.disabled = true;
         b.title = why;
       }
       li.appendChild(b);
+      if (focus && focus[0] === w.id && focus[1] === label) b.focus();
     };
     button('Play', () => (w.id === page.worldId ? showView('play') : startRun({ world: w.id })));
     button('Rename', () => rename(w.id));
@@ -182,6 +277,7 @@ export function wire(p) {
   $('open-folder').onclick = () => folderInput.click();
   $('open-zip').onclick = () => zipInput.click();
   $('new-world').onclick = () => startRun({ world: storage.addWorld({ name: 'Starter world' }) });
+  $('new-empty-world').onclick = () => newEmptyWorld();
   folderInput.onchange = () => {
     const list = [...folderInput.files];
     folderInput.value = '';

@@ -251,6 +251,8 @@ async function start() {
   textView.focus();
   if (TEST_BUILD) (await import('./test_hook.js')).install(page);
   showWorldName();
+  // A rename, here or in another tab, shows at once.
+  storage.onChange((c) => c.library && showWorldName());
   await storage.holdWorld(worldId, () =>
     showMessage(
       'This world is open in another tab of this browser. It plays here once that tab is closed; ' +
@@ -258,6 +260,7 @@ async function start() {
     ),
   );
   showMessage('');
+  library.reportLeftOut();
   if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
   let stored = storage.findWorld(worldId);
   if (publishedUrl && !stored) {

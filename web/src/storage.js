@@ -23,18 +23,79 @@ export const testing = { refuse: 0, dropCommits: false, failCommits: 0 };
 
 // ---- the library: [{id, name, published, etag, modified}], id = database ----
 
-export function listWorlds() {
-  let list = [];
+const UNREADABLE = 'vorlan worlds unreadable';
+let leftOut = 0;
+
+// An entry the page can use: an object with a database name and a name.
+const usable = (w) =>
+  w !== null &&
+  typeof w === 'object' &&
+  !Array.isArray(w) &&
+  typeof w.id === 'string' &&
+  w.id !== '' &&
+  typeof w.name === 'string' &&
+  (w.published === undefined || typeof w.published === 'string');
+
+// What the list held that the page cannot use is put aside (under
+// UNREADABLE, so that nothing is lost) and counted for the page to report,
+// once; the rest is kept.
+function setAside(bad) {
+  let kept = [];
   try {
-    list = JSON.parse(localStorage.getItem(LIBRARY) || '[]');
+    kept = JSON.parse(localStorage.getItem(UNREADABLE) || '[]');
   } catch {
-    list = [];
+    kept = [];
   }
-  return Array.isArray(list) ? list : [];
+  try {
+    localStorage.setItem(
+      UNREADABLE,
+      JSON.stringify([...(Array.isArray(kept) ? kept : []), ...bad]),
+    );
+  } catch {
+    // A full store: the entries go, and are still reported.
+  }
+  leftOut += bad.length;
+}
+
+export function listWorlds() {
+  const text = localStorage.getItem(LIBRARY);
+  if (text === null) return [];
+  let list;
+  try {
+    list = JSON.parse(text);
+  } catch {
+    list = null;
+  }
+  if (!Array.isArray(list)) {
+    setAside([text]);
+    saveList([]);
+    return [];
+  }
+  const seen = new Set();
+  const good = list.filter((w) => usable(w) && !seen.has(w.id) && seen.add(w.id));
+  if (good.length !== list.length) {
+    setAside(list.filter((w) => !good.includes(w)));
+    saveList(good);
+  }
+  return good;
+}
+
+// How many entries of the list were left out since the last call.
+export function takeLeftOut() {
+  const n = leftOut;
+  leftOut = 0;
+  return n;
 }
 
 function saveList(list) {
   localStorage.setItem(LIBRARY, JSON.stringify(list));
+}
+
+// Tells this tab's listeners and the other tabs that the library changed.
+function libraryChanged() {
+  const change = { library: true };
+  channel.postMessage(change);
+  for (const fn of listeners) fn(change);
 }
 
 export const findWorld = (id) => listWorlds().find((w) => w.id === id) || null;
@@ -44,27 +105,31 @@ export function updateWorld(id, changes) {
   const w = list.find((x) => x.id === id);
   if (w) Object.assign(w, changes);
   saveList(list);
-  channel.postMessage({ library: true });
+  libraryChanged();
+}
+
+// A database name never used before, in this tab or another: a deleted
+// world's name is never given to the next, nor one name to two tabs'
+// worlds made at the same moment.
+function newId() {
+  if (crypto.randomUUID) return 'vorlan world ' + crypto.randomUUID();
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return 'vorlan world ' + Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
 // A new world's entry, with a database name of its own.
 export function addWorld(fields) {
   const list = listWorlds();
-  let id = fields.id;
-  if (!id) {
-    let n = list.length + 1;
-    while (list.some((w) => w.id === 'vorlan world #' + n)) ++n;
-    id = 'vorlan world #' + n;
-  }
+  const id = fields.id || newId();
   if (!list.some((w) => w.id === id)) list.push({ name: 'World', ...fields, id });
   saveList(list);
-  channel.postMessage({ library: true });
+  libraryChanged();
   return id;
 }
 
 function removeFromList(id) {
   saveList(listWorlds().filter((w) => w.id !== id));
-  channel.postMessage({ library: true });
+  libraryChanged();
 }
 
 // The world played before there was a library keeps its database.
@@ -78,12 +143,49 @@ export const publishedId = (url) => 'vorlan world ' + url;
 // ---- the databases ----
 
 function openDb(id) {
-  return new Promise((resolve, reject) => {
+  const opened = new Promise((resolve, reject) => {
     const req = indexedDB.open(id, 1);
     req.onupgradeneeded = () => req.result.createObjectStore(STORE);
-    req.onsuccess = () => resolve(req.result);
+    req.onsuccess = () => {
+      // A delete in another tab waits for this connection: let it go.
+      req.result.onversionchange = () => {
+        req.result.close();
+        if (dbs.get(id) === opened) dbs.delete(id);
+      };
+      resolve(req.result);
+    };
     req.onerror = () => reject(req.error);
   });
+  return opened;
+}
+
+// When each file was last written (ms since 1970), for the zips the page
+// writes: a map of key to time in localStorage, beside the records, which
+// stay the bytes alone (as every version of the page and the studio read
+// them). A file written before times were kept has none.
+const TIMES = 'vorlan times ';
+
+function readTimes(id) {
+  try {
+    const times = JSON.parse(localStorage.getItem(TIMES + id) || '{}');
+    return times && typeof times === 'object' ? times : {};
+  } catch {
+    return {};
+  }
+}
+
+function saveTimes(id, times) {
+  try {
+    localStorage.setItem(TIMES + id, JSON.stringify(times));
+  } catch {
+    // A full store: the times go; the files do not.
+  }
+}
+
+function setTime(id, key, time) {
+  const times = readTimes(id);
+  times[key] = time;
+  saveTimes(id, times);
 }
 
 const dbs = new Map();
@@ -92,7 +194,7 @@ function db(id) {
   return dbs.get(id);
 }
 
-// [[key, bytes]] of every file of the world.
+// [[key, bytes, time]] of every file of the world (time null when unknown).
 export async function readFiles(id) {
   await playJournal(id);
   const d = await db(id);
@@ -102,26 +204,47 @@ export async function readFiles(id) {
     let keys, values;
     store.getAllKeys().onsuccess = (e) => (keys = e.target.result);
     store.getAll().onsuccess = (e) => (values = e.target.result);
-    tx.oncomplete = () => resolve(keys.map((k, i) => [k, values[i]]));
+    tx.oncomplete = () => {
+      const times = readTimes(id);
+      resolve(keys.map((k, i) => [k, values[i], typeof times[k] === 'number' ? times[k] : null]));
+    };
     tx.onerror = () => reject(tx.error);
   });
 }
 
-// The whole world in one transaction: all of it or none.
+// The whole world in one transaction: all of it or none. files: [key,
+// bytes, time] (a Map of key to bytes too); a file without a time is
+// written now.
 export async function replaceFiles(id, files) {
+  const now = Date.now();
   const d = await db(id);
   await new Promise((resolve, reject) => {
     const tx = d.transaction(STORE, 'readwrite');
     const store = tx.objectStore(STORE);
     store.clear();
-    for (const [key, data] of files) store.put(data, key);
-    tx.oncomplete = () => resolve();
+    const times = {};
+    for (const [key, data, time] of files) {
+      store.put(data, key);
+      times[key] = time || now;
+    }
+    tx.oncomplete = () => {
+      saveTimes(id, times);
+      resolve();
+    };
     tx.onerror = tx.onabort = () => reject(tx.error || new Error('the browser refused the write'));
   });
   channel.postMessage({ world: id, replaced: true });
 }
 
+// Worlds this tab deleted. Only the tab that plays a world can delete it,
+// and its run may still save as the page goes: those writes go nowhere.
+const deleted = new Set();
+
+// From here on the world takes no write (a closing run's last save
+// included); then its entry, its database, its journal and its times go.
 export async function deleteWorld(id) {
+  deleted.add(id);
+  removeFromList(id);
   const d = dbs.get(id);
   dbs.delete(id);
   if (d) (await d).close();
@@ -130,7 +253,7 @@ export async function deleteWorld(id) {
     req.onsuccess = req.onerror = req.onblocked = () => resolve();
   });
   for (const k of journalKeys(id)) localStorage.removeItem(k);
-  removeFromList(id);
+  localStorage.removeItem(TIMES + id);
 }
 
 // ---- single files, journalled ----
@@ -156,8 +279,8 @@ let journalSeq = 0;
 
 // Puts the write in the journal; returns what it was put as, or null when
 // localStorage is full (the write then rests on IndexedDB alone).
-function journal(id, key, data) {
-  const entry = JSON.stringify({ seq: Date.now() + ':' + ++journalSeq, data: toBase64(data) });
+function journal(id, key, data, time) {
+  const entry = JSON.stringify({ seq: time + ':' + ++journalSeq, data: toBase64(data), time });
   try {
     localStorage.setItem(JOURNAL + id + '\n' + key, entry);
     return entry;
@@ -231,7 +354,10 @@ export async function writeFile(
   { settled, promised = () => false, writer = TAB, expect } = {},
 ) {
   if (testing.refuse) return testing.refuse;
-  const entry = expect === undefined ? journal(id, key, data) : null;
+  // A deleted world takes nothing more: its last run's save goes nowhere.
+  if (deleted.has(id)) return 0;
+  const time = Date.now();
+  const entry = expect === undefined ? journal(id, key, data, time) : null;
   if (entry && settled) settled();
   if (testing.dropCommits) return 0;
   const code = testing.failCommits || (await putInDb(await db(id), key, data, expect));
@@ -239,6 +365,7 @@ export async function writeFile(
   if (entry && localStorage.getItem(journalKey) === entry && (code === 0 || !promised()))
     localStorage.removeItem(journalKey);
   if (code === 0) {
+    setTime(id, key, time);
     const change = { world: id, key, data, writer };
     channel.postMessage(change);
     for (const fn of listeners) fn(change);
@@ -253,9 +380,11 @@ async function playJournal(id) {
   const d = await db(id);
   for (const k of keys) {
     const entry = localStorage.getItem(k);
-    let data;
+    let data, time;
     try {
-      data = fromBase64(JSON.parse(entry).data);
+      const parsed = JSON.parse(entry);
+      data = fromBase64(parsed.data);
+      time = typeof parsed.time === 'number' ? parsed.time : Date.now();
     } catch {
       localStorage.removeItem(k);
       continue;
@@ -263,8 +392,10 @@ async function playJournal(id) {
     if (
       (await putInDb(d, k.slice(k.indexOf('\n') + 1), data)) === 0 &&
       localStorage.getItem(k) === entry
-    )
+    ) {
+      setTime(id, k.slice(k.indexOf('\n') + 1), time);
       localStorage.removeItem(k);
+    }
   }
 }
 
@@ -282,6 +413,12 @@ export function onChange(fn) {
 channel.onmessage = (e) => {
   for (const fn of listeners) fn(e.data);
 };
+// The library is in localStorage, whose changes by another tab the browser
+// tells this one even when that tab closed before its message went out.
+if (typeof addEventListener === 'function')
+  addEventListener('storage', (e) => {
+    if (e.key === LIBRARY || e.key === null) for (const fn of listeners) fn({ library: true });
+  });
 
 // ---- locks: one tab plays a world, and nothing replaces or deletes it then ----
 

@@ -42,7 +42,65 @@ export function crc32(data) {
 // (Windows' own tools among them): MS-DOS, NTFS, VFAT.
 const DOS_HOSTS = new Set([0, 11, 14]);
 
-// The entries of a zip as {path, size, read}: path in keys, / between folders.
+// DOS date and time (local time, two-second steps), as zips keep them.
+const fromDos = (date, time) =>
+  new Date(
+    1980 + (date >> 9),
+    ((date >> 5) & 15) - 1,
+    date & 31,
+    time >> 11,
+    (time >> 5) & 63,
+    (time & 31) * 2,
+  ).getTime();
+const toDos = (ms) => {
+  const d = new Date(Math.max(ms, new Date(1980, 0, 1).getTime()));
+  return {
+    date: ((d.getFullYear() - 1980) << 9) | ((d.getMonth() + 1) << 5) | d.getDate(),
+    time: (d.getHours() << 11) | (d.getMinutes() << 5) | (d.getSeconds() >> 1),
+  };
+};
+
+// The Unix time (seconds) of an extended timestamp field (0x5455, which
+// Info-ZIP writes and reads beside the DOS time), or null.
+function unixTime(view, at, end) {
+  while (at + 4 <= end) {
+    const tag = view.getUint16(at, true);
+    const size = view.getUint16(at + 2, true);
+    if (tag === 0x5455 && size >= 5 && at + 9 <= end && view.getUint8(at + 4) & 1)
+      return view.getUint32(at + 5, true);
+    at += 4 + size;
+  }
+  return null;
+}
+
+// Inflates a file, never past `limit` bytes: a zip's directory may give a
+// size far smaller than what the data inflates to, so the data goes in
+// small pieces (each inflates to at most about a thousand times its size)
+// and inflation stops as soon as the limit is passed. Null when it is.
+const PIECE = 4096;
+function inflateAtMost(raw, limit) {
+  const parts = [];
+  let length = 0;
+  let over = false;
+  const inflater = new fflate.Inflate((chunk) => {
+    length += chunk.length;
+    if (length > limit) over = true;
+    else parts.push(chunk);
+  });
+  for (let at = 0; at < raw.length && !over; at += PIECE)
+    inflater.push(raw.subarray(at, at + PIECE), at + PIECE >= raw.length);
+  if (over) return null;
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+// The entries of a zip as {path, size, time, read}: path in keys, / between
+// folders, time in ms since 1970.
 function zipEntries(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const u16 = (o) => view.getUint16(o, true);
@@ -72,10 +130,11 @@ function zipEntries(bytes) {
       out = raw.slice();
     } else if (entry.method === 8) {
       try {
-        out = fflate.inflateSync(raw, { out: new Uint8Array(entry.size) });
+        out = inflateAtMost(raw, Math.min(entry.size, LIMITS.fileBytes));
       } catch {
         throw broken('a file does not inflate');
       }
+      if (out === null) throw broken('a file inflates to more than its stated size');
     } else {
       throw new WorldError(
         'This zip file uses a compression the page cannot read. Nothing was changed.',
@@ -96,6 +155,8 @@ function zipEntries(bytes) {
       packed: u32(at + 20),
       size: u32(at + 24),
       local: u32(at + 42),
+      dosTime: u16(at + 12),
+      dosDate: u16(at + 14),
     };
     const name = bytes.subarray(at + 46, at + 46 + nameLength);
     // Without the UTF-8 flag a zip's names are code page 437 bytes.
@@ -103,7 +164,10 @@ function zipEntries(bytes) {
     let path = unicode !== null ? unicodeToKey(unicode) : bytesToKey(name);
     if (DOS_HOSTS.has(entry.host)) path = path.replaceAll('\\', '/');
     if (entry.flags & 1) throw new WorldError('This zip file is encrypted. Nothing was changed.');
-    entries.push({ path, unicode, size: entry.size, read: async () => data(entry) });
+    const extra = at + 46 + nameLength;
+    const unix = unixTime(view, extra, Math.min(extra + u16(at + 30), end));
+    const time = unix !== null ? unix * 1000 : fromDos(entry.dosDate, entry.dosTime);
+    entries.push({ path, unicode, size: entry.size, time, read: async () => data(entry) });
     at += 46 + nameLength + u16(at + 30) + u16(at + 32);
   }
   return entries;
@@ -122,9 +186,11 @@ function refuseLargerThanAFile(key, size) {
 
 // The world among the files of a zip or a folder: the files at the top, or
 // in the one folder one level down that holds a Vorlan.cfg. Limits and
-// names are checked before anything is read. Returns {files, folder,
-// skipped}: files a Map of key to bytes, folder where the world was found
-// ('' for the top), skipped the system files left out.
+// names are checked before anything is read. Returns {files, times,
+// folder, alone, skipped}: files a Map of key to bytes, times of key to
+// when the file was last written (ms, or null), folder where the world was
+// found ('' for the top), alone true when nothing but that folder was there
+// (as in the page's own zips), skipped the system files left out.
 export async function chooseWorld(items, what) {
   const skipped = [];
   const byFolder = new Map();
@@ -205,13 +271,16 @@ export async function chooseWorld(items, what) {
       );
   }
   const out = new Map();
+  const times = new Map();
   for (const f of files) {
     const data = await f.read();
     // Read again: the size given before the read may not hold.
     refuseLargerThanAFile(f.key, data.length);
     out.set(f.key, data);
+    times.set(f.key, Number.isFinite(f.time) ? f.time : null);
   }
-  return { files: out, folder, skipped };
+  const alone = folder !== '' && byFolder.size === 1;
+  return { files: out, times, folder, alone, skipped };
 }
 
 export function worldFromZip(bytes) {
@@ -230,6 +299,7 @@ export function worldFromFolder(files) {
       path: unicodeToKey(f.path),
       unicode: f.path,
       size: f.size,
+      time: f.file.lastModified,
       read: async () => new Uint8Array(await f.file.arrayBuffer()),
     })),
     'folder',
@@ -237,48 +307,73 @@ export function worldFromFolder(files) {
 }
 
 // The world as a zip: names as code page 437 bytes without the UTF-8 flag,
-// made on Unix, so that unzip keeps the bytes of every name.
-export function zipOfWorld(files) {
+// made on Unix, so that unzip keeps the bytes of every name. files: [key,
+// bytes, time]. With a folder (a key) the files go in it, as a folder of
+// their own once unzipped. With times, each file has its time (in ms; now
+// when it has none), to the second for unzip; without, every file is
+// dated 1 January 2000, so that the same files always give the same bytes.
+export function zipOfWorld(files, { folder = '', times = false, now = Date.now() } = {}) {
   const locals = [];
   const centrals = [];
   let offset = 0;
   const sorted = [...files].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
-  for (const [key, data] of sorted) {
+  const fixed = new Date(2000, 0, 1).getTime();
+  const entries = sorted.map(([key, data, time]) => [
+    folder ? folder + '/' + key : key,
+    data,
+    times ? time || now : fixed,
+  ]);
+  if (folder)
+    entries.unshift([folder + '/', null, Math.max(...entries.map(([, , t]) => t), 0) || now]);
+  for (const [key, data, time] of entries) {
     const name = Uint8Array.from(key, (ch) => ch.charCodeAt(0));
-    const packed = fflate.deflateSync(data, { level: 6 });
-    const stored = packed.length >= data.length;
-    const body = stored ? data : packed;
-    const crc = crc32(data);
-    const head = new DataView(new ArrayBuffer(30));
+    const isFolder = data === null;
+    const content = isFolder ? new Uint8Array(0) : data;
+    const packed = isFolder ? content : fflate.deflateSync(content, { level: 6 });
+    const stored = packed.length >= content.length;
+    const body = stored ? content : packed;
+    const crc = crc32(content);
+    const dos = toDos(time);
+    // The extended timestamp: the time to the second, in UTC, for unzip.
+    const extra = new DataView(new ArrayBuffer(times ? 9 : 0));
+    if (times) {
+      extra.setUint16(0, 0x5455, true);
+      extra.setUint16(2, 5, true);
+      extra.setUint8(4, 1); // the modification time only
+      extra.setUint32(5, Math.max(0, Math.floor(time / 1000)), true);
+    }
+    const extraBytes = new Uint8Array(extra.buffer);
     const fields = (v, at) => {
       v.setUint16(at, 20, true); // version needed
       v.setUint16(at + 2, 0, true); // flags: no UTF-8, no data descriptor
       v.setUint16(at + 4, stored ? 0 : 8, true);
-      v.setUint16(at + 6, 0, true); // time
-      v.setUint16(at + 8, ((2000 - 1980) << 9) | (1 << 5) | 1, true); // 1 January 2000
+      v.setUint16(at + 6, dos.time, true);
+      v.setUint16(at + 8, dos.date, true);
       v.setUint32(at + 10, crc, true);
       v.setUint32(at + 14, body.length, true);
-      v.setUint32(at + 18, data.length, true);
+      v.setUint32(at + 18, content.length, true);
       v.setUint16(at + 22, name.length, true);
-      v.setUint16(at + 24, 0, true);
+      v.setUint16(at + 24, extraBytes.length, true);
     };
+    const head = new DataView(new ArrayBuffer(30));
     head.setUint32(0, 0x04034b50, true);
     fields(head, 4);
     const dir = new DataView(new ArrayBuffer(46));
     dir.setUint32(0, 0x02014b50, true);
     dir.setUint16(4, (3 << 8) | 20, true); // made on Unix
     fields(dir, 6);
-    dir.setUint32(38, (0o100644 << 16) >>> 0, true); // a plain file, rw-r--r--
+    // A folder, rwxr-xr-x (and MS-DOS's folder bit), or a plain file, rw-r--r--.
+    dir.setUint32(38, isFolder ? ((0o40755 << 16) | 0x10) >>> 0 : (0o100644 << 16) >>> 0, true);
     dir.setUint32(42, offset, true);
-    locals.push(new Uint8Array(head.buffer), name, body);
-    centrals.push(new Uint8Array(dir.buffer), name);
-    offset += 30 + name.length + body.length;
+    locals.push(new Uint8Array(head.buffer), name, extraBytes, body);
+    centrals.push(new Uint8Array(dir.buffer), name, extraBytes);
+    offset += 30 + name.length + extraBytes.length + body.length;
   }
   const dirSize = centrals.reduce((n, part) => n + part.length, 0);
   const end = new DataView(new ArrayBuffer(22));
   end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, sorted.length, true);
-  end.setUint16(10, sorted.length, true);
+  end.setUint16(8, entries.length, true);
+  end.setUint16(10, entries.length, true);
   end.setUint32(12, dirSize, true);
   end.setUint32(16, offset, true);
   const parts = [...locals, ...centrals, new Uint8Array(end.buffer)];

@@ -237,7 +237,7 @@ async function testEditSaveExport(page, ctx) {
   fs.writeFileSync(zipPath, zipBytes);
   const kitchen = execFileSync('/usr/bin/python3', [
     '-c',
-    'import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Kitchen"))',
+    'import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("My world/Kitchen"))',
     zipPath,
   ]);
   const lines = kitchen.toString('latin1').split('\r\n');
