@@ -15,7 +15,8 @@ import sys
 
 # (what the rule is, a pattern of its copy in code). Comments are left out
 # before matching; so are texts shown to people (the patterns look for the
-# rule's use, not its mention).
+# rule's use, not its mention), and a line whose comment says it names "the
+# page's own rule" (a number no C++ keeps).
 COPIES = [
     ("an own file name (rules.js OWN_FILES)", re.compile(r"VORLAN\\?\.(CFG|LOG)|ITEMLIST", re.I)),
     ("the temporary-file mark (rules.js TEMP_FILE_MARK)", re.compile(r"vorlan-tmp")),
@@ -24,7 +25,9 @@ COPIES = [
     ("the room's 12 lines (rules.js ROOM_LINES)", re.compile(r"[<>]=? ?12\b|\b12 ?[<>]|length: 12\b")),
     ("the 80-character line (rules.js ROOM_LINE_LENGTH)", re.compile(r"(=|[<>]=?) ?80\b|\b80 ?[<>]")),
     ("the screen's 80 by 25 (rules.js SCREEN_COLUMNS, SCREEN_ROWS)", re.compile(r"(=|[<>]=?) ?25\b")),
-    ("the 8-character name (rules.js ROOM_NAME_LENGTH)", re.compile(r"maxlength[:=] ?'?8\b|slice\(0, 8\)")),
+    ("the 8-character name (rules.js ROOM_NAME_LENGTH)",
+     re.compile(r"maxlength[:=] ?'?8\b|slice\(0, 8\)|length [<>]=? ?8\b")),
+    ("the room's other 11 lines (rules.js ROOM_LINES)", re.compile(r"Array\(11\)")),
     ("the exit words (rules.js EXIT_WORDS, EXIT_LETTERS)", re.compile(r"\['north'|'N', 'S', 'E'")),
     ("an exit line from its number (rules.js exitLine)", re.compile(r"\b5 \+ (d|dir|direction|exit)\b")),
 ]
@@ -69,8 +72,10 @@ def main():
         for path in sorted((root / folder).glob("*.js")):
             if path.name in GENERATED:
                 continue
-            for n, code in enumerate(code_lines(path.read_text()), 1):
-                if shown_text(code):
+            text = path.read_text()
+            for n, (code, line) in enumerate(zip(code_lines(text), text.split("\n")), 1):
+                # A number that is the page's own rule says so where it is named.
+                if shown_text(code) or "the page's own rule" in line:
                     continue
                 for what, pattern, *home in COPIES:
                     if pattern.search(code) and path.name not in home:

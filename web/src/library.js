@@ -5,6 +5,7 @@ import * as storage from './storage.js';
 import { showName, keyToBytes, unicodeToKey } from './names.js';
 import { roomNameProblem, folderName } from './world_names.js';
 import { ask, confirmAction } from './dialog.js';
+import { ROOM_LINES, SETTINGS_FILE } from './rules.js';
 import {
   worldFromZip,
   worldFromFolder,
@@ -125,11 +126,12 @@ export async function startOver(id) {
   startRun({ world: fresh }); // an empty world: the program writes the starter world
 }
 
+const LONGEST_WORLD_NAME = 80; // the page's own rule, for the list and the heading
 const worldNameProblem = (typed) =>
   typed.trim() === ''
     ? 'A world needs a name.'
-    : typed.trim().length > 80
-      ? "A world's name has at most 80 characters."
+    : typed.trim().length > LONGEST_WORLD_NAME
+      ? "A world's name has at most " + LONGEST_WORLD_NAME + ' characters.'
       : '';
 
 // A new name shows at once here, in the page's heading and in its title
@@ -205,8 +207,8 @@ async function newEmptyWorld() {
   const id = storage.addWorld({ name: answer.values.world.trim() });
   try {
     await storage.replaceFiles(id, [
-      ['Vorlan.cfg', keyToBytes('1\r\n' + room + '\r\n')],
-      [room, roomFile([room, ...Array(11).fill('')])],
+      [SETTINGS_FILE, keyToBytes('1\r\n' + room + '\r\n')],
+      [room, roomFile([room, ...Array(ROOM_LINES - 1).fill('')])],
     ]);
   } catch (e) {
     await storage.deleteWorld(id);

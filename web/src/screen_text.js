@@ -6,8 +6,8 @@
 // title line of the first screen) is never there to be seen. The text view
 // shows these pieces; the live region reads them out.
 
-const ROWS = 25;
-const COLS = 80;
+import { SCREEN_COLUMNS as COLS, SCREEN_ROWS as ROWS } from './rules.js';
+
 export const KEY_WAIT = 'Press a key or tap Continue';
 
 // Box-drawing and block characters: the frames around the words.

@@ -4,10 +4,11 @@
 // the command history, and a key wait with a Continue button. Both views
 // show the one run: the program does not know which one is shown.
 import { ScreenText } from './screen_text.js';
+import { EXIT_LETTERS } from './rules.js';
 
 const VIEW_KEY = 'vorlan view';
 const SMALLEST = 12; // px: below it the 80 columns are too small to read
-const MOVES = ['N', 'S', 'E', 'W', 'U', 'D', 'LOOK', 'TAKE', 'H'];
+const MOVES = [...EXIT_LETTERS, 'LOOK', 'TAKE', 'H'];
 const KEPT = 400; // paragraphs of the log kept on the page
 
 const $ = (id) => document.getElementById(id);

@@ -1,9 +1,8 @@
 // Names a world's author gives: a new room's, under the game's rules, and
 // a world's as a folder's (names.js has the names as bytes and keys).
-import { unicodeToKey, showName, nameProblem } from './names.js';
+import { unicodeToKey, showName, nameProblem, isOwnFile } from './names.js';
+import { ROOM_NAME_LENGTH, TEMP_FILE_MARK } from './rules.js';
 
-const OWN_FILES = /^(VORLAN\.CFG|VORLAN\.LOG|ITEMLIST)$/i;
-const TEMP_MARK = '.vorlan-tmp-';
 // A character code page 437 has no form for ("?" is the one that maps to itself).
 const lacks = (ch) => ch !== '?' && unicodeToKey(ch) === '?';
 
@@ -21,11 +20,15 @@ export function roomNameProblem(typed) {
     );
   const name = unicodeToKey(typed).replace(/ +$/, '');
   if (name === '') return 'A room needs a name.';
-  if (OWN_FILES.test(name) || name.includes(TEMP_MARK))
+  if (isOwnFile(name) || name.includes(TEMP_FILE_MARK))
     return showName(name) + " is the name of one of the program's own files.";
-  if (name.length > 8)
+  if (name.length > ROOM_NAME_LENGTH)
     return (
-      "A room's name has at most 8 characters (the title line's markers name 8); " +
+      "A room's name has at most " +
+      ROOM_NAME_LENGTH +
+      " characters (the title line's markers name " +
+      ROOM_NAME_LENGTH +
+      '); ' +
       showName(name) +
       ' has ' +
       name.length +
