@@ -1,85 +1,29 @@
 #include "support/mem_disk.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
-
-std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
-  auto it = files.find(name);
-  if (!IsPlainName(name) || it == files.end()) return nullptr;
-  return OpenInMemory(it->second);
-}
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {
-  if (!IsPlainName(name)) return ENOENT;
-  if (directories.contains(name)) return EISDIR;
-  if (fail_writes_with) return fail_writes_with;
-  files[name] = std::string(content);
-  return 0;
+  if (fail_writes_with && IsPlainName(name) && !directories.contains(name))
+    return fail_writes_with;
+  return MemoryDisk::Replace(name, content);
 }
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
-  if (!IsPlainName(name)) return ENOENT;
-  if (directories.contains(name)) return EISDIR;
-  if (fail_writes_with) return fail_writes_with;
-  std::string& f = files[name];
-  std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
-  auto z = f.find('\x1A', tail);
-  if (z != std::string::npos) f.resize(z);
-  f += content;
-  return 0;
-}
-
-bool MemDisk::Exists(const std::string& name) {
-  return files.contains(name) || directories.contains(name);
-}
-
-std::uint64_t MemDisk::List(const std::function<void(std::string_view name)>& each) {
-  for (auto& [n, _] : files) each(n);
-  for (auto& [n, _] : directories) each(n);
-  return Stamp();
-}
-
-std::uint64_t MemDisk::Stamp() {
-  std::uint64_t h = 1469598103934665603u;
-  auto mix = [&](const std::string& n) {
-    for (char c : n) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h = (h ^ 0xFF) * 1099511628211u;
-  };
-  for (auto& [n, _] : files) mix(n);
-  for (auto& [n, _] : directories) mix(n);
-  return h;
-}
-
-std::set<std::string> MemDisk::Names() const {
-  std::set<std::string> names;
-  for (auto& [n, _] : files) names.insert(n);
-  for (auto& [n, _] : directories) names.insert(n);
-  return names;
+  if (fail_writes_with && IsPlainName(name) && !directories.contains(name))
+    return fail_writes_with;
+  return MemoryDisk::Append(name, content);
 }
 
 bool MemDisk::Watch() {
   ++watches;
   if (!can_watch) return false;
-  if (!watched_) watched_ = Names();
-  return true;
+  return MemoryDisk::Watch();
 }
 
 bool MemDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
-  if (!watched_) return false;
-  std::set<std::string> now = Names();
-  if (lose_changes > 0) {
+  if (lose_changes > 0 && MemoryDisk::Changes([](std::string_view, bool) {})) {
     --lose_changes;
-    watched_ = std::move(now);
     return false;
   }
-  std::vector<std::string> gone, added;
-  std::set_difference(watched_->begin(), watched_->end(), now.begin(), now.end(),
-                      std::back_inserter(gone));
-  std::set_difference(now.begin(), now.end(), watched_->begin(), watched_->end(),
-                      std::back_inserter(added));
-  for (const std::string& n : gone) each(n, false);
-  for (const std::string& n : added) each(n, true);
-  watched_ = std::move(now);
-  return true;
+  return MemoryDisk::Changes(each);
 }
