@@ -101,7 +101,7 @@ struct Walk {
 std::string StepName(const Walkthrough& w, int step) {
   if (step == 0) return "before the first input";
   const WalkStep& s = w.steps[static_cast<std::size_t>(step)];
-  return "line " + std::to_string(s.line) + ": > " + s.written;
+  return "line " + std::to_string(s.line) + ": " + (s.written.empty() ? ">" : "> " + s.written);
 }
 
 void ShowScreen(std::ostream& out, const std::vector<std::string>& rows) {
