@@ -11,8 +11,9 @@ Livingrm` and `/bin/true`, a turn while another process keeps changing the
 folder, a start room named in another letter case, the saves at Q, peak
 memory of long scripted runs (through vorlan_peak, so that the script's own
 memory does not count), the CPU time used while the program waits (a line
-read, a key wait, the pause of a dark room, a tune), and vorlan-map's time
-and peak memory by world size, and the cold first game: README's play line
+read, a key wait, the pause of a dark room, a tune), vorlan-map's time
+and peak memory by world size, vorlan-test's 100 walkthroughs of 1,000
+inputs on one core, and the cold first game: README's play line
 run from fresh sources on two CPUs (and on all), until the first room
 shows. Prints one line per goal, PASS or FAIL, and
 exits 1 when any goal fails. Sound is off (VORLAN_SOUND=off) throughout.
@@ -635,12 +636,47 @@ def cold_first_game(report, repo, cores, limit=None):
             report.info("the play line did not show the first room (exit %d): %s"
                         % (p.returncode, p.stderr.decode(errors="replace")[-400:]))
         extra = []
-        for name in ("vorlan_tests", "src/map/vorlan_map_tests", "vorlan-map",
+        for name in ("vorlan_tests", "src/map/vorlan_map_tests", "vorlan-map", "vorlan-test",
+                     "src/walk/vorlan_walk_tests",
                      "bench/vorlan_bench", "bench/vorlan_baseline", "bench/vorlan_peak"):
             if os.path.exists(os.path.join(top, "build", name)):
                 extra.append(name)
         report.goal("programs besides vorlan the play line builds (%s)" % label, str(len(extra)),
                     "0", not extra, " ".join(extra))
+
+
+WALK_CYCLE = [("N", ["A Chandelier lamp hangs", "@DiningRm"]), ("TAKE", ["TAKE WHAT ?: "]),
+              ("key", ["You can't take that."]), ("", []), ("READ", []), ("", []),
+              ("E", ["@Kitchen"]), ("S", ["!You can't go"]), ("LOOK", []),
+              ("computer", ["@Livingrm"])]
+
+
+def walkthroughs(report, tester, starter, runs):
+    """vorlan-test over the starter world: 100 walkthroughs of 1,000 inputs
+    each (with checks after most of them), on one core; the best of the runs."""
+    with tempfile.TemporaryDirectory(prefix="vorlan-walks-") as top:
+        paths = []
+        lines = []
+        for _ in range(100):
+            for typed, checks in WALK_CYCLE:
+                lines.append("> " + typed if typed else ">")
+                lines.extend(checks)
+        text = "\n".join(lines) + "\n"
+        for i in range(100):
+            path = os.path.join(top, "w%03d.walk" % i)
+            with open(path, "w") as f:
+                f.write(text)
+            paths.append(path)
+        best, ok = None, True
+        for _ in range(runs):
+            t0 = time.perf_counter()
+            p = subprocess.run([tester, starter] + paths, capture_output=True,
+                               preexec_fn=lambda: os.sched_setaffinity(0, {min(os.sched_getaffinity(0))}))
+            wall = time.perf_counter() - t0
+            ok = ok and p.returncode == 0 and p.stdout.endswith(b"100 passed, 0 failed\n")
+            best = wall if best is None else min(best, wall)
+        report.goal("vorlan-test, 100 walkthroughs of 1,000 inputs, 1 core", "%.3f s" % best, "< 1 s",
+                    ok and best < 1, "" if ok else "the walkthroughs did not all pass")
 
 
 def main():
@@ -706,6 +742,11 @@ def main():
         memory(report, peak, vorlan, big, rooms, env, 100, 10000 if fast else 100000)
         if huge:
             memory(report, peak, vorlan, sized[-1][1], huge, env, 100, 100000)
+        vorlan_test = os.path.join(build, "vorlan-test")
+        if os.access(vorlan_test, os.X_OK):
+            walkthroughs(report, vorlan_test, starter, 3 if fast else 10)
+        else:
+            report.info("vorlan-test not built: its goal is not measured")
         if os.access(vorlan_map, os.X_OK):
             map_tool(report, peak, vorlan_map, sized, env)
         else:

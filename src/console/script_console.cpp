@@ -51,8 +51,12 @@ char ScriptConsole::ReadKey() {
   return key->empty() ? '\r' : (*key)[0];
 }
 
-void ScriptConsole::Tone(unsigned, unsigned) { ++notes; }
-void ScriptConsole::Sleep(unsigned) { ++pauses; }
+void ScriptConsole::Tone(unsigned, unsigned) {
+  ++notes;
+}
+void ScriptConsole::Sleep(unsigned) {
+  ++pauses;
+}
 
 void ScriptConsole::ReportError(std::string_view text) {
   BreakLine();

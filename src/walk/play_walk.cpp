@@ -100,7 +100,7 @@ class Walker {
     return true;
   }
 
-  std::string Failed(const WalkCheck& check) {
+  std::string Failed(const WalkCheck& check) const {
     switch (check.kind) {
       case WalkCheck::Kind::kContains:
         return con_.output.find(check.text) == std::string::npos ? "not in the output" : "";
@@ -125,8 +125,8 @@ class Walker {
     f.line = line;
     f.input = input;
     if (check > 0) {
-      const WalkCheck& c = walk_.steps[static_cast<std::size_t>(step)]
-                               .checks[static_cast<std::size_t>(check - 1)];
+      const WalkCheck& c =
+          walk_.steps[static_cast<std::size_t>(step)].checks[static_cast<std::size_t>(check - 1)];
       f.check = c.written;
       f.check_line = c.line;
     }

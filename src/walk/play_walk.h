@@ -13,10 +13,10 @@
 inline constexpr const char* kWalkClock = "2026-12-24 09:30:00";
 
 struct WalkFailure {
-  int step = 0;        // in Walkthrough::steps
-  int line = 0;        // of the input, or of "start"
-  std::string input;   // the input as written; empty for the start
-  std::string check;   // the failed check as written, empty when no check failed
+  int step = 0;       // in Walkthrough::steps
+  int line = 0;       // of the input, or of "start"
+  std::string input;  // the input as written; empty for the start
+  std::string check;  // the failed check as written, empty when no check failed
   int check_line = 0;
   std::string why;
   std::vector<std::string> screen;  // the 25 rows at that moment, UTF-8

@@ -8,9 +8,9 @@
 #include "console/cp437.h"
 #include "console/posix_disk.h"
 #include "console/text.h"
+#include "vorlan_version.h"
 #include "walk/play_walk.h"
 #include "walk/walkthrough.h"
-#include "vorlan_version.h"
 
 namespace {
 
@@ -111,8 +111,7 @@ void ShowScreen(std::ostream& out, const std::vector<std::string>& rows) {
 
 void ShowFailure(std::ostream& out, const Walk& w, const WalkFailure& f) {
   if (f.step == 0 && f.line != 0 && f.check.empty())
-    out << "  line " << f.line << ": start " << Cp437ToUtf8(*w.walk.start)
-        << "\n";
+    out << "  line " << f.line << ": start " << Cp437ToUtf8(*w.walk.start) << "\n";
   else
     out << "  " << StepName(w.walk, f.step) << "\n";
   if (!f.check.empty())
@@ -150,8 +149,7 @@ void ShowDifference(std::ostream& out, const MemoryDisk& world, const Walk& w, c
   for (std::size_t k = 0; k < run.step_lines.size(); ++k)
     if (run.step_lines[k] <= at) step = static_cast<int>(k);
   out << "  " << StepName(w.walk, step) << "\n"
-      << "  the transcript differs from " << w.name << ".expected at its line " << at + 1
-      << ":\n";
+      << "  the transcript differs from " << w.name << ".expected at its line " << at + 1 << ":\n";
   std::size_t from = at > kContext ? at - kContext : 0;
   for (std::size_t i = from; i < at; ++i) out << "    " << got[i] << "\n";
   for (std::size_t i = at; i < want.size() && i < at + kContext; ++i)

@@ -34,8 +34,8 @@ class WalkTest : public ::testing::Test {
     Spit(world / "Hall", RoomText({" Hall", "You stand in a hall.", "", "", "", "Cellar", "Tests",
                                    "Garden", "", "", "", "lamp"}));
     Spit(world / "Cellar", RoomText({"Cellar DARK", "Cold stone walls", "", "", "", "", "Hall"}));
-    Spit(world / "Garden", RoomText({"Garden LIGHT {FLUTE}", "Birds sing here.", "", "", "", "",
-                                     "", "", "Hall"}));
+    Spit(world / "Garden",
+         RoomText({"Garden LIGHT {FLUTE}", "Birds sing here.", "", "", "", "", "", "", "Hall"}));
     Spit(world / "Vorlan.cfg", "1\r\nHall\r\n");
   }
 
@@ -77,16 +77,24 @@ TEST_F(WalkTest, EachKindOfCheckPassesAndFails) {
       {"lacks", "> E\n!Cold\n", 0, {"ok t\n"}},
       {"lacks, present", "> E\n!Birds sing\n", 1, {"  line 2: \"!Birds sing\": in the output\n"}},
       {"room, letter case ignored", "> N\n@CELLAR\n> S\n@hall\n", 0, {"ok t\n"}},
-      {"room, elsewhere", "> E\n@Cellar\n", 1,
+      {"room, elsewhere",
+       "> E\n@Cellar\n",
+       1,
        {"  line 1: > E\n", "  line 2: \"@Cellar\": the player stands in Garden\n"}},
       {"exit code", "> E\n> Q\n=0\n", 0, {"ok t\n"}},
-      {"exit code, another", "> Q\n=3\n", 1,
+      {"exit code, another",
+       "> Q\n=3\n",
+       1,
        {"  line 1: > Q\n", "\"=3\": the run ended with exit code 0\n"}},
-      {"exit code, still running", "> E\n=0\n", 1,
+      {"exit code, still running",
+       "> E\n=0\n",
+       1,
        {"\"=0\": the run has not ended: it asks for more input\n"}},
       // What shows before the first input is checked by checks above it.
       {"before the first input", "Vorlan v. 6.3 Thursday, 12/24/2026\n> Q\n", 0, {"ok t\n"}},
-      {"before the first input, missing", "Garden\n> Q\n", 1,
+      {"before the first input, missing",
+       "Garden\n> Q\n",
+       1,
        {"  before the first input\n", "  line 1: \"Garden\": not in the output\n"}},
   };
   for (const Case& c : cases) {
@@ -104,8 +112,9 @@ TEST_F(WalkTest, EachKindOfCheckPassesAndFails) {
 TEST_F(WalkTest, AStepThroughDarknessAndATunePlaysAtOnce) {
   // The cellar shows one word at a time; the garden plays the flute and
   // lights the way back.
-  EXPECT_EQ(Walk("t", "> N\n@Cellar\nstone\n!You stand\n> S\n@Hall\n!You stand\n> E\n@garden\n"
-                      "Birds\n> W\nYou stand in a hall.\n> Q\n=0\n"),
+  EXPECT_EQ(Walk("t",
+                 "> N\n@Cellar\nstone\n!You stand\n> S\n@Hall\n!You stand\n> E\n@garden\n"
+                 "Birds\n> W\nYou stand in a hall.\n> Q\n=0\n"),
             0)
       << out;
 }
@@ -131,8 +140,7 @@ TEST_F(WalkTest, ARunThatEndsEarlyFailsAtTheFirstInputNotTyped) {
 }
 
 TEST_F(WalkTest, TheStartLineChoosesTheRoom) {
-  EXPECT_EQ(Walk("t", "# from the garden\nstart garden\nBirds sing here.\n> W\n@Hall\n"), 0)
-      << out;
+  EXPECT_EQ(Walk("t", "# from the garden\nstart garden\nBirds sing here.\n> W\n@Hall\n"), 0) << out;
   EXPECT_EQ(Walk("t", "start Nowhere\n> N\n"), 1);
   EXPECT_NE(out.find("FAILED t\n  line 1: start Nowhere\n  the world has no room Nowhere\n"),
             std::string::npos)
@@ -178,8 +186,8 @@ TEST_F(WalkTest, BlessedTranscriptCatchesAChangedRoom) {
   EXPECT_EQ(Walk("t", walk), 0) << out;
 
   // The garden changed: its checks still pass, the transcript does not.
-  Spit(world / "Garden", RoomText({"Garden LIGHT {FLUTE}", "Bees hum here.", "", "", "", "", "",
-                                   "", "Hall"}));
+  Spit(world / "Garden",
+       RoomText({"Garden LIGHT {FLUTE}", "Bees hum here.", "", "", "", "", "", "", "Hall"}));
   EXPECT_EQ(Walk("t", walk), 1);
   EXPECT_NE(out.find("FAILED t\n  line 3: > E\n  the transcript differs from t.expected at "
                      "its line "),

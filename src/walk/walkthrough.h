@@ -19,9 +19,9 @@
 struct WalkCheck {
   enum class Kind { kContains, kLacks, kRoom, kExitCode };
   Kind kind = Kind::kContains;
-  std::string text;  // code page 437: the text, or the room's name
-  int code = 0;      // for kExitCode
-  int line = 0;      // in the file, from 1
+  std::string text;     // code page 437: the text, or the room's name
+  int code = 0;         // for kExitCode
+  int line = 0;         // in the file, from 1
   std::string written;  // the line as the file has it
 };
 

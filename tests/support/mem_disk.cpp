@@ -1,16 +1,12 @@
 #include "support/mem_disk.h"
 
-#include <cerrno>
-
 int MemDisk::Replace(const std::string& name, std::string_view content) {
-  if (fail_writes_with && IsPlainName(name) && !directories.contains(name))
-    return fail_writes_with;
+  if (fail_writes_with && IsPlainName(name) && !directories.contains(name)) return fail_writes_with;
   return MemoryDisk::Replace(name, content);
 }
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
-  if (fail_writes_with && IsPlainName(name) && !directories.contains(name))
-    return fail_writes_with;
+  if (fail_writes_with && IsPlainName(name) && !directories.contains(name)) return fail_writes_with;
   return MemoryDisk::Append(name, content);
 }
 
