@@ -1,9 +1,6 @@
 #include "console/memory_disk.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
-#include <vector>
 
 int MemoryDisk::CopyFrom(Disk& folder) {
   std::vector<std::string> names;
@@ -40,14 +37,18 @@ std::unique_ptr<InFile> MemoryDisk::OpenRead(const std::string& name) {
 int MemoryDisk::Replace(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
   if (directories.contains(name)) return EISDIR;
-  files[name] = std::string(content);
+  auto [it, added] = files.try_emplace(name);
+  it->second = std::string(content);
+  if (added) Added(name);
   return 0;
 }
 
 int MemoryDisk::Append(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
   if (directories.contains(name)) return EISDIR;
-  std::string& f = files[name];
+  auto [it, added] = files.try_emplace(name);
+  if (added) Added(name);
+  std::string& f = it->second;
   std::size_t tail = f.size() > 128 ? f.size() - 128 : 0;
   auto z = f.find('\x1A', tail);
   if (z != std::string::npos) f.resize(z);
@@ -65,39 +66,19 @@ std::uint64_t MemoryDisk::List(const std::function<void(std::string_view name)>&
   return Stamp();
 }
 
-std::uint64_t MemoryDisk::Stamp() {
-  std::uint64_t h = 1469598103934665603u;
-  auto mix = [&](const std::string& n) {
-    for (char c : n) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h = (h ^ 0xFF) * 1099511628211u;
-  };
-  for (auto& [n, _] : files) mix(n);
-  for (auto& [n, _] : directories) mix(n);
-  return h;
-}
-
-std::set<std::string> MemoryDisk::Names() const {
-  std::set<std::string> names;
-  for (auto& [n, _] : files) names.insert(n);
-  for (auto& [n, _] : directories) names.insert(n);
-  return names;
+void MemoryDisk::Added(const std::string& name) {
+  ++names_changed_;
+  if (watching_) added_.push_back(name);
 }
 
 bool MemoryDisk::Watch() {
-  if (!watched_) watched_ = Names();
+  watching_ = true;
   return true;
 }
 
 bool MemoryDisk::Changes(const std::function<void(std::string_view name, bool added)>& each) {
-  if (!watched_) return false;
-  std::set<std::string> now = Names();
-  std::vector<std::string> gone, added;
-  std::set_difference(watched_->begin(), watched_->end(), now.begin(), now.end(),
-                      std::back_inserter(gone));
-  std::set_difference(now.begin(), now.end(), watched_->begin(), watched_->end(),
-                      std::back_inserter(added));
-  for (const std::string& n : gone) each(n, false);
-  for (const std::string& n : added) each(n, true);
-  watched_ = std::move(now);
+  if (!watching_) return false;
+  for (const std::string& n : added_) each(n, true);
+  added_.clear();
   return true;
 }

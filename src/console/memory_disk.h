@@ -4,9 +4,8 @@
 #pragma once
 
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "console/disk.h"
 
@@ -14,7 +13,9 @@ class MemoryDisk : public Disk {
  public:
   // The regular files by name, and the names that are anything else (a
   // folder such as a world's Tests/): those open as no file and refuse
-  // writes.
+  // writes. Filled before the folder is first listed; after that, names
+  // come only through Replace and Append, which Stamp and Changes follow
+  // without going over all the names.
   std::map<std::string, std::string> files;
   std::map<std::string, bool> directories;
 
@@ -30,15 +31,13 @@ class MemoryDisk : public Disk {
   bool IsFile(const std::string& name) override { return files.contains(name); }
   using Disk::List;
   std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
-  // Changes whenever the set of names changes, however it was changed.
-  std::uint64_t Stamp() override;
-
-  // The changes are those between the names at the last call and now,
-  // however they were changed.
+  std::uint64_t Stamp() override { return names_changed_; }
   bool Watch() override;
   bool Changes(const std::function<void(std::string_view name, bool added)>& each) override;
 
  private:
-  std::set<std::string> Names() const;
-  std::optional<std::set<std::string>> watched_;
+  void Added(const std::string& name);
+  std::uint64_t names_changed_ = 1;
+  bool watching_ = false;
+  std::vector<std::string> added_;  // since the last Changes
 };

@@ -161,6 +161,16 @@ TEST_F(WalkTest, AWalkthroughMayEndInsideAnEditorDialogue) {
     edit += std::string("> ") + answer + "\n";
   edit += "Is Room OK ?\n> Y\n> E\n@Garden\nA porch.\n!Birds\n> Q\n=0\n";
   EXPECT_EQ(Walk("t", edit), 0) << out;
+  // A new room, and the hall's north exit turned to it in another letter
+  // case: the run finds the room it wrote itself.
+  std::string added = "> MODIFY\n> Porch\n> Porch\n";
+  for (const char* answer : {"A porch.", "", "", "", "", "", "", "Hall", "", "", ""})
+    added += std::string("> ") + answer + "\n";
+  added += "> Y\n> MODIFY\n> Hall\n> Hall\n";
+  for (const char* answer : {"You stand in a hall.", "", "", "", "PORCH", "", "", "", "", "", ""})
+    added += std::string("> ") + answer + "\n";
+  added += "> Y\n> N\n@porch\nA porch.\n";
+  EXPECT_EQ(Walk("t", added), 0) << out;
   before.erase("../t.walk");
   EXPECT_EQ(Snapshot(world), before);
 }
