@@ -1,5 +1,7 @@
 #include "walk/play_walk.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 #include "console/script_console.h"
 #include "play/state.h"
@@ -150,4 +152,37 @@ class Walker {
 
 WalkRun PlayWalk(const MemoryDisk& world, const Walkthrough& walk, const WalkOptions& options) {
   return Walker(world, walk, options).Play();
+}
+
+std::vector<std::string_view> TextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+WalkVerdict JudgeWalk(const MemoryDisk& world, const Walkthrough& walk,
+                      const std::optional<std::string>& expected) {
+  WalkVerdict v;
+  WalkOptions play;
+  play.transcript = true;
+  v.run = PlayWalk(world, walk, play);
+  if (v.run.failure) return v;
+  v.passed = true;
+  if (!expected) return v;
+  auto want = TextLines(*expected), got = TextLines(v.run.transcript);
+  std::size_t n = std::min(want.size(), got.size()), at = 0;
+  while (at < n && want[at] == got[at]) ++at;
+  if (at == n && want.size() == got.size()) return v;
+  v.passed = false;
+  v.differs_at = at;
+  for (std::size_t k = 0; k < v.run.step_lines.size(); ++k)
+    if (v.run.step_lines[k] <= at) v.differs_step = static_cast<int>(k);
+  WalkOptions again;
+  again.screen_at_step = v.differs_step;
+  v.screen = PlayWalk(world, walk, again).screen;
+  return v;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/memory_disk.h"
@@ -41,3 +42,21 @@ struct WalkOptions {
 };
 
 WalkRun PlayWalk(const MemoryDisk& world, const Walkthrough& walk, const WalkOptions& options);
+
+// A walkthrough's verdict: its checks, then, with an expected transcript,
+// the whole transcript compared with it.
+struct WalkVerdict {
+  WalkRun run;  // with its transcript
+  bool passed = false;
+  // The first line (from 0) where the transcript and the expected one
+  // differ, the step it falls in and the screen as that step ended.
+  std::optional<std::size_t> differs_at;
+  int differs_step = 0;
+  std::vector<std::string> screen;
+};
+
+WalkVerdict JudgeWalk(const MemoryDisk& world, const Walkthrough& walk,
+                      const std::optional<std::string>& expected);
+
+// A text's lines, without their line ends.
+std::vector<std::string_view> TextLines(std::string_view text);

@@ -121,34 +121,10 @@ void ShowFailure(std::ostream& out, const Walk& w, const WalkFailure& f) {
   ShowScreen(out, f.screen);
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
-  return lines;
-}
-
-// Empty when the transcripts agree, else the first difference, and the
-// step it falls in.
-std::optional<std::size_t> FirstDifference(const std::vector<std::string_view>& want,
-                                           const std::vector<std::string_view>& got) {
-  std::size_t n = std::min(want.size(), got.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (want[i] != got[i]) return i;
-  if (want.size() != got.size()) return n;
-  return std::nullopt;
-}
-
-void ShowDifference(std::ostream& out, const MemoryDisk& world, const Walk& w, const WalkRun& run,
-                    std::size_t at) {
-  auto want = Lines(*w.expected), got = Lines(run.transcript);
-  int step = 0;
-  for (std::size_t k = 0; k < run.step_lines.size(); ++k)
-    if (run.step_lines[k] <= at) step = static_cast<int>(k);
-  out << "  " << StepName(w.walk, step) << "\n"
+void ShowDifference(std::ostream& out, const Walk& w, const WalkVerdict& v) {
+  auto want = TextLines(*w.expected), got = TextLines(v.run.transcript);
+  std::size_t at = *v.differs_at;
+  out << "  " << StepName(w.walk, v.differs_step) << "\n"
       << "  the transcript differs from " << w.name << ".expected at its line " << at + 1 << ":\n";
   std::size_t from = at > kContext ? at - kContext : 0;
   for (std::size_t i = from; i < at; ++i) out << "    " << got[i] << "\n";
@@ -158,37 +134,32 @@ void ShowDifference(std::ostream& out, const MemoryDisk& world, const Walk& w, c
   for (std::size_t i = at; i < got.size() && i < at + kContext; ++i)
     out << "  + " << got[i] << "\n";
   if (at >= got.size()) out << "  + (the end of the run)\n";
-  WalkOptions again;
-  again.screen_at_step = step;
-  ShowScreen(out, PlayWalk(world, w.walk, again).screen);
+  ShowScreen(out, v.screen);
 }
 
 bool RunOne(std::ostream& out, const MemoryDisk& world, const Walk& w, const Options& options) {
-  WalkOptions play;
-  play.transcript = options.transcript || options.bless || w.expected;
-  WalkRun run = PlayWalk(world, w.walk, play);
-  if (options.transcript) out << run.transcript;
-  if (run.failure) {
+  // Blessing stores the transcript whatever the one stored before says.
+  WalkVerdict v = JudgeWalk(world, w.walk, options.bless ? std::nullopt : w.expected);
+  if (options.transcript) out << v.run.transcript;
+  if (v.run.failure) {
     out << "FAILED " << w.name << "\n";
-    ShowFailure(out, w, *run.failure);
+    ShowFailure(out, w, *v.run.failure);
+    return false;
+  }
+  if (v.differs_at) {
+    out << "FAILED " << w.name << "\n";
+    ShowDifference(out, w, v);
     return false;
   }
   if (options.bless) {
     PathFile f(w.expected_path);
-    if (int error = PosixDisk(f.dir).Replace(f.name, run.transcript)) {
+    if (int error = PosixDisk(f.dir).Replace(f.name, v.run.transcript)) {
       out << "FAILED " << w.name << "\n"
           << "  " << w.expected_path << " was not written: " << std::strerror(error) << "\n";
       return false;
     }
     out << "ok " << w.name << "\n  blessed: " << w.expected_path << "\n";
     return true;
-  }
-  if (w.expected) {
-    if (auto at = FirstDifference(Lines(*w.expected), Lines(run.transcript))) {
-      out << "FAILED " << w.name << "\n";
-      ShowDifference(out, world, w, run, *at);
-      return false;
-    }
   }
   out << "ok " << w.name << "\n";
   return true;
