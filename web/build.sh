@@ -38,6 +38,10 @@ echo "export const TEST_BUILD = $test_build;" >"$site/src/build.js"
 mkdir -p "$site/studio"
 cp "$root/build-web/wasm/vorlan_studio.js" "$root/build-web/wasm/vorlan_studio.wasm" "$site/"
 cp "$root"/web/studio/*.js "$root"/web/studio/*.css "$site/studio/"
+# The studio's Tests panel: vorlan-test's runner and the panel.
+mkdir -p "$site/tests_panel"
+cp "$root/build-web/wasm/vorlan_tests_panel.js" "$root/build-web/wasm/vorlan_tests_panel.wasm" "$site/"
+cp "$root"/web/tests_panel/*.js "$root"/web/tests_panel/*.css "$site/tests_panel/"
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"

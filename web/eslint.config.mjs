@@ -25,6 +25,14 @@ export default [
     },
   },
   {
+    // The Tests panel; its WebAssembly module's loader comes as a script.
+    files: ['tests_panel/**/*.js'],
+    languageOptions: {
+      sourceType: 'module',
+      globals: { ...globals.browser, createTestsPanel: 'readonly' },
+    },
+  },
+  {
     // The studio's browser tests: Node, and functions they run in the page.
     files: ['studio/**/*.mjs'],
     languageOptions: {
