@@ -22,7 +22,7 @@ const section = el('section', { id: 'tests', 'aria-label': 'Tests', hidden: '' }
 document.querySelector('main').appendChild(section);
 
 // What the browser tests read: the last answer, and whether the panel is up.
-const state = { ready: false, runs: 0, last: null, error: null };
+const state = { ready: false, runs: 0, shown: 0, last: null, error: null };
 if (TEST_BUILD) window.vorlanTests = state;
 
 let module = null;
@@ -79,6 +79,7 @@ function build() {
 
 function show(answer) {
   state.last = answer;
+  state.shown++;
   const list = section.querySelector('#tests-list');
   list.innerHTML = '';
   const summary = section.querySelector('#tests-summary');
@@ -88,7 +89,7 @@ function show(answer) {
       : answer.passed + ' passed, ' + (answer.failed + answer.unreadable) + ' failed';
   let firstFailure = null;
   for (const r of answer.results) {
-    const key = keyOf(r.key);
+    const key = walkKey(keyOf(r.key));
     const li = el('li', { 'data-verdict': r.verdict });
     const verdict = { ok: 'ok', failed: 'FAILED', unreadable: 'cannot be read' }[r.verdict];
     li.append(el('span', { class: 'tests-verdict' }, verdict + ' '), el('strong', {}, r.name));
