@@ -1312,6 +1312,19 @@ def figures(p, ctx):
         })();""", turns)
     print("  one turn            %.3f ms (%d scripted turns, screen drawn; goal: under 1 ms)"
           % (ms / turns, turns))
+    # The Tests panel: 100 walkthroughs of 1,000 inputs over the starter
+    # world, as bench/run.py plays them in the terminal.
+    cycle = ["> N", "A Chandelier lamp hangs", "@DiningRm", "> TAKE", "TAKE WHAT ?: ", "> key",
+             "You can't take that.", ">", "> READ", ">", "> E", "@Kitchen", "> S",
+             "!You can't go", "> LOOK", "> computer", "@Livingrm"]
+    walk = ("\n".join(cycle * 100) + "\n").encode()
+    for i in range(100):
+        write_file(p, "Tests/w%03d.walk" % i, walk)
+    tests_panel(p)
+    answer = tests_run(p, "document.getElementById('tests-run').click()")
+    assert answer["passed"] == 100, answer["passed"]
+    print("  Tests panel         %.0f ms for 100 walkthroughs of 1,000 inputs (goal: under 3 s)"
+          % p.js("return vorlanTests.ms"))
     return total_gz, min(first), ms / turns
 
 

@@ -22,7 +22,7 @@ const section = el('section', { id: 'tests', 'aria-label': 'Tests', hidden: '' }
 document.querySelector('main').appendChild(section);
 
 // What the browser tests read: the last answer, and whether the panel is up.
-const state = { ready: false, runs: 0, shown: 0, last: null, error: null };
+const state = { ready: false, runs: 0, shown: 0, last: null, error: null, ms: null };
 if (TEST_BUILD) window.vorlanTests = state;
 
 let module = null;
@@ -45,7 +45,9 @@ async function play(only, bless) {
   module.testsFiles = files.map(([k, v]) => [keyToBytes(k), v]);
   module.testsOnly = only.map((k) => keyToBytes(k));
   module.testsOut = null;
+  const start = performance.now();
   module._tests_run(bless ? 1 : 0);
+  state.ms = performance.now() - start;
   state.runs++;
   return JSON.parse(module.testsOut);
 }
