@@ -34,6 +34,20 @@ std::unique_ptr<InFile> MemoryDisk::OpenRead(const std::string& name) {
   return OpenInMemory(it->second);
 }
 
+Disk::Whole MemoryDisk::ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                                  int& error) {
+  error = 0;
+  data.clear();
+  auto it = files.find(name);
+  if (!IsPlainName(name) || it == files.end()) return Whole::kNoFile;
+  if (it->second.size() > most) {
+    data.assign(it->second, 0, most);
+    return Whole::kLarger;
+  }
+  data.assign(it->second);
+  return Whole::kRead;
+}
+
 int MemoryDisk::Replace(const std::string& name, std::string_view content) {
   if (!IsPlainName(name)) return ENOENT;
   if (directories.contains(name)) return EISDIR;

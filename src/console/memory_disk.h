@@ -25,6 +25,8 @@ class MemoryDisk : public Disk {
   int CopyFrom(Disk& folder);
 
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
+  Whole ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                  int& error) override;
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
   bool Exists(const std::string& name) override;

@@ -33,6 +33,15 @@ TEST(MemoryDiskTest, CopiesAFolderAndKeepsItsFoldersAsNoFiles) {
   EXPECT_EQ(disk.OpenRead("Tests"), nullptr);
   EXPECT_EQ(disk.Replace("Tests", "x"), EISDIR);
   EXPECT_EQ(disk.Append("Tests", "x"), EISDIR);
+  // Read whole as a folder's file is: up to the size asked for.
+  std::string data;
+  int error = -1;
+  EXPECT_EQ(disk.ReadWhole("Hall", 6, data, error), Disk::Whole::kRead);
+  EXPECT_EQ(data, "room\r\n");
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(disk.ReadWhole("Hall", 5, data, error), Disk::Whole::kLarger);
+  EXPECT_EQ(disk.ReadWhole("Tests", 100, data, error), Disk::Whole::kNoFile);
+  EXPECT_EQ(disk.ReadWhole("Nowhere", 100, data, error), Disk::Whole::kNoFile);
   // Writes go to memory only.
   EXPECT_EQ(disk.Replace("Hall", "changed"), 0);
   EXPECT_EQ(Slurp(dir / "Hall"), "room\r\n");

@@ -17,6 +17,11 @@ void ScriptConsole::GotoXY(int col, int row) {
 }
 
 void ScriptConsole::Write(std::string_view text) {
+  if (text.find('\t') == std::string_view::npos) {
+    output.append(text);
+    for (char c : text) screen_.Put(c);
+    return;
+  }
   for (char c : text) {
     if (c == '\t') {
       // To the next tab stop, as the terminal shows it.

@@ -87,8 +87,9 @@ class Walker {
       if (step_ == 0) run_.step_lines.push_back(0);
       std::size_t before = run_.transcript.size();
       AppendTranscript(run_.transcript, con_.output);
-      for (std::size_t i = before; i < run_.transcript.size(); ++i)
-        lines_ += run_.transcript[i] == '\n';
+      lines_ += static_cast<std::size_t>(
+          std::count(run_.transcript.begin() + static_cast<std::ptrdiff_t>(before),
+                     run_.transcript.end(), '\n'));
     }
     if (step_ == options_.screen_at_step) run_.screen = ScreenRows(con_.screen());
     for (const WalkCheck& check : step.checks) {
