@@ -25,12 +25,17 @@ export default [
     },
   },
   {
-    // The Tests panel; its WebAssembly module's loader comes as a script.
-    files: ['tests_panel/**/*.js'],
+    // The Tests panel's worker, a classic script that loads the module's loader.
+    files: ['tests_panel/tests_worker.js'],
     languageOptions: {
-      sourceType: 'module',
-      globals: { ...globals.browser, createTestsPanel: 'readonly' },
+      sourceType: 'script',
+      globals: { ...globals.worker, createTestsPanel: 'readonly' },
     },
+  },
+  {
+    // The Tests panel.
+    files: ['tests_panel/tests_panel.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {
     // The studio's browser tests: Node, and functions they run in the page.

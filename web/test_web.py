@@ -1235,9 +1235,12 @@ def test_tests_panel_runs_fails_and_blesses(p, ctx):
     assert answer["results"][0]["verdict"] == "ok", answer
     expected = bytes(dict(world_files(p))["Tests/dining.expected"]).decode()
     assert "\n> N\n" in expected and "A Chandelier lamp hangs" in expected, expected
+    # The save runs the tests by itself.
     room_bytes = bytes(dict(world_files(p))["DiningRm"])
+    shown = p.js("return vorlanTests.shown")
     write_file(p, "DiningRm", room_bytes.replace(b"plaid tablecloth", b"red tablecloth"))
-    answer = tests_run(p, "document.getElementById('tests-run').click()")
+    p.until("the tests to run after the save", lambda: p.js("return vorlanTests.shown") > shown)
+    answer = p.js("return vorlanTests.last")
     r = answer["results"][0]
     assert r["verdict"] == "failed" and r["difference"]["line"] == 2, answer
     assert r["difference"]["input"] == "N", answer

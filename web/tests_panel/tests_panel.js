@@ -3,7 +3,8 @@
 // at its first failing step with its screen, "Bless" to accept a
 // walkthrough's new transcript (Tests/NAME.expected), and a form to write
 // or change a walkthrough. The walkthroughs play in vorlan-test's own code,
-// compiled to WebAssembly, loaded when the panel is first opened.
+// compiled to WebAssembly, in a worker started when the panel is first
+// opened; after that they run again by themselves after each save.
 
 import { addView, world as played } from '../src/page.js';
 import { bytesToKey, keyToBytes, nameProblem, unicodeToKey } from '../src/names.js';
@@ -25,31 +26,22 @@ document.querySelector('main').appendChild(section);
 const state = { ready: false, runs: 0, shown: 0, last: null, error: null, ms: null };
 if (TEST_BUILD) window.vorlanTests = state;
 
-let module = null;
+let worker = null;
+let asked = 0;
+const answers = new Map(); // id -> the resolve of its play
 let opening = null;
 let running = Promise.resolve();
 
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const s = document.createElement('script');
-    s.src = src;
-    s.onload = resolve;
-    s.onerror = () => reject(new Error('could not load ' + src));
-    document.head.appendChild(s);
-  });
-}
-
-// The module's answer for the world's files as the store holds them now.
+// The worker's answer for the world's files as the store holds them now.
 async function play(only, bless) {
-  const files = await played.files();
-  module.testsFiles = files.map(([k, v]) => [keyToBytes(k), v]);
-  module.testsOnly = only.map((k) => keyToBytes(k));
-  module.testsOut = null;
-  const start = performance.now();
-  module._tests_run(bless ? 1 : 0);
-  state.ms = performance.now() - start;
+  const files = (await played.files()).map(([k, v]) => [keyToBytes(k), v]);
+  const id = ++asked;
+  worker.postMessage({ id, files, only: only.map((k) => keyToBytes(k)), bless });
+  const reply = await new Promise((resolve) => answers.set(id, resolve));
+  if (reply.error) throw new Error(reply.error);
+  state.ms = reply.ms;
   state.runs++;
-  return JSON.parse(module.testsOut);
+  return JSON.parse(reply.out);
 }
 
 const keyOf = (bytes) => bytesToKey(Uint8Array.from(bytes));
@@ -248,8 +240,16 @@ function blessOne(key, name) {
 
 async function openPanel() {
   section.textContent = 'Loading the tests…';
-  await loadScript('vorlan_tests_panel.js');
-  module = await window.createTestsPanel({ print: console.log, printErr: console.warn });
+  worker = new Worker('tests_panel/tests_worker.js');
+  worker.onmessage = (e) => {
+    const resolve = answers.get(e.data.id);
+    answers.delete(e.data.id);
+    if (resolve) resolve(e.data);
+  };
+  worker.onerror = (e) => {
+    for (const resolve of answers.values()) resolve({ error: e.message || 'the worker failed' });
+    answers.clear();
+  };
   build();
   state.ready = true;
 }
@@ -265,3 +265,14 @@ function shown() {
 }
 
 addView('tests', 'Tests', section, shown);
+// Once the panel is open, every save of the world (a room in the map's
+// form, an edit in the game, another tab's) runs the tests again, in the
+// worker, a moment after the last of a burst of writes.
+let following = null;
+played.onChange(() => {
+  if (!state.ready || following) return;
+  following = setTimeout(() => {
+    following = null;
+    runAll();
+  }, 300);
+});
