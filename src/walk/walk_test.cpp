@@ -122,6 +122,12 @@ TEST_F(WalkTest, AStepThroughDarknessAndATunePlaysAtOnce) {
 TEST_F(WalkTest, TheTestsFolderIsNoRoom) {
   // South leads to Tests: the player stays in the hall.
   EXPECT_EQ(Walk("t", "> S\n@Hall\nYou stand in a hall.\n"), 0) << out;
+  // Nor can an edit write a room over it: the copy keeps it a folder, and
+  // the run ends as vorlan's does, with its message and exit code.
+  std::string edit = "> MODIFY\n> Hall\n> Tests\n";
+  for (int i = 0; i < 11; ++i) edit += ">\n";
+  edit += "> Y\nError in Opening File Tests\n=4\n";
+  EXPECT_EQ(Walk("t", edit), 0) << out;
   // vorlan plays the folder the same way: no room there.
   ProgramRun run;
   run.binary = VORLAN_BINARY;
@@ -130,6 +136,11 @@ TEST_F(WalkTest, TheTestsFolderIsNoRoom) {
   ProgramResult r = RunProgram(run);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(TranscriptLines(Slurp(world / "Vorlan.cfg")).at(1), "Hall\r");
+  run.input = "MODIFY\nHall\nTests\n" + std::string(11, '\n') + "Y\n";
+  r = RunProgram(run);
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.out.find("Error in Opening File Tests"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_directory(world / "Tests"));
 }
 
 TEST_F(WalkTest, ARunThatEndsEarlyFailsAtTheFirstInputNotTyped) {
