@@ -651,10 +651,12 @@ WALK_CYCLE = [("N", ["A Chandelier lamp hangs", "@DiningRm"]), ("TAKE", ["TAKE W
               ("computer", ["@Livingrm"])]
 
 
-def walkthroughs(report, tester, starter, runs):
-    """vorlan-test over the starter world: 100 walkthroughs of 1,000 inputs
-    each (with checks after most of them), on one core; the best of the runs."""
+def walkthroughs(report, tester, vorlan, env, runs):
+    """vorlan-test over a fresh starter world: 100 walkthroughs of 1,000
+    inputs each (with checks after most of them), on one core; the best of
+    the runs."""
     with tempfile.TemporaryDirectory(prefix="vorlan-walks-") as top:
+        starter = make_starter(vorlan, os.path.join(top, "starter"), env)
         paths = []
         lines = []
         for _ in range(100):
@@ -667,16 +669,20 @@ def walkthroughs(report, tester, starter, runs):
             with open(path, "w") as f:
                 f.write(text)
             paths.append(path)
-        best, ok = None, True
+        best, ok, said = None, True, b""
         for _ in range(runs):
             t0 = time.perf_counter()
             p = subprocess.run([tester, starter] + paths, capture_output=True,
                                preexec_fn=lambda: os.sched_setaffinity(0, {min(os.sched_getaffinity(0))}))
             wall = time.perf_counter() - t0
-            ok = ok and p.returncode == 0 and p.stdout.endswith(b"100 passed, 0 failed\n")
+            passed = p.returncode == 0 and p.stdout.endswith(b"100 passed, 0 failed\n")
+            if not passed and ok:
+                said = p.stdout[:300] + p.stderr[:300]
+            ok = ok and passed
             best = wall if best is None else min(best, wall)
         report.goal("vorlan-test, 100 walkthroughs of 1,000 inputs, 1 core", "%.3f s" % best, "< 1 s",
-                    ok and best < 1, "" if ok else "the walkthroughs did not all pass")
+                    ok and best < 1,
+                    "" if ok else "the walkthroughs did not all pass: %r" % said)
 
 
 def main():
@@ -744,7 +750,7 @@ def main():
             memory(report, peak, vorlan, sized[-1][1], huge, env, 100, 100000)
         vorlan_test = os.path.join(build, "vorlan-test")
         if os.access(vorlan_test, os.X_OK):
-            walkthroughs(report, vorlan_test, starter, 3 if fast else 10)
+            walkthroughs(report, vorlan_test, vorlan, env, 3 if fast else 10)
         else:
             report.info("vorlan-test not built: its goal is not measured")
         if os.access(vorlan_map, os.X_OK):
