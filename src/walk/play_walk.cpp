@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::size_t kStartName = 8;
+
 std::vector<std::string> ScreenRows(const ScreenModel& screen) {
   std::vector<std::string> rows;
   for (int r = 1; r <= ScreenModel::kRows; ++r) rows.push_back(Cp437ToUtf8(screen.Row(r)));
@@ -39,6 +41,12 @@ class Walker {
   WalkRun Play() {
     if (walk_.start && !StartRoomThere()) {
       Fail(0, walk_.start_line, "", 0, "the world has no room " + Cp437ToUtf8(*walk_.start));
+      return std::move(run_);
+    }
+    // The run starts there as vorlan /P does, which takes eight characters.
+    if (walk_.start && walk_.start->size() > kStartName) {
+      Fail(0, walk_.start_line, "", 0,
+           "vorlan starts only in a room whose name has at most 8 characters (as /P takes it)");
       return std::move(run_);
     }
     std::vector<std::string> params;

@@ -156,6 +156,14 @@ TEST_F(WalkTest, TheStartLineChoosesTheRoom) {
   EXPECT_NE(out.find("FAILED t\n  line 1: start Nowhere\n  the world has no room Nowhere\n"),
             std::string::npos)
       << out;
+  // A name /P would cut short is refused, not started somewhere else.
+  Spit(world / "Gardenias", RoomText({"Gardenias", "Flowers."}));
+  EXPECT_EQ(Walk("t", "start Gardenias\n> N\n"), 1);
+  EXPECT_NE(out.find("  line 1: start Gardenias\n  vorlan starts only in a room whose name has at "
+                     "most 8 characters"),
+            std::string::npos)
+      << out;
+  fs::remove(world / "Gardenias");
   // A folder is no room to start in either.
   EXPECT_EQ(Walk("t", "start Tests\n> N\n"), 1);
   EXPECT_NE(out.find("the world has no room Tests"), std::string::npos) << out;
