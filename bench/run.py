@@ -11,9 +11,10 @@ Livingrm` and `/bin/true`, a turn while another process keeps changing the
 folder, a start room named in another letter case, the saves at Q, peak
 memory of long scripted runs (through vorlan_peak, so that the script's own
 memory does not count), the CPU time used while the program waits (a line
-read, a key wait, the pause of a dark room, a tune), and vorlan-map's time
+read, a key wait, the pause of a dark room, a tune), vorlan-map's time
 and peak memory by world size, its layout and pictures by the world's
-shape (bench/map_shapes.py), and the cold first game: README's play line
+shape (bench/map_shapes.py), vorlan-test's 100 walkthroughs of 1,000
+inputs on one core, and the cold first game: README's play line
 run from fresh sources on two CPUs (and on all), until the first room
 shows. Prints one line per goal, PASS or FAIL, and
 exits 1 when any goal fails. Sound is off (VORLAN_SOUND=off) throughout.
@@ -638,12 +639,53 @@ def cold_first_game(report, repo, cores, limit=None):
             report.info("the play line did not show the first room (exit %d): %s"
                         % (p.returncode, p.stderr.decode(errors="replace")[-400:]))
         extra = []
-        for name in ("vorlan_tests", "src/map/vorlan_map_tests", "vorlan-map",
+        for name in ("vorlan_tests", "src/map/vorlan_map_tests", "vorlan-map", "vorlan-test",
+                     "src/walk/vorlan_walk_tests",
                      "bench/vorlan_bench", "bench/vorlan_baseline", "bench/vorlan_peak"):
             if os.path.exists(os.path.join(top, "build", name)):
                 extra.append(name)
         report.goal("programs besides vorlan the play line builds (%s)" % label, str(len(extra)),
                     "0", not extra, " ".join(extra))
+
+
+WALK_CYCLE = [("N", ["A Chandelier lamp hangs", "@DiningRm"]), ("TAKE", ["TAKE WHAT ?: "]),
+              ("key", ["You can't take that."]), ("", []), ("READ", []), ("", []),
+              ("E", ["@Kitchen"]), ("S", ["!You can't go"]), ("LOOK", []),
+              ("computer", ["@Livingrm"])]
+
+
+def walkthroughs(report, tester, vorlan, env, runs):
+    """vorlan-test over a fresh starter world: 100 walkthroughs of 1,000
+    inputs each (with checks after most of them), on one core; the best of
+    the runs."""
+    with tempfile.TemporaryDirectory(prefix="vorlan-walks-") as top:
+        starter = make_starter(vorlan, os.path.join(top, "starter"), env)
+        paths = []
+        lines = []
+        for _ in range(100):
+            for typed, checks in WALK_CYCLE:
+                lines.append("> " + typed if typed else ">")
+                lines.extend(checks)
+        text = "\n".join(lines) + "\n"
+        for i in range(100):
+            path = os.path.join(top, "w%03d.walk" % i)
+            with open(path, "w") as f:
+                f.write(text)
+            paths.append(path)
+        best, ok, said = None, True, b""
+        for _ in range(runs):
+            t0 = time.perf_counter()
+            p = subprocess.run([tester, starter] + paths, capture_output=True,
+                               preexec_fn=lambda: os.sched_setaffinity(0, {min(os.sched_getaffinity(0))}))
+            wall = time.perf_counter() - t0
+            passed = p.returncode == 0 and p.stdout.endswith(b"100 passed, 0 failed\n")
+            if not passed and ok:
+                said = p.stdout[:300] + p.stderr[:300]
+            ok = ok and passed
+            best = wall if best is None else min(best, wall)
+        report.goal("vorlan-test, 100 walkthroughs of 1,000 inputs, 1 core", "%.3f s" % best, "< 1 s",
+                    ok and best < 1,
+                    "" if ok else "the walkthroughs did not all pass: %r" % said)
 
 
 def main():
@@ -709,6 +751,11 @@ def main():
         memory(report, peak, vorlan, big, rooms, env, 100, 10000 if fast else 100000)
         if huge:
             memory(report, peak, vorlan, sized[-1][1], huge, env, 100, 100000)
+        vorlan_test = os.path.join(build, "vorlan-test")
+        if os.access(vorlan_test, os.X_OK):
+            walkthroughs(report, vorlan_test, vorlan, env, 3 if fast else 10)
+        else:
+            report.info("vorlan-test not built: its goal is not measured")
         if os.access(vorlan_map, os.X_OK):
             map_tool(report, peak, vorlan_map, sized, env)
             map_shapes.map_shapes(report, vorlan_map, root, 10000 if fast else 100000,

@@ -49,6 +49,10 @@ if $test_build; then
   cp "$root/build-web/wasm/vorlan_disk_contract.js" "$root/build-web/wasm/vorlan_disk_contract.wasm" "$site/"
   cp "$root"/web/disk_contract/index.html "$root"/web/disk_contract/contract.js "$site/disk_contract/"
 fi
+# The studio's Tests panel: vorlan-test's runner and the panel.
+mkdir -p "$site/tests_panel"
+cp "$root/build-web/wasm/vorlan_tests_panel.js" "$root/build-web/wasm/vorlan_tests_panel.wasm" "$site/"
+cp "$root"/web/tests_panel/*.js "$root"/web/tests_panel/*.css "$site/tests_panel/"
 # The code page 437 table, from the program's own.
 c++ -std=c++20 -O1 -I"$root/src" "$root/web/cp437_table.cpp" "$root/src/console/cp437.cpp" \
   -o "$root/build-web/cp437_table"

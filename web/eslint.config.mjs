@@ -25,6 +25,19 @@ export default [
     },
   },
   {
+    // The Tests panel's worker, a classic script that loads the module's loader.
+    files: ['tests_panel/tests_worker.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: { ...globals.worker, createTestsPanel: 'readonly' },
+    },
+  },
+  {
+    // The Tests panel.
+    files: ['tests_panel/tests_panel.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
+  },
+  {
     // The studio's browser tests: Node, and functions they run in the page.
     files: ['studio/**/*.mjs'],
     languageOptions: {

@@ -1236,6 +1236,120 @@ def test_offline_once_loaded(p, ctx):
     assert p.row(8) == "You are in a large Room with short brown carpeting", p.text()
 
 
+DINING_WALK = """# North to the dining room and out again.
+> N
+@DiningRm
+A Chandelier lamp hangs
+> TAKE
+TAKE WHAT ?:
+> key
+You can't take that.
+>
+> Q
+=0
+"""
+
+
+def tests_panel(p):
+    """Opens the Tests view and waits for its first run."""
+    p.js("document.querySelector('nav [data-view=\"tests\"]').click()")
+    p.until("the Tests panel's first run",
+            lambda: p.js("return !!window.vorlanTests && vorlanTests.ready && vorlanTests.runs > 0"))
+
+
+def tests_run(p, click):
+    """Clicks a control of the panel; the verdicts it then lists."""
+    shown = p.js("return vorlanTests.shown")
+    p.js(click)
+    try:
+        p.until("the verdicts", lambda: p.js("return vorlanTests.shown") > shown)
+    except AssertionError:
+        raise AssertionError("no verdicts: %r, %r" % (p.js("return vorlanTests.error"), p.js(
+            "return document.getElementById('tests').textContent")))
+    return p.js("return vorlanTests.last")
+
+
+def world_files(p):
+    return p.b.js_async("""
+        const done = arguments[0];
+        import('./src/page.js').then((m) => m.world.files()).then((files) =>
+          done(files.map(([k, v]) => [k, Array.from(v)])));""")
+
+
+def write_file(p, key, data):
+    assert p.b.js_async("""
+        const [key, bytes, done] = arguments;
+        import('./src/page.js').then((m) => m.world.write(key, Uint8Array.from(bytes))).then(done);
+        """, key, list(data)) == 0
+
+
+def test_tests_panel_runs_fails_and_blesses(p, ctx):
+    p.clear_worlds()
+    p.open()
+    tests_panel(p)
+    assert "no walkthrough yet" in p.js("return document.getElementById('tests-summary').textContent")
+    # A walkthrough written in the panel's form, saved under Tests/, passes.
+    p.js("document.getElementById('tests-new').click()")
+    p.until("the form", lambda: p.js("return !!document.getElementById('tests-form')"))
+    answer = tests_run(p, """
+        document.getElementById('tests-name').value = 'dining';
+        document.getElementById('tests-text').value = arguments[0];
+        document.getElementById('tests-form').requestSubmit();""".replace(
+        "arguments[0]", json.dumps(DINING_WALK)))
+    assert [(r["name"], r["verdict"]) for r in answer["results"]] == [("dining", "ok")], answer
+    assert p.js("return document.getElementById('tests-summary').textContent") == "1 passed, 0 failed"
+    files = dict(world_files(p))
+    assert bytes(files["Tests/dining.walk"]) == DINING_WALK.encode()
+
+    # Bless stores the transcript beside it; a changed room that no check
+    # looks at then fails at the input that shows it, with its screen.
+    p.js("document.querySelector('#tests-list button').click()")
+    answer = tests_run(p, "document.getElementById('tests-bless').click()")
+    assert answer["results"][0]["verdict"] == "ok", answer
+    expected = bytes(dict(world_files(p))["Tests/dining.expected"]).decode()
+    assert "\n> N\n" in expected and "A Chandelier lamp hangs" in expected, expected
+    # The save runs the tests by itself.
+    room_bytes = bytes(dict(world_files(p))["DiningRm"])
+    shown = p.js("return vorlanTests.shown")
+    write_file(p, "DiningRm", room_bytes.replace(b"plaid tablecloth", b"red tablecloth"))
+    p.until("the tests to run after the save", lambda: p.js("return vorlanTests.shown") > shown)
+    answer = p.js("return vorlanTests.last")
+    r = answer["results"][0]
+    assert r["verdict"] == "failed" and r["difference"]["line"] == 2, answer
+    assert r["difference"]["input"] == "N", answer
+    detail = p.js("return document.getElementById('tests-detail').textContent")
+    assert "line 2: > N" in detail, detail
+    assert "+ rectangular table, with a red tablecloth" in detail, detail
+    screen = p.js("return document.querySelector('.tests-screen').textContent")
+    assert "rectangular table, with a red tablecloth" in screen, screen
+    answer = tests_run(p, "document.getElementById('tests-bless').click()")
+    assert answer["results"][0]["verdict"] == "ok", answer
+
+    # A check that fails, and the same files in the terminal's vorlan-test:
+    # the same verdict, at the same line.
+    write_file(p, "Tests/dining.walk", DINING_WALK.replace("Chandelier", "brass").encode())
+    answer = tests_run(p, "document.getElementById('tests-run').click()")
+    f = answer["results"][0]["failure"]
+    assert (f["line"], f["input"], f["checkLine"], f["why"]) == (2, "N", 4, "not in the output"), f
+    detail = p.js("return document.getElementById('tests-detail').textContent")
+    assert 'line 4: "A brass lamp hangs": not in the output' in detail, detail
+    tester = ctx["vorlan"] and os.path.join(os.path.dirname(ctx["vorlan"]), "vorlan-test")
+    if tester and os.access(tester, os.X_OK):
+        folder = tempfile.mkdtemp(prefix="vorlan-panel-")
+        try:
+            os.mkdir(os.path.join(folder, "Tests"))
+            for key, data in world_files(p):
+                with open(os.path.join(folder, key), "wb") as out:
+                    out.write(bytes(data))
+            done = subprocess.run([tester, folder], stdout=subprocess.PIPE, timeout=60)
+            out = done.stdout.decode()
+            assert done.returncode == 1, out
+            assert out.startswith("FAILED dining\n  line 2: > N\n"
+                                  "  line 4: \"A brass lamp hangs\": not in the output\n"), out
+        finally:
+            shutil.rmtree(folder)
+
+
 def figures(p, ctx):
     """Sizes, the time to the first prompt, the cost of one turn."""
     site = ctx["site_dir"]
@@ -1274,6 +1388,19 @@ def figures(p, ctx):
         })();""", turns)
     print("  one turn            %.3f ms (%d scripted turns, screen drawn; goal: under 1 ms)"
           % (ms / turns, turns))
+    # The Tests panel: 100 walkthroughs of 1,000 inputs over the starter
+    # world, as bench/run.py plays them in the terminal.
+    cycle = ["> N", "A Chandelier lamp hangs", "@DiningRm", "> TAKE", "TAKE WHAT ?: ", "> key",
+             "You can't take that.", ">", "> READ", ">", "> E", "@Kitchen", "> S",
+             "!You can't go", "> LOOK", "> computer", "@Livingrm"]
+    walk = ("\n".join(cycle * 100) + "\n").encode()
+    for i in range(100):
+        write_file(p, "Tests/w%03d.walk" % i, walk)
+    tests_panel(p)
+    answer = tests_run(p, "document.getElementById('tests-run').click()")
+    assert answer["passed"] == 100, answer["passed"]
+    print("  Tests panel         %.0f ms for 100 walkthroughs of 1,000 inputs (goal: under 3 s)"
+          % p.js("return vorlanTests.ms"))
     import test_library
     test_library.figures(p, ctx)
     return total_gz, min(first), ms / turns
@@ -1290,7 +1417,8 @@ CASES = [test_first_screen, test_manual_page, test_walk_cant_go_and_key_wait,
          test_a_key_ends_a_tune, test_a_key_ends_the_dark_rooms_pauses,
          test_a_refused_write_keeps_the_old_file, test_transcript_download,
          test_one_tab_per_world, test_another_tabs_write_reaches_the_game,
-         test_an_edit_over_another_tabs_write_is_refused]
+         test_an_edit_over_another_tabs_write_is_refused,
+         test_tests_panel_runs_fails_and_blesses]
 
 
 def fixtures():

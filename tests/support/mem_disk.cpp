@@ -1,45 +1,25 @@
 #include "support/mem_disk.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
-
-std::unique_ptr<InFile> MemDisk::OpenRead(const std::string& name) {
-  auto it = files.find(name);
-  if (!IsPlainName(name) || it == files.end()) return nullptr;
-  return OpenInMemory(it->second);
-}
+#include <vector>
 
 int MemDisk::Replace(const std::string& name, std::string_view content) {
   if (int err = Refusal(name)) return err;
-  files[name] = std::string(content);
-  return 0;
+  return MemoryDisk::Replace(name, content);
 }
 
 int MemDisk::Append(const std::string& name, std::string_view content) {
   if (int err = Refusal(name)) return err;
-  std::string& f = files[name];
-  f = Appended(std::move(f), content);
-  return 0;
+  return MemoryDisk::Append(name, content);
 }
 
 int MemDisk::Refusal(const std::string& name) {
   ++writes;
-  if (!IsPlainName(name)) return ENOENT;
-  if (directories.contains(name)) return EISDIR;
+  if (!IsPlainName(name) || directories.contains(name)) return 0;
   if (fail_writes_with) return fail_writes_with;
   if (fail_write == writes) return fail_write_code;
   return 0;
-}
-
-bool MemDisk::Exists(const std::string& name) {
-  return files.contains(name) || directories.contains(name);
-}
-
-std::uint64_t MemDisk::List(const std::function<void(std::string_view name)>& each) {
-  for (auto& [n, _] : files) each(n);
-  for (auto& [n, _] : directories) each(n);
-  return Stamp();
 }
 
 std::uint64_t MemDisk::Stamp() {

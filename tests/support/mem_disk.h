@@ -1,18 +1,18 @@
 #pragma once
 
 #include <cerrno>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "console/disk.h"
+#include "console/memory_disk.h"
 
-// An in-memory folder for tests. Names that are directories refuse writes.
-class MemDisk : public Disk {
+// The program's in-memory folder, with the faults a test may ask for, and
+// whose names a test may change in files and directories at any time:
+// Stamp and Changes look at all of them. Names that are directories refuse
+// writes.
+class MemDisk : public MemoryDisk {
  public:
-  std::map<std::string, std::string> files;
-  std::map<std::string, bool> directories;
   int fail_writes_with = 0;  // when set, every write fails with this code
   // Replace and Append calls so far, each counted whether it was made or
   // refused; when fail_write is set, the call of that number fails with
@@ -21,12 +21,8 @@ class MemDisk : public Disk {
   int fail_write = 0;
   int fail_write_code = ENOSPC;
 
-  std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
-  bool Exists(const std::string& name) override;
-  using Disk::List;
-  std::uint64_t List(const std::function<void(std::string_view name)>& each) override;
   // Changes whenever the set of names changes, however a test changed it.
   std::uint64_t Stamp() override;
 
@@ -40,7 +36,8 @@ class MemDisk : public Disk {
 
  private:
   std::set<std::string> Names() const;
-  // The error code of this write, or 0 when it may be made.
+  // The code the write asked for fails with, or 0 (the disk itself refuses
+  // a name that is no plain name or is a directory).
   int Refusal(const std::string& name);
   std::optional<std::set<std::string>> watched_;
 };

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# README's "Testing a world", run as a reader would paste it: its walkthrough
-# and its two lines taken from README.md as they stand, over the starter
-# world the play line makes in `world`.
-#   readme_recipe.sh VORLAN README.md
+# README's "Testing a world", run as a reader would paste it: its
+# walkthrough saved as world/Tests/dining.walk in the starter world that the
+# play line makes in `world`, and its two lines taken from README.md as they
+# stand, with vorlan-test on PATH.
+#   readme_recipe.sh VORLAN VORLAN_TEST README.md
 set -euo pipefail
 vorlan=$(realpath "$1")
-readme=$2
+tester=$(realpath "$2")
+readme=$3
 export VORLAN_WAIT_SCALE=0 VORLAN_SOUND=off
 unset VORLAN
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 fail() { echo "$*"; exit 1; }
 
-# The section's indented blocks, one file each: the walkthrough, the line that
-# records, the line that compares.
+# The section's indented blocks, one file each: the line that plays, the
+# walkthrough, the line that blesses.
 awk -v out="$top/block" '
   /^## / { inside = ($0 == "## Testing a world") }
   !inside { next }
@@ -24,52 +26,55 @@ awk -v out="$top/block" '
   { open = 0 }
 ' "$readme"
 [ -f "$top/block3" ] && [ ! -f "$top/block4" ] ||
-  fail "README's Testing a world no longer has exactly three blocks: a walkthrough and two lines"
-record=$(cat "$top/block2") compare=$(cat "$top/block3")
-[[ $record == *"> world.transcript"* ]] || fail "the second block does not record world.transcript"
-[[ $compare == *"diff -u"* ]] || fail "the third block does not compare"
+  fail "README's Testing a world no longer has exactly three blocks: a line, a walkthrough, a line"
+play=$(cat "$top/block1") bless=$(cat "$top/block3")
+[[ $play == "vorlan-test world" ]] || fail "the first block does not play the world's tests: $play"
+[[ $bless == *"--bless"* && $bless == *world* ]] || fail "the third block does not bless: $bless"
 
 cd "$top"
 mkdir world
 (cd world && "$vorlan" </dev/null >/dev/null)
-cp block1 world.walk
+mkdir world/Tests
+cp block2 world/Tests/dining.walk
 cp -R world pristine
+mkdir bin && ln -s "$tester" bin/vorlan-test
+export PATH=$top/bin:/usr/bin:/bin
 
-# Without vorlan on PATH and without VORLAN, the line says what is missing
-# and leaves no transcript behind.
-bare=/usr/bin:/bin
-if PATH=$bare command -v vorlan >/dev/null; then fail "a vorlan on $bare: this check needs a PATH without it"; fi
-if PATH=$bare bash -c "$record" >out 2>err; then fail "recording without vorlan succeeded"; fi
-grep -q 'vorlan' err || fail "recording without vorlan says nothing of vorlan: $(cat err)"
-[ ! -e world.transcript ] || fail "recording without vorlan left a transcript"
+# The line plays the walkthrough, which passes, and the world stays as it was.
+out=$(bash -c "$play") || fail "the README's walkthrough fails on the starter world: $out"
+[ "$out" = $'ok dining\n1 passed, 0 failed' ] || fail "the line prints: $out"
+diff -r world pristine >/dev/null || fail "playing changed the world folder"
 
-# VORLAN names a build; and vorlan on PATH works alike.
-VORLAN=$vorlan PATH=$bare bash -c "$record" || fail "recording with VORLAN set failed"
-with_var=$(cat world.transcript)
-mkdir bin && ln -s "$vorlan" bin/vorlan
-PATH=$top/bin:$bare bash -c "$record" || fail "recording with vorlan on PATH failed"
-[ "$(cat world.transcript)" = "$with_var" ] || fail "VORLAN and PATH give different transcripts"
-diff -r world pristine >/dev/null || fail "recording changed the world folder itself"
-
-# Every answer reaches the prompt it was written for: the walk quits through
-# Q in the dining room, and both key waits got their empty line.
-t=world.transcript
-for text in "A Chandelier lamp hangs" "TAKE WHAT ?: " "You can't take that." "You find nothing to read! "; do
-  grep -qF --text "$text" $t || fail "the walkthrough never shows: $text"
+# Every answer reaches the prompt it was written for: the walk meets four
+# prompts and never goes astray.
+t=$(vorlan-test --transcript world)
+for text in "> N" "A Chandelier lamp hangs" "TAKE WHAT ?: " "You can't take that." "You find nothing to read! "; do
+  grep -qF -- "$text" <<<"$t" || fail "the walkthrough never shows: $text"
 done
-[ "$(grep -o --text 'NSEWUDHQ ?: ' $t | wc -l)" -eq 4 ] || fail "the walk does not meet four prompts"
-[ "$(grep -c --text 'You can.t go' $t)" -eq 0 ] || fail "a step of the walk went astray"
-# Ended through Q: the copy's settings were saved. Played once more in a copy
-# kept this time, the run must write the dining room as the start.
+[ "$(grep -o 'NSEWUDHQ ?: ' <<<"$t" | wc -l)" -eq 4 ] || fail "the walk does not meet four prompts"
+[ "$(grep -c 'You can.t go' <<<"$t")" -eq 0 ] || fail "a step of the walk went astray"
+# vorlan itself, given the same inputs, quits in the dining room, where the
+# walkthrough's check says it does.
+sed -n 's/^> \{0,1\}//p' world/Tests/dining.walk >inputs
 cp -R world kept
-(cd kept && "$vorlan" <../world.walk >/dev/null)
+(cd kept && "$vorlan" <../inputs >/dev/null)
 [ "$(sed -n 2p kept/Vorlan.cfg)" = $'diningrm\r' ] || fail "the walk does not quit in the dining room"
 
-# The comparing line: quiet while the world plays the same, a diff and a
-# failure once it does not.
-out=$(PATH=$top/bin:$bare bash -c "$compare") || fail "the unchanged world compares different: $out"
-[ -z "$out" ] || fail "the unchanged world prints: $out"
-sed -i 's/A Chandelier lamp/A brass lamp/' world/DiningRm
-if out=$(PATH=$top/bin:$bare bash -c "$compare"); then fail "a changed room compares the same"; fi
-grep -q '^+A brass lamp' <<<"$out" || fail "the difference does not show the changed line: $out"
+# A walkthrough one key short fails at the input that went astray.
+awk '/^>$/ && !done { done = 1; next } { print }' world/Tests/dining.walk >world/Tests/short.walk
+if out=$(bash -c "$play"); then fail "a walkthrough one key short passes: $out"; fi
+grep -q '^FAILED short$' <<<"$out" || fail "the short walkthrough is not named: $out"
+grep -q '^1 passed, 1 failed$' <<<"$out" || fail "the verdicts are not counted: $out"
+rm world/Tests/short.walk
+
+# The blessing line stores the transcript; the unchanged world compares the
+# same, a changed room that the checks do not see fails at its input.
+out=$(bash -c "$bless") || fail "blessing failed: $out"
+[ -f world/Tests/dining.expected ] || fail "blessing stored no world/Tests/dining.expected"
+out=$(bash -c "$play") || fail "the unchanged world compares different: $out"
+sed -i 's/plaid tablecloth/red tablecloth/' world/DiningRm
+if out=$(bash -c "$play"); then fail "a changed room compares the same"; fi
+grep -q '^  line 2: > N$' <<<"$out" || fail "the failure does not name the input: $out"
+grep -q '^  + rectangular table, with a red tablecloth' <<<"$out" ||
+  fail "the difference does not show the changed line: $out"
 echo ok
