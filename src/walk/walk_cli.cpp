@@ -165,6 +165,50 @@ bool RunOne(std::ostream& out, const MemoryDisk& world, const Walk& w, const Opt
   return true;
 }
 
+// With no walkthrough named, the world's Tests/*.walk in name order; false
+// (said on err) when there is no such folder or none in it.
+bool TakeWorldWalks(Options& options, std::ostream& err) {
+  std::string tests = (std::filesystem::path(options.world) / "Tests").string();
+  std::vector<std::string> names;
+  if (PosixDisk(tests).List([&](std::string_view n) {
+        if (n.size() > 5 && n.ends_with(".walk")) names.emplace_back(n);
+      }) == Disk::kUnlisted) {
+    err << "vorlan-test: no walkthrough named, and no folder " << VisibleEscapes(tests)
+        << " to take them from\n";
+    return false;
+  }
+  if (names.empty()) {
+    err << "vorlan-test: no walkthrough named, and none (*.walk) in " << VisibleEscapes(tests)
+        << "\n";
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names)
+    options.walks.push_back((std::filesystem::path(tests) / n).string());
+  return true;
+}
+
+// One walkthrough and its .expected read; why it cannot be, or "".
+std::string ReadWalk(const std::string& path, const Options& options, Walk& w) {
+  w.path = path;
+  std::filesystem::path p(path);
+  w.name = p.extension() == ".walk" ? p.stem().string() : p.filename().string();
+  w.expected_path = (p.parent_path() / (w.name + ".expected")).string();
+  std::string text;
+  std::string why = ReadFile(path, text);
+  if (!why.empty()) return " " + why;
+  if (std::optional<WalkProblem> problem = ParseWalkthrough(text, w.walk))
+    return std::to_string(problem->line) + ": " + problem->reason;
+  if (options.bless) return "";
+  std::string expected;
+  std::string expected_why = ReadFile(w.expected_path, expected);
+  if (expected_why.empty())
+    w.expected = std::move(expected);
+  else if (expected_why.rfind("no such", 0) != 0)
+    return " its " + w.name + ".expected: " + expected_why;
+  return "";
+}
+
 }  // namespace
 
 int RunWalkTests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -187,50 +231,14 @@ int RunWalkTests(const std::vector<std::string>& args, std::ostream& out, std::o
         << std::strerror(error) << "\n";
     return kWalkUsage;
   }
-  if (options.walks.empty()) {
-    std::string tests = (std::filesystem::path(options.world) / "Tests").string();
-    std::vector<std::string> names;
-    if (PosixDisk(tests).List([&](std::string_view n) {
-          if (n.size() > 5 && n.ends_with(".walk")) names.emplace_back(n);
-        }) == Disk::kUnlisted) {
-      err << "vorlan-test: no walkthrough named, and no folder " << VisibleEscapes(tests)
-          << " to take them from\n";
-      return kWalkUsage;
-    }
-    if (names.empty()) {
-      err << "vorlan-test: no walkthrough named, and none (*.walk) in " << VisibleEscapes(tests)
-          << "\n";
-      return kWalkUsage;
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names)
-      options.walks.push_back((std::filesystem::path(tests) / n).string());
-  }
+  if (options.walks.empty() && !TakeWorldWalks(options, err)) return kWalkUsage;
   // Every walkthrough is read before any plays: one that cannot be is a
   // mistake in the command or the file, not a verdict on the world.
   std::vector<Walk> walks;
   bool unreadable = false;
   for (const std::string& path : options.walks) {
     Walk w;
-    w.path = path;
-    std::filesystem::path p(path);
-    w.name = p.extension() == ".walk" ? p.stem().string() : p.filename().string();
-    w.expected_path = (p.parent_path() / (w.name + ".expected")).string();
-    std::string text;
-    std::string why = ReadFile(path, text);
-    if (!why.empty()) why = " " + why;
-    std::optional<WalkProblem> problem;
-    if (why.empty() && (problem = ParseWalkthrough(text, w.walk)))
-      why = std::to_string(problem->line) + ": " + problem->reason;
-    if (why.empty() && !options.bless) {
-      std::string expected;
-      std::string expected_why = ReadFile(w.expected_path, expected);
-      if (expected_why.empty())
-        w.expected = std::move(expected);
-      else if (expected_why.rfind("no such", 0) != 0)
-        why = " its " + w.name + ".expected: " + expected_why;
-    }
-    if (!why.empty()) {
+    if (std::string why = ReadWalk(path, options, w); !why.empty()) {
       err << "vorlan-test: " << VisibleEscapes(path) << ":" << why << "\n";
       unreadable = true;
     }

@@ -38,6 +38,49 @@ std::string_view Trimmed(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// A check line (after the first input or before it); a problem, or none.
+std::optional<WalkProblem> ParseCheck(std::string_view line, int number, WalkCheck& check) {
+  check.line = number;
+  check.written = std::string(line);
+  std::string_view rest = line.substr(1);
+  switch (line[0]) {
+    case '!':
+      if (rest.empty()) return WalkProblem{number, "\"!\" is followed by no text"};
+      check.kind = WalkCheck::Kind::kLacks;
+      check.text = Utf8ToCp437(rest);
+      break;
+    case '@':
+      rest = Trimmed(rest);
+      if (rest.empty()) return WalkProblem{number, "\"@\" names no room"};
+      check.kind = WalkCheck::Kind::kRoom;
+      check.text = Utf8ToCp437(rest);
+      break;
+    case '=': {
+      rest = Trimmed(rest);
+      auto [at, error] = std::from_chars(rest.data(), rest.data() + rest.size(), check.code);
+      if (rest.empty() || error != std::errc() || at != rest.data() + rest.size() ||
+          check.code < 0 || check.code > 255)
+        return WalkProblem{number, "\"=\" wants an exit code from 0 to 255"};
+      check.kind = WalkCheck::Kind::kExitCode;
+      break;
+    }
+    default:
+      check.kind = WalkCheck::Kind::kContains;
+      check.text = Utf8ToCp437(line);
+  }
+  return std::nullopt;
+}
+
+WalkStep InputStep(std::string_view line, int number) {
+  std::string_view typed = line.substr(1);
+  if (!typed.empty() && typed[0] == ' ') typed.remove_prefix(1);
+  WalkStep step;
+  step.line = number;
+  step.input = Utf8ToCp437(typed);
+  step.written = std::string(typed);
+  return step;
+}
+
 }  // namespace
 
 std::optional<WalkProblem> ParseWalkthrough(std::string_view text, Walkthrough& out) {
@@ -57,13 +100,7 @@ std::optional<WalkProblem> ParseWalkthrough(std::string_view text, Walkthrough& 
     bool was_first = first_item;
     first_item = false;
     if (line[0] == '>') {
-      std::string_view typed = line.substr(1);
-      if (!typed.empty() && typed[0] == ' ') typed.remove_prefix(1);
-      WalkStep step;
-      step.line = number;
-      step.input = Utf8ToCp437(typed);
-      step.written = std::string(typed);
-      out.steps.push_back(std::move(step));
+      out.steps.push_back(InputStep(line, number));
       continue;
     }
     if (was_first && line.starts_with("start ")) {
@@ -74,34 +111,7 @@ std::optional<WalkProblem> ParseWalkthrough(std::string_view text, Walkthrough& 
       continue;
     }
     WalkCheck check;
-    check.line = number;
-    check.written = std::string(line);
-    std::string_view rest = line.substr(1);
-    switch (line[0]) {
-      case '!':
-        if (rest.empty()) return WalkProblem{number, "\"!\" is followed by no text"};
-        check.kind = WalkCheck::Kind::kLacks;
-        check.text = Utf8ToCp437(rest);
-        break;
-      case '@':
-        rest = Trimmed(rest);
-        if (rest.empty()) return WalkProblem{number, "\"@\" names no room"};
-        check.kind = WalkCheck::Kind::kRoom;
-        check.text = Utf8ToCp437(rest);
-        break;
-      case '=': {
-        rest = Trimmed(rest);
-        auto [at, error] = std::from_chars(rest.data(), rest.data() + rest.size(), check.code);
-        if (rest.empty() || error != std::errc() || at != rest.data() + rest.size() ||
-            check.code < 0 || check.code > 255)
-          return WalkProblem{number, "\"=\" wants an exit code from 0 to 255"};
-        check.kind = WalkCheck::Kind::kExitCode;
-        break;
-      }
-      default:
-        check.kind = WalkCheck::Kind::kContains;
-        check.text = Utf8ToCp437(line);
-    }
+    if (auto problem = ParseCheck(line, number, check)) return problem;
     out.steps.back().checks.push_back(std::move(check));
   }
   return std::nullopt;

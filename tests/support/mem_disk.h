@@ -25,7 +25,8 @@ class MemDisk : public MemoryDisk {
   // OpenRead sees each one, whole-file reads included.
   Whole ReadWhole(const std::string& name, std::size_t most, std::string& data,
                   int& error) override {
-    return Disk::ReadWhole(name, most, data, error);
+    // The interface's own reading, past MemoryDisk's, is the point here.
+    return Disk::ReadWhole(name, most, data, error);  // NOLINT(bugprone-parent-virtual-call)
   }
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;

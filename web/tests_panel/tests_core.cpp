@@ -81,14 +81,11 @@ int StepLine(const Walkthrough& w, int step) {
   return step == 0 ? 0 : w.steps[static_cast<std::size_t>(step)].line;
 }
 
-}  // namespace
-
-std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>& files,
-                         const std::vector<std::string>& only, bool bless) {
-  // The world as the terminal's folder holds it: its files at the top, and
-  // Tests a folder, which is no room.
-  MemoryDisk world;
-  std::map<std::string, std::string> walks, expected;
+// The world as the terminal's folder holds it: its files at the top, and
+// Tests a folder, which is no room; the walkthroughs and transcripts in it.
+void TakeFiles(const std::vector<std::pair<std::string, std::string>>& files, MemoryDisk& world,
+               std::map<std::string, std::string>& walks,
+               std::map<std::string, std::string>& expected) {
   for (const auto& [name, data] : files) {
     if (!name.starts_with(kFolder)) {
       if (IsPlainName(name)) world.files[name] = data;
@@ -102,6 +99,74 @@ std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>&
     else if (rest.size() > 9 && rest.ends_with(".expected"))
       expected[rest.substr(0, rest.size() - 9)] = data;
   }
+}
+
+void ProblemJson(std::string& out, const WalkProblem& problem) {
+  Field(out, "verdict", "unreadable");
+  out += ",\"problem\":{";
+  Number(out, "line", problem.line);
+  out += ',';
+  Field(out, "reason", problem.reason);
+  out += "}";
+}
+
+void FailureJson(std::string& out, const Walkthrough& walk, const WalkFailure& f) {
+  out += ",\"failure\":{";
+  Number(out, "step", f.step);
+  out += ',';
+  Number(out, "line", f.line);
+  out += ',';
+  Field(out, "input", f.step == 0 && f.line ? "start " + Cp437ToUtf8(*walk.start) : f.input);
+  out += ',';
+  Field(out, "check", f.check);
+  out += ',';
+  Number(out, "checkLine", f.check_line);
+  out += ',';
+  Field(out, "why", f.why);
+  out += "},";
+  Screen(out, f.screen);
+}
+
+void DifferenceJson(std::string& out, const Walkthrough& walk, const WalkVerdict& v,
+                    const std::string& want) {
+  auto want_lines = TextLines(want), got = TextLines(v.run.transcript);
+  std::size_t at = *v.differs_at;
+  out += ",\"difference\":{";
+  Number(out, "step", v.differs_step);
+  out += ',';
+  Number(out, "line", StepLine(walk, v.differs_step));
+  out += ',';
+  Field(out, "input", StepInput(walk, v.differs_step));
+  out += ',';
+  Number(out, "at", static_cast<long long>(at) + 1);
+  out += ',';
+  Lines(out, "before", got, at > kContext ? at - kContext : 0, at);
+  out += ',';
+  Lines(out, "expected", want_lines, at, at + kContext);
+  out += ',';
+  Lines(out, "got", got, at, at + kContext);
+  out += "},";
+  Screen(out, v.screen);
+}
+
+void BlessedJson(std::string& blessed, const std::string& name, const WalkVerdict& v) {
+  if (!blessed.empty()) blessed += ',';
+  blessed += '{';
+  Field(blessed, "name", Cp437ToUtf8(name));
+  blessed += ',';
+  Bytes(blessed, "key", name);
+  blessed += ',';
+  Field(blessed, "transcript", v.run.transcript);
+  blessed += '}';
+}
+
+}  // namespace
+
+std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>& files,
+                         const std::vector<std::string>& only, bool bless) {
+  MemoryDisk world;
+  std::map<std::string, std::string> walks, expected;
+  TakeFiles(files, world, walks, expected);
   std::string out = "{\"results\":[";
   std::string blessed;
   int passed = 0, failed = 0, unreadable = 0;
@@ -118,12 +183,8 @@ std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>&
     Walkthrough walk;
     if (auto problem = ParseWalkthrough(text, walk)) {
       ++unreadable;
-      Field(out, "verdict", "unreadable");
-      out += ",\"problem\":{";
-      Number(out, "line", problem->line);
-      out += ',';
-      Field(out, "reason", problem->reason);
-      out += "}}";
+      ProblemJson(out, *problem);
+      out += '}';
       continue;
     }
     std::optional<std::string> want;
@@ -131,50 +192,12 @@ std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>&
     WalkVerdict v = JudgeWalk(world, walk, want);
     Field(out, "verdict", v.passed ? "ok" : "failed");
     (v.passed ? passed : failed)++;
-    if (const auto& f = v.run.failure) {
-      out += ",\"failure\":{";
-      Number(out, "step", f->step);
-      out += ',';
-      Number(out, "line", f->line);
-      out += ',';
-      Field(out, "input", f->step == 0 && f->line ? "start " + Cp437ToUtf8(*walk.start) : f->input);
-      out += ',';
-      Field(out, "check", f->check);
-      out += ',';
-      Number(out, "checkLine", f->check_line);
-      out += ',';
-      Field(out, "why", f->why);
-      out += "},";
-      Screen(out, f->screen);
-    } else if (v.differs_at) {
-      auto want_lines = TextLines(*want), got = TextLines(v.run.transcript);
-      std::size_t at = *v.differs_at;
-      out += ",\"difference\":{";
-      Number(out, "step", v.differs_step);
-      out += ',';
-      Number(out, "line", StepLine(walk, v.differs_step));
-      out += ',';
-      Field(out, "input", StepInput(walk, v.differs_step));
-      out += ',';
-      Number(out, "at", static_cast<long long>(at) + 1);
-      out += ',';
-      Lines(out, "before", got, at > kContext ? at - kContext : 0, at);
-      out += ',';
-      Lines(out, "expected", want_lines, at, at + kContext);
-      out += ',';
-      Lines(out, "got", got, at, at + kContext);
-      out += "},";
-      Screen(out, v.screen);
-    } else if (bless) {
-      if (!blessed.empty()) blessed += ',';
-      blessed += '{';
-      Field(blessed, "name", Cp437ToUtf8(name));
-      blessed += ',';
-      Bytes(blessed, "key", name);
-      blessed += ',';
-      Field(blessed, "transcript", v.run.transcript);
-      blessed += '}';
-    }
+    if (const auto& f = v.run.failure)
+      FailureJson(out, walk, *f);
+    else if (v.differs_at)
+      DifferenceJson(out, walk, v, *want);
+    else if (bless)
+      BlessedJson(blessed, name, v);
     out += '}';
   }
   out += "],\"blessed\":[" + blessed + "],";
