@@ -98,9 +98,17 @@ function inlineScript(text, what) {
   return '<script>\n' + text + '\n</script>\n';
 }
 
+// The page's style with its font inside it (a data: address): a page opened
+// from a disk may fetch nothing, and the font is what joins the box lines.
+function styleWithFont(style, font) {
+  const inline = "url('data:font/woff;base64," + toBase64(font) + "')";
+  return style.replace(/url\((['"]?)DejaVuSansMono\.woff\1\)/g, inline);
+}
+
 // The files a published page is made of, as the site holds them.
 export const ASSETS = {
   wasm: 'vorlan_core.wasm',
+  font: 'DejaVuSansMono.woff',
   core: 'vorlan_core.js',
   xterm: 'xterm.js',
   xtermCss: 'xterm.css',
@@ -136,7 +144,7 @@ export function publishedHtml(assets, { world, start, title, about, identity }) 
 <link rel="icon" href="data:,">
 <style>
 ${assets.xtermCss}
-${assets.style}
+${styleWithFont(assets.style, assets.font)}
 ${PAGE_CSS}</style>
 </head>
 <body>

@@ -25,7 +25,10 @@ async function assets() {
   for (const [name, file] of Object.entries(ASSETS)) {
     const reply = await fetch(new URL('../' + file, import.meta.url));
     if (!reply.ok) throw new Error(file + ' could not be read (' + reply.status + ')');
-    out[name] = name === 'wasm' ? new Uint8Array(await reply.arrayBuffer()) : await reply.text();
+    out[name] =
+      name === 'wasm' || name === 'font'
+        ? new Uint8Array(await reply.arrayBuffer())
+        : await reply.text();
   }
   return out;
 }

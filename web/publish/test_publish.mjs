@@ -228,7 +228,8 @@ async function testPlayFromDisk(page, ctx) {
   await page.reload();
   await sees(page, 'Chandelier');
   const url = pathToFileURL(ctx.starter).href + '?waitscale=0';
-  const others = asked.filter((u) => u !== url && u !== 'data:,');
+  // A data: address (the icon, the font) is in the page itself.
+  const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
   assert(others.length === 0, 'no request leaves the page: ' + others);
   const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length);
   assert(loaded === 0, 'nothing loaded by the page: ' + loaded);
