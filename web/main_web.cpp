@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/browser_console.h"
-#include "host/browser_disk.h"
 #include "console/run_end.h"
 #include "console/signals.h"
+#include "host/browser_console.h"
+#include "host/browser_disk.h"
 #include "play/state.h"
 #include "shell/driver.h"
 #include "world/names.h"

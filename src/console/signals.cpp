@@ -225,8 +225,8 @@ bool Wait(double ms, const WaitFor& what) {
     }
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    int ready = PollHeld(what.input ? &in : nullptr, what.input ? 1 : 0, &ts,
-                         what.signals ? kAny : kNone);
+    int ready =
+        PollHeld(what.input ? &in : nullptr, what.input ? 1 : 0, &ts, what.signals ? kAny : kNone);
     if (ready > 0) return false;
     // A signal: acted on at the top of the loop. Any other failure of the
     // poll leaves a plain sleep for the time still left.

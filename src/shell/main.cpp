@@ -6,9 +6,9 @@
 
 #include "console/posix/folder.h"
 #include "console/posix/posix_disk.h"
-#include "console/run_end.h"
 #include "console/posix/std_streams.h"
 #include "console/posix/terminal.h"
+#include "console/run_end.h"
 #include "console/text.h"
 #include "play/state.h"
 #include "shell/driver.h"
