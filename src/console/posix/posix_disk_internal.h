@@ -13,8 +13,8 @@
 
 namespace posix_disk {
 
-// The disk's code for a failed write's errno: kDiskFull for a full disk or
-// quota and a file grown too large, EIO for none given.
+// The disk's code for a failed write's errno: kDiskFull for a full disk, a
+// full quota or a file grown past its limit; else the errno, EIO for none.
 int ErrorCode(int err);
 
 // block_reader.cpp: a reader of the open regular file, which it closes.
