@@ -3,142 +3,21 @@
 // non-blocking pipe, a standard input that cannot be read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "support/program_fixture.h"
+#include "support/started_program.h"
 
 namespace fs = std::filesystem;
+using namespace started_program;
 
 namespace {
 
 constexpr const char* kPrompt = "NSEWUDHQ ?: ";
-
-struct Started {
-  pid_t pid = -1;
-  int in = -1;   // writes to the program's standard input, when it is our pipe
-  int out = -1;  // reads what it shows
-  std::string shown;
-};
-
-struct Options {
-  int stdin_fd = -1;  // else a pipe of ours
-  std::vector<int> ignored;
-  std::vector<std::pair<std::string, std::string>> env;
-};
-
-Started Start(const fs::path& dir, const Options& o) {
-  Started s;
-  int in[2] = {-1, -1}, out[2];
-  if (o.stdin_fd < 0 && ::pipe(in) != 0) return s;
-  if (::pipe(out) != 0) return s;
-  s.pid = ::fork();
-  if (s.pid == 0) {
-    int i = o.stdin_fd >= 0 ? o.stdin_fd : in[0];
-    if (::dup2(i, 0) < 0 || ::dup2(out[1], 1) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    int err = ::open("/dev/null", O_WRONLY);
-    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    for (int fd : {in[0], in[1], out[0], out[1]})
-      if (fd > 2) ::close(fd);
-    for (int sig : o.ignored) ::signal(sig, SIG_IGN);
-    ::setenv("VORLAN_WAIT_SCALE", "0", 1);
-    ::setenv("VORLAN_SOUND", "off", 1);
-    for (auto& [k, v] : o.env) ::setenv(k.c_str(), v.c_str(), 1);
-    char* argv[] = {const_cast<char*>(VORLAN_BINARY), nullptr};
-    ::execv(VORLAN_BINARY, argv);
-    ::_exit(127);
-  }
-  if (in[0] >= 0) ::close(in[0]);
-  ::close(out[1]);
-  s.in = in[1];
-  s.out = out[0];
-  return s;
-}
-
-// Reads what the program shows until the text has appeared that many times
-// (false when it ends first, or after a long while that only a hang takes).
-bool ShownTimes(Started& s, const std::string& text, int times) {
-  auto count = [&] {
-    int n = 0;
-    for (auto at = s.shown.find(text); at != std::string::npos; at = s.shown.find(text, at + 1))
-      ++n;
-    return n;
-  };
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (count() < times) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    pollfd p{s.out, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    ssize_t n = ::read(s.out, buf, sizeof buf);
-    if (n <= 0) return false;
-    s.shown.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-bool ShownUntil(Started& s, const std::string& text) {
-  return ShownTimes(s, text, 1);
-}
-
-void Send(Started& s, const std::string& text) {
-  ASSERT_EQ(::write(s.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
-// Closes its input, reads the rest of what it shows, and gives the exit code
-// (128 + n for a death by signal n).
-int Finish(Started& s) {
-  if (s.in >= 0) ::close(s.in);
-  char buf[4096];
-  for (ssize_t n; (n = ::read(s.out, buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    s.shown.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(s.out);
-  int status = 0;
-  ::waitpid(s.pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// True once the process holds a descriptor on a file of the folder: a save
-// is under way (the program keeps none open between turns).
-bool HoldsAFileIn(pid_t pid, const fs::path& dir) {
-  std::error_code ec;
-  for (auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::string target = fs::read_symlink(e.path(), ec).string();
-    if (!ec && target.rfind(dir.string() + "/", 0) == 0) return true;
-  }
-  return false;
-}
-
-// Blocked in a wait (a read or a poll) or already ended.
-bool AsleepOrGone(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return true;
-  char state = stat[close + 2];
-  return state == 'S' || state == 'Z' || state == 'X';
-}
-
-template <typename Pred>
-bool Eventually(Pred pred) {
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    ::usleep(2000);
-  }
-  return true;
-}
 
 class SignalRunTest : public ProgramTest {
  protected:
@@ -193,6 +72,7 @@ TEST_F(SignalRunTest, ASignalDuringTheSavesEndsTheRunWithItOnceTheyAreDone) {
     fs::remove(dir / "Vorlan.log");
     fs::remove(dir / "ITEMLIST");
     Options o;
+    o.binary = VORLAN_TEST_SWITCHES_BINARY;
     o.env = {{"VORLAN_SLOW_WRITES", "200"}};
     Started s = Start(dir, o);
     ASSERT_GT(s.pid, 0);
@@ -369,6 +249,7 @@ TEST_F(SignalRunTest, TwoRunsEditingOneRoomKeepBothEdits) {
 TEST_F(SignalRunTest, ASignalDuringAnEditsWritesLetsThemAllBeWritten) {
   Spit(dir / "Vorlan.cfg", "1\r\nLivingRm\r\n");
   Options o;
+  o.binary = VORLAN_TEST_SWITCHES_BINARY;
   o.env = {{"VORLAN_SLOW_WRITES", "200"}};
   Started s = Start(dir, o);
   ASSERT_GT(s.pid, 0);
