@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bash completion of vorlan and vorlan-map as bash calls it: each case
+# The bash completion of vorlan, vorlan-map and vorlan-test as bash calls it: each case
 # is a command line typed up to the cursor and the words offered. The
 # current folder is a world, so a room offered anywhere is a failure.
 #   test_completion.sh DIR_OF_COMPLETIONS
@@ -13,12 +13,13 @@ fi
 source /usr/share/bash-completion/bash_completion
 source "$completions/vorlan"
 source "$completions/vorlan-map"
+source "$completions/vorlan-test"
 
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
 cd "$top" || exit 1
 mkdir "Sub folder" maps
-touch Kitchen Livingrm Vorlan.cfg map.svg notes.txt maps/old.png
+touch Kitchen Livingrm Vorlan.cfg map.svg notes.txt maps/old.png maps/start.walk
 
 # The words bash hands the function: blanks part words, "=" is a word of its own.
 complete_line() {
@@ -88,9 +89,17 @@ check "vorlan-map K" ""
 check "vorlan-map --check " "Sub folder|maps"
 check "vorlan-map -- " "Sub folder|maps"
 check "vorlan-map -- --he" ""
+check "vorlan-test --b" "--bless"
+check "vorlan-test --transcript --t" "--transcript"
+check "vorlan-test " "Sub folder|maps"
+check "vorlan-test --bless " "Sub folder|maps"
+check "vorlan-test maps " "Sub folder|maps"
+check "vorlan-test . maps/" "maps/start.walk"
+check "vorlan-test . K" ""
+check "vorlan-test -- --he" ""
 
 # An empty answer must stay empty: bash's own file names would offer the rooms.
-for program in vorlan vorlan-map; do
+for program in vorlan vorlan-map vorlan-test; do
   if [[ $(complete -p $program) == *"-o "*default* ]]; then
     echo "$program: falls back to file names: $(complete -p $program)"
     failed=$((failed + 1))
