@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "support/test.h"
 
 namespace {

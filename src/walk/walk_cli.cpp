@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "console/cp437.h"
-#include "console/posix_disk.h"
+#include "console/posix/posix_disk.h"
 #include "console/text.h"
 #include "vorlan_version.h"
 #include "walk/play_walk.h"

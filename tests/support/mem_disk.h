@@ -21,6 +21,12 @@ class MemDisk : public MemoryDisk {
   int fail_write = 0;
   int fail_write_code = ENOSPC;
 
+  // Every read goes through OpenRead, so that a test's disk that overrides
+  // OpenRead sees each one, whole-file reads included.
+  Whole ReadWhole(const std::string& name, std::size_t most, std::string& data,
+                  int& error) override {
+    return Disk::ReadWhole(name, most, data, error);
+  }
   int Replace(const std::string& name, std::string_view content) override;
   int Append(const std::string& name, std::string_view content) override;
   // Changes whenever the set of names changes, however a test changed it.

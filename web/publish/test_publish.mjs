@@ -196,7 +196,10 @@ async function testStudioPublish(page, ctx) {
   const html = Buffer.from(got[0].bytes);
   fs.writeFileSync(ctx.starter, html);
   fs.writeFileSync(ctx.siteZip, Buffer.from(got[1].bytes));
-  const whole = fflate.unzipSync(Buffer.from(got[2].bytes));
+  // The saved zip holds one folder named after the world.
+  const whole = {};
+  for (const [k, v] of Object.entries(fflate.unzipSync(Buffer.from(got[2].bytes))))
+    if (k.startsWith('My world/') && k !== 'My world/') whole[k.slice('My world/'.length)] = v;
   assert('Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(whole));
   const dir = path.join(ctx.work, 'starter-' + ctx.engine);
   fs.mkdirSync(dir);
