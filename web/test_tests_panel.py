@@ -96,9 +96,10 @@ def save_room_line(p, room, label, text):
         "return document.querySelector('#studio-form .status').textContent"))
 
 
-def test_record_replay_break_and_bless(p, ctx):
-    p.clear_worlds()
-    p.open()
+def record(p, ctx, keys, name):
+    """Record in the Tests panel, the keys played, the recording saved
+    under the name; the walkthrough's text, checked to pass in the panel
+    and in vorlan-test."""
     tests_panel(p)
     # Record plays the world again from where it was saved, and records.
     p.mark()
@@ -108,37 +109,44 @@ def test_record_replay_break_and_bless(p, ctx):
                                           "vorlanTests.recording === 0"))
     assert "Recording this run" in p.js(
         "return document.getElementById('tests-recording').textContent")
-    for keys in RUN:
-        p.type(keys)
+    for k in keys:
+        p.type(k)
     # Q ends the run, and with it the recording: the author names it.
     title, text = p.dialog()
-    assert title == "Save walkthrough" and "7 inputs" in text, (title, text)
+    inputs = p.js("return vorlanTests.recorded")
+    assert title == "Save walkthrough" and "%d inputs" % inputs in text, (title, text, inputs)
     p.fill("Walkthrough name", "")
     p.choose("Save")
     p.until("the empty name refused", lambda: "A walkthrough needs a name." in p.js(
         "return document.querySelector('dialog[open] .dialog-error').textContent"))
-    p.fill("Walkthrough name", "tour")
+    p.fill("Walkthrough name", name)
     shown = p.js("return vorlanTests.shown")
     p.choose("Save")
     p.until("the verdicts", lambda: p.js("return vorlanTests.ready && vorlanTests.shown") > shown)
     assert not p.js("return !!document.getElementById('tests-recording')")
     files = dict(world_files(p))
-    got = bytes(files["Tests/tour.walk"]).decode()
-    assert got == RECORDED, got
     # Replayed by the panel and by vorlan-test: both pass, although the run
     # saved the world in another room.
-    assert verdicts(p.js("return vorlanTests.last")) == [("tour", "ok")], p.js(
-        "return vorlanTests.last")
-    assert bytes(files["Vorlan.cfg"]).split(b"\r\n")[1].lower() == b"diningrm", files["Vorlan.cfg"]
+    answer = p.js("return vorlanTests.last")
+    assert verdicts(answer) == [(name, "ok")], answer
     tester = vorlan_test(ctx)
     if tester:
         folder = tempfile.mkdtemp(prefix="vorlan-record-")
         try:
             write_world(folder, files.items())
             code, out = run_tester(tester, folder)
-            assert (code, out) == (0, "ok tour\n1 passed, 0 failed\n"), (code, out)
+            assert (code, out) == (0, "ok %s\n1 passed, 0 failed\n" % name), (code, out)
         finally:
             shutil.rmtree(folder)
+    return bytes(files["Tests/%s.walk" % name]).decode(), files
+
+
+def test_record_replay_break_and_bless(p, ctx):
+    p.clear_worlds()
+    p.open()
+    got, files = record(p, ctx, RUN, "tour")
+    assert got == RECORDED, got
+    assert bytes(files["Vorlan.cfg"]).split(b"\r\n")[1].lower() == b"diningrm", files["Vorlan.cfg"]
 
     # Blessed, then broken by an edit in the Map view's form: the tests run
     # by themselves after the save and fail at the first input that shows
@@ -165,6 +173,39 @@ def test_record_replay_break_and_bless(p, ctx):
     assert verdicts(answer) == [("tour", "ok")], answer
     expected = bytes(dict(world_files(p))["Tests/tour.expected"]).decode()
     assert BRASS_LAMP in expected and DINING_LAMP not in expected, expected
+
+
+# Through the castle's dark room, its tune and TAKE's way to the cellar: the
+# room checked where each turn ends, as the game loaded it.
+CASTLE_RUN = ["n\r", "s\r", "w\r", "e\r", "take\r", "k\r", "u\r", "q\r"]
+CASTLE_RECORDED = """# Recorded in the Play view.
+start Gate
+> n
+@Crypt
+> s
+@Gate
+> w
+@Chapel
+> e
+@Gate
+> take
+> k
+@Cellar
+> u
+@Gate
+> q
+=0
+"""
+
+
+def test_record_a_dark_room_and_a_tune(p, ctx):
+    p.clear_worlds()
+    p.open()
+    p.open_zip(ctx["fixture"]("castle.zip"))
+    p.accept_confirm()
+    p.wait_reloaded()
+    got, _ = record(p, ctx, CASTLE_RUN, "castle")
+    assert got == CASTLE_RECORDED, got
 
 
 # Walkthroughs for the starter world: one that passes, one whose check
@@ -256,7 +297,8 @@ def test_tests_travel_in_zips(p, ctx):
         shutil.rmtree(work)
 
 
-CASES = [test_record_replay_break_and_bless, test_tests_travel_in_zips]
+CASES = [test_record_replay_break_and_bless, test_record_a_dark_room_and_a_tune,
+         test_tests_travel_in_zips]
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

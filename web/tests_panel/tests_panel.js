@@ -34,6 +34,7 @@ const state = {
   error: null,
   ms: null,
   recording: null, // the inputs recorded so far, while a run is recorded
+  recorded: null, // the inputs of the last recording
 };
 if (TEST_BUILD) window.vorlanTests = state;
 
@@ -314,6 +315,7 @@ function recordRun() {
     listeners.splice(listeners.indexOf(hear), 1);
     bar.remove();
     state.recording = null;
+    state.recorded = recorder.inputs;
     saveRecording(recorder);
   };
   const hear = (kind, value) => {
