@@ -24,7 +24,7 @@ export class Bridge {
     // file opened, its key), 'end' (the run's exit code). The Tests panel
     // records a run through them.
     this.inputListeners = [];
-    const tell = (kind, value) => this.inputListeners.forEach((fn) => fn(kind, value));
+    const tell = (kind, value) => [...this.inputListeners].forEach((fn) => fn(kind, value));
     this.onRoom = () => {};
     this.onTimedWait = null; // tests: called once, just after a timed wait began
     this.timedWait = false; // a tune or a pause holds the program
