@@ -109,8 +109,11 @@ def record(p, ctx, keys, name):
                                           "vorlanTests.recording === 0"))
     assert "Recording this run" in p.js(
         "return document.getElementById('tests-recording').textContent")
-    for k in keys:
-        p.type(k)
+    if callable(keys):
+        keys(p)
+    else:
+        for k in keys:
+            p.type(k)
     # Q ends the run, and with it the recording: the author names it.
     title, text = p.dialog()
     inputs = p.js("return vorlanTests.recorded")
@@ -208,6 +211,51 @@ def test_record_a_dark_room_and_a_tune(p, ctx):
     assert got == CASTLE_RECORDED, got
 
 
+STARTER_WALK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                            "walkthrough", "starter.walk")
+
+
+def walk_items(text):
+    """A walkthrough's steps: [input or None for the start, [its checks]]."""
+    steps = [[None, []]]
+    for line in text.splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        if line.startswith(">"):
+            steps.append([line[2:] if line.startswith("> ") else line[1:], []])
+        else:
+            steps[-1][1].append(line)
+    return steps
+
+
+def test_record_the_starter_walkthrough(p, ctx):
+    # Every player command of the starter world, typed as a player types
+    # them: a line and Enter at a line read, the key alone at a key wait.
+    with open(STARTER_WALK) as f:
+        starter = walk_items(f.read())
+
+    def play(p):
+        # One read begins after each input: the one whose count grew.
+        was = p.stats()
+        line = was["keyReads"] == 0
+        for typed, _ in starter[1:]:
+            p.type(typed + "\r" if line else typed or "\r")
+            now = p.stats()
+            line = now["lineReads"] > was["lineReads"]
+            was = now
+
+    p.clear_worlds()
+    p.open()
+    got, _ = record(p, ctx, play, "starter")
+    recorded = walk_items(got)
+    assert [i for i, _ in recorded] == [i for i, _ in starter], got
+    # Where starter.walk checks the room, the recording found the same one.
+    for (typed, want), (_, have) in zip(starter, recorded):
+        rooms = [c.lower() for c in want if c.startswith("@")]
+        found = [c.lower() for c in have if c.startswith("@")]
+        assert not rooms or not found or rooms == found, (typed, want, have)
+
+
 # Walkthroughs for the starter world: one that passes, one whose check
 # fails at its line 3.
 PASSES = "> N\n@DiningRm\n" + DINING_LAMP[:24] + "\n> Q\n=0\n"
@@ -298,6 +346,7 @@ def test_tests_travel_in_zips(p, ctx):
 
 
 CASES = [test_record_replay_break_and_bless, test_record_a_dark_room_and_a_tune,
+         test_record_the_starter_walkthrough,
          test_tests_travel_in_zips]
 
 if __name__ == "__main__":
