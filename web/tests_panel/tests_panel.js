@@ -3,9 +3,10 @@
 // at its first failing step with its screen, "Bless" to accept a
 // walkthrough's new transcript (Tests/NAME.expected), a form to write or
 // change a walkthrough, and Record: the next run of the Play view recorded
-// as one (record.js), named and saved under Tests/. The walkthroughs play in vorlan-test's own code,
-// compiled to WebAssembly, in a worker started when the panel is first
-// opened; after that they run again by themselves after each save.
+// as one (record.js), named and saved under Tests/. The walkthroughs play
+// in vorlan-test's own code, compiled to WebAssembly, in a worker started
+// when the panel is first opened; after that they run again by themselves
+// after each save.
 
 import { addView, page, showMessage, showView, startRun, world as played } from '../src/page.js';
 import { ask } from '../src/dialog.js';
@@ -81,11 +82,11 @@ function build() {
     el(
       'p',
       { class: 'hint' },
-      'Record plays the world again in the Play view and keeps what you type, with the room ' +
-        'after each turn, as a walkthrough. A walkthrough is one item a line: "> TEXT" is typed, a line below it checks what it ' +
-        'showed (TEXT is shown, !TEXT is not, @ROOM is where the player stands, =N the exit ' +
-        'code), # a comment; see vorlan-test(1). The terminal plays the same files with ' +
-        'vorlan-test.',
+      'Record plays the world again in the Play view and keeps what you type, with the ' +
+        'room after each turn, as a walkthrough. A walkthrough is one item a line: ' +
+        '"> TEXT" is typed, a line below it checks what it showed (TEXT is shown, !TEXT ' +
+        'is not, @ROOM is where the player stands, =N the exit code), # a comment; see ' +
+        'vorlan-test(1). The terminal plays the same files with vorlan-test.',
     ),
   );
 }
