@@ -117,7 +117,8 @@ def record(p, ctx, keys, name):
     # Q ends the run, and with it the recording: the author names it.
     title, text = p.dialog()
     inputs = p.js("return vorlanTests.recorded")
-    assert title == "Save walkthrough" and "%d inputs" % inputs in text, (title, text, inputs)
+    said = "one input" if inputs == 1 else "%d inputs" % inputs
+    assert title == "Save walkthrough" and said in text, (title, text, inputs)
     p.fill("Walkthrough name", "")
     p.choose("Save")
     p.until("the empty name refused", lambda: "A walkthrough needs a name." in p.js(
@@ -131,14 +132,16 @@ def record(p, ctx, keys, name):
     # Replayed by the panel and by vorlan-test: both pass, although the run
     # saved the world in another room.
     answer = p.js("return vorlanTests.last")
-    assert verdicts(answer) == [(name, "ok")], answer
+    assert (name, "ok") in verdicts(answer) and answer["failed"] == 0, answer
     tester = vorlan_test(ctx)
     if tester:
         folder = tempfile.mkdtemp(prefix="vorlan-record-")
         try:
             write_world(folder, files.items())
             code, out = run_tester(tester, folder)
-            assert (code, out) == (0, "ok %s\n1 passed, 0 failed\n" % name), (code, out)
+            n = len(answer["results"])
+            assert code == 0 and "ok %s\n" % name in out, (code, out)
+            assert out.endswith("%d passed, 0 failed\n" % n), out
         finally:
             shutil.rmtree(folder)
     return bytes(files["Tests/%s.walk" % name]).decode(), files
@@ -209,6 +212,37 @@ def test_record_a_dark_room_and_a_tune(p, ctx):
     p.wait_reloaded()
     got, _ = record(p, ctx, CASTLE_RUN, "castle")
     assert got == CASTLE_RECORDED, got
+
+
+def test_stop_recording_and_names(p, ctx):
+    p.clear_worlds()
+    p.open()
+    write_file(p, "Tests/north.walk", b"> N\n")
+    tests_panel(p)
+    p.mark()
+    p.js("document.getElementById('tests-record').click()")
+    p.wait_reloaded()
+    p.type("n\r")
+    # Stop recording ends it before the run ends; a name taken is refused,
+    # and Cancel drops the recording.
+    p.js("document.getElementById('tests-stop').click()")
+    p.dialog()
+    p.fill("Walkthrough name", "north")
+    p.choose("Save")
+    p.until("the taken name refused", lambda: "There is a walkthrough of that name." in p.js(
+        "return document.querySelector('dialog[open] .dialog-error').textContent"))
+    p.choose("Cancel")
+    p.until("the dialogue closed", lambda: not p.dialog_pending())
+    assert not p.js("return !!document.getElementById('tests-recording')")
+    p.type("s\r")  # no longer recorded
+    assert sorted(k for k, _ in world_files(p) if k.startswith("Tests/")) == ["Tests/north.walk"]
+
+    def north_and_stop(p):
+        p.type("n\r")
+        p.js("document.getElementById('tests-stop').click()")
+
+    got, _ = record(p, ctx, north_and_stop, "short")
+    assert got == "# Recorded in the Play view.\nstart Livingrm\n> n\n@DiningRm\n", got
 
 
 STARTER_WALK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
@@ -346,7 +380,7 @@ def test_tests_travel_in_zips(p, ctx):
 
 
 CASES = [test_record_replay_break_and_bless, test_record_a_dark_room_and_a_tune,
-         test_record_the_starter_walkthrough,
+         test_record_the_starter_walkthrough, test_stop_recording_and_names,
          test_tests_travel_in_zips]
 
 if __name__ == "__main__":
