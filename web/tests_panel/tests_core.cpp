@@ -81,32 +81,101 @@ int StepLine(const Walkthrough& w, int step) {
   return step == 0 ? 0 : w.steps[static_cast<std::size_t>(step)].line;
 }
 
+// The world as the terminal's folder holds it: its files at the top, and
+// Tests a folder, which is no room; the walkthroughs and their expected
+// transcripts by NAME.
+struct Loaded {
+  MemoryDisk world;
+  std::map<std::string, std::string> walks, expected;
+};
+
+Loaded Load(const std::vector<std::pair<std::string, std::string>>& files) {
+  Loaded l;
+  for (const auto& [name, data] : files) {
+    if (!name.starts_with(kFolder)) {
+      if (IsPlainName(name)) l.world.files[name] = data;
+      continue;
+    }
+    l.world.directories["Tests"] = true;
+    std::string rest = name.substr(kFolder.size());
+    if (rest.find('/') != std::string::npos) continue;
+    if (rest.size() > 5 && rest.ends_with(".walk"))
+      l.walks[rest.substr(0, rest.size() - 5)] = data;
+    else if (rest.size() > 9 && rest.ends_with(".expected"))
+      l.expected[rest.substr(0, rest.size() - 9)] = data;
+  }
+  return l;
+}
+
+void Problem(std::string& out, const WalkProblem& problem) {
+  Field(out, "verdict", "unreadable");
+  out += ",\"problem\":{";
+  Number(out, "line", problem.line);
+  out += ',';
+  Field(out, "reason", problem.reason);
+  out += '}';
+}
+
+void Failure(std::string& out, const Walkthrough& walk, const WalkFailure& f) {
+  out += ",\"failure\":{";
+  Number(out, "step", f.step);
+  out += ',';
+  Number(out, "line", f.line);
+  out += ',';
+  Field(out, "input", f.step == 0 && f.line ? "start " + Cp437ToUtf8(*walk.start) : f.input);
+  out += ',';
+  Field(out, "check", f.check);
+  out += ',';
+  Number(out, "checkLine", f.check_line);
+  out += ',';
+  Field(out, "why", f.why);
+  out += "},";
+  Screen(out, f.screen);
+}
+
+void Difference(std::string& out, const Walkthrough& walk, const WalkVerdict& v,
+                const std::string& want) {
+  auto want_lines = TextLines(want), got = TextLines(v.run.transcript);
+  std::size_t at = *v.differs_at;
+  out += ",\"difference\":{";
+  Number(out, "step", v.differs_step);
+  out += ',';
+  Number(out, "line", StepLine(walk, v.differs_step));
+  out += ',';
+  Field(out, "input", StepInput(walk, v.differs_step));
+  out += ',';
+  Number(out, "at", static_cast<long long>(at) + 1);
+  out += ',';
+  Lines(out, "before", got, at > kContext ? at - kContext : 0, at);
+  out += ',';
+  Lines(out, "expected", want_lines, at, at + kContext);
+  out += ',';
+  Lines(out, "got", got, at, at + kContext);
+  out += "},";
+  Screen(out, v.screen);
+}
+
+void Blessed(std::string& blessed, const std::string& name, const std::string& transcript) {
+  if (!blessed.empty()) blessed += ',';
+  blessed += '{';
+  Field(blessed, "name", Cp437ToUtf8(name));
+  blessed += ',';
+  Bytes(blessed, "key", name);
+  blessed += ',';
+  Field(blessed, "transcript", transcript);
+  blessed += '}';
+}
+
 }  // namespace
 
 std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>& files,
                          const std::vector<std::string>& only, bool bless) {
-  // The world as the terminal's folder holds it: its files at the top, and
-  // Tests a folder, which is no room.
-  MemoryDisk world;
-  std::map<std::string, std::string> walks, expected;
-  for (const auto& [name, data] : files) {
-    if (!name.starts_with(kFolder)) {
-      if (IsPlainName(name)) world.files[name] = data;
-      continue;
-    }
-    world.directories["Tests"] = true;
-    std::string rest = name.substr(kFolder.size());
-    if (rest.find('/') != std::string::npos) continue;
-    if (rest.size() > 5 && rest.ends_with(".walk"))
-      walks[rest.substr(0, rest.size() - 5)] = data;
-    else if (rest.size() > 9 && rest.ends_with(".expected"))
-      expected[rest.substr(0, rest.size() - 9)] = data;
-  }
+  Loaded l = Load(files);
   std::string out = "{\"results\":[";
   std::string blessed;
   int passed = 0, failed = 0, unreadable = 0;
   bool first = true;
-  for (const auto& [name, text] : walks) {
+  for (const auto& [name, text] : l.walks) {
     if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
     if (!first) out += ',';
     first = false;
@@ -118,63 +187,21 @@ std::string TestsRunJson(const std::vector<std::pair<std::string, std::string>>&
     Walkthrough walk;
     if (auto problem = ParseWalkthrough(text, walk)) {
       ++unreadable;
-      Field(out, "verdict", "unreadable");
-      out += ",\"problem\":{";
-      Number(out, "line", problem->line);
-      out += ',';
-      Field(out, "reason", problem->reason);
-      out += "}}";
+      Problem(out, *problem);
+      out += '}';
       continue;
     }
     std::optional<std::string> want;
-    if (auto it = expected.find(name); it != expected.end() && !bless) want = it->second;
-    WalkVerdict v = JudgeWalk(world, walk, want);
+    if (auto it = l.expected.find(name); it != l.expected.end() && !bless) want = it->second;
+    WalkVerdict v = JudgeWalk(l.world, walk, want);
     Field(out, "verdict", v.passed ? "ok" : "failed");
     (v.passed ? passed : failed)++;
-    if (const auto& f = v.run.failure) {
-      out += ",\"failure\":{";
-      Number(out, "step", f->step);
-      out += ',';
-      Number(out, "line", f->line);
-      out += ',';
-      Field(out, "input", f->step == 0 && f->line ? "start " + Cp437ToUtf8(*walk.start) : f->input);
-      out += ',';
-      Field(out, "check", f->check);
-      out += ',';
-      Number(out, "checkLine", f->check_line);
-      out += ',';
-      Field(out, "why", f->why);
-      out += "},";
-      Screen(out, f->screen);
-    } else if (v.differs_at) {
-      auto want_lines = TextLines(*want), got = TextLines(v.run.transcript);
-      std::size_t at = *v.differs_at;
-      out += ",\"difference\":{";
-      Number(out, "step", v.differs_step);
-      out += ',';
-      Number(out, "line", StepLine(walk, v.differs_step));
-      out += ',';
-      Field(out, "input", StepInput(walk, v.differs_step));
-      out += ',';
-      Number(out, "at", static_cast<long long>(at) + 1);
-      out += ',';
-      Lines(out, "before", got, at > kContext ? at - kContext : 0, at);
-      out += ',';
-      Lines(out, "expected", want_lines, at, at + kContext);
-      out += ',';
-      Lines(out, "got", got, at, at + kContext);
-      out += "},";
-      Screen(out, v.screen);
-    } else if (bless) {
-      if (!blessed.empty()) blessed += ',';
-      blessed += '{';
-      Field(blessed, "name", Cp437ToUtf8(name));
-      blessed += ',';
-      Bytes(blessed, "key", name);
-      blessed += ',';
-      Field(blessed, "transcript", v.run.transcript);
-      blessed += '}';
-    }
+    if (const auto& f = v.run.failure)
+      Failure(out, walk, *f);
+    else if (v.differs_at)
+      Difference(out, walk, v, *want);
+    else if (bless)
+      Blessed(blessed, name, v.run.transcript);
     out += '}';
   }
   out += "],\"blessed\":[" + blessed + "],";
