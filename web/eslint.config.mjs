@@ -33,8 +33,8 @@ export default [
     },
   },
   {
-    // The Tests panel.
-    files: ['tests_panel/tests_panel.js'],
+    // The Tests panel and its recorder.
+    files: ['tests_panel/tests_panel.js', 'tests_panel/record.js'],
     languageOptions: { sourceType: 'module', globals: globals.browser },
   },
   {

@@ -23,6 +23,8 @@ vorlan=()
 # picture of the text view on a phone.
 /usr/bin/python3 "$root/web/test_text_view.py" "$root/build-web/test-site" \
   --phone-screenshot "$text_shot"
+# The Tests panel: Record, a recording broken and blessed, walkthroughs in zips.
+/usr/bin/python3 "$root/web/test_tests_panel.py" "$root/build-web/test-site" "${vorlan[@]}"
 # The studio (the Map view) in Chromium and Firefox, a file of cases by
 # area; a picture of it for the README; then its figures: its share of the
 # site, the time to draw a 5,000-room map, a rename there, 100 undos.

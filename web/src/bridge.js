@@ -18,6 +18,13 @@ export class Bridge {
     this.closing = false; // the page replaces the world: no more writes
     this.journalled = new Set(); // writes safe in the journal, not yet committed
     this.room = null; // the last room file read
+    // Listeners of the run's input, each called as fn(kind, value): 'read'
+    // (1 a line, 2 a key) as the program begins a read, 'keys' (the bytes it
+    // takes from the queue), 'line' (the line read, text), 'room' (a room
+    // file opened, its key), 'end' (the run's exit code). The Tests panel
+    // records a run through them.
+    this.inputListeners = [];
+    const tell = (kind, value) => [...this.inputListeners].forEach((fn) => fn(kind, value));
     this.onRoom = () => {};
     this.onTimedWait = null; // tests: called once, just after a timed wait began
     this.timedWait = false; // a tune or a pause holds the program
@@ -43,12 +50,16 @@ export class Bridge {
       params: '',
       waitScale: waitScale >= 0 ? waitScale : 1,
       write: (text, said) => screen.write(text, said),
-      typedLine: (line) => screen.typedLine(line),
+      typedLine(line) {
+        screen.typedLine(line);
+        tell('line', line);
+      },
       keyWaiting: () => keys.length > 0 || self.skipping,
       takeKeys(cap) {
         const n = Math.min(cap, keys.length);
         const out = Uint8Array.from(keys.slice(0, n));
         keys.splice(0, n);
+        tell('keys', out);
         return out;
       },
       waitKey: (ms) => self.waitKey(ms),
@@ -60,6 +71,7 @@ export class Bridge {
           ++stats.keyReads;
         }
         self.skipping = false;
+        tell('read', what);
         screen.look(what === 1 ? 'line' : 'key');
         self.onRoom(self.room);
       },
@@ -68,13 +80,18 @@ export class Bridge {
       storeFile: (name, data) => self.store(bytesToKey(name), data),
       opened(name) {
         const key = bytesToKey(name);
-        if (!isOwnFile(key)) self.room = key;
+        if (isOwnFile(key)) return;
+        self.room = key;
+        tell('room', key);
       },
       inputEnded: () => self.ended,
       waitForInput: () =>
         self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve(),
       reportError: (text) => console.warn(text),
-      runEnded: (code) => stats.runEnds.push(code),
+      runEnded(code) {
+        stats.runEnds.push(code);
+        tell('end', code);
+      },
     };
     screen.onFirstKey = () => this.startAudio();
     // Another tab's or view's committed write reaches the program's disk.

@@ -184,6 +184,20 @@ function refuseLargerThanAFile(key, size) {
     );
 }
 
+// The world's walkthroughs: the .walk and .expected files of its folder
+// Tests, as vorlan-test finds them, under the keys "Tests/NAME"; nothing
+// else below the world's folder is taken.
+function withTests(byFolder, folder) {
+  const tests = byFolder.get(folder ? folder + '/Tests' : 'Tests') || [];
+  return byFolder
+    .get(folder)
+    .concat(
+      tests
+        .filter((f) => /\.(walk|expected)$/.test(f.key))
+        .map((f) => ({ ...f, key: 'Tests/' + f.key })),
+    );
+}
+
 // The world among the files of a zip or a folder: the files at the top, or
 // in the one folder one level down that holds a Vorlan.cfg. Limits and
 // names are checked before anything is read. Returns {files, times,
@@ -232,7 +246,7 @@ export async function chooseWorld(items, what) {
     }
     folder = found[0];
   }
-  const files = byFolder.get(folder);
+  const files = withTests(byFolder, folder);
   if (files.length > LIMITS.files)
     throw new WorldError(
       'This world has more than ' + LIMITS.files + ' files. Nothing was changed.',
@@ -240,7 +254,7 @@ export async function chooseWorld(items, what) {
   let total = 0;
   const seen = new Map();
   for (const f of files) {
-    const problem = nameProblem(f.key);
+    const problem = nameProblem(f.key.replace(/^Tests\//, ''));
     if (problem)
       throw new WorldError(
         'The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.',
@@ -279,7 +293,8 @@ export async function chooseWorld(items, what) {
     out.set(f.key, data);
     times.set(f.key, Number.isFinite(f.time) ? f.time : null);
   }
-  const alone = folder !== '' && byFolder.size === 1;
+  const alone =
+    folder !== '' && [...byFolder.keys()].every((f) => f === folder || f === folder + '/Tests');
   return { files: out, times, folder, alone, skipped };
 }
 
@@ -387,7 +402,7 @@ export function zipOfWorld(files, { folder = '', times = false, now = Date.now()
 }
 
 // The files of a dropped folder, through the browser's entries: at most two
-// levels, as a world is found no deeper.
+// levels, as a world is found no deeper, and the world's folder Tests.
 export async function filesOfDroppedFolder(entry) {
   const out = [];
   const readAll = (dir) =>
@@ -407,7 +422,8 @@ export async function filesOfDroppedFolder(entry) {
   const walk = async (dir, prefix, depth) => {
     for (const e of await readAll(dir)) {
       if (e.isDirectory) {
-        if (depth < 1) await walk(e, prefix + e.name + '/', depth + 1);
+        if (depth < 1 || (depth === 1 && e.name === 'Tests'))
+          await walk(e, prefix + e.name + '/', depth + 1);
       } else {
         const file = await new Promise((resolve, reject) => e.file(resolve, reject));
         out.push({ path: prefix + e.name, size: file.size, file });

@@ -1,12 +1,16 @@
 // The studio's Tests panel: the world's walkthroughs (its files
 // Tests/NAME.walk) listed with their verdicts, "Run tests", a failure opened
 // at its first failing step with its screen, "Bless" to accept a
-// walkthrough's new transcript (Tests/NAME.expected), and a form to write
-// or change a walkthrough. The walkthroughs play in vorlan-test's own code,
-// compiled to WebAssembly, in a worker started when the panel is first
-// opened; after that they run again by themselves after each save.
+// walkthrough's new transcript (Tests/NAME.expected), a form to write or
+// change a walkthrough, and Record: the next run of the Play view recorded
+// as one (record.js), named and saved under Tests/. The walkthroughs play
+// in vorlan-test's own code, compiled to WebAssembly, in a worker started
+// when the panel is first opened; after that they run again by themselves
+// after each save.
 
-import { addView, world as played } from '../src/page.js';
+import { addView, page, showMessage, showView, startRun, world as played } from '../src/page.js';
+import { ask } from '../src/dialog.js';
+import { Recorder } from './record.js';
 import { bytesToKey, keyToBytes, nameProblem, unicodeToKey } from '../src/names.js';
 import { TEST_BUILD } from '../src/build.js';
 
@@ -23,7 +27,16 @@ const section = el('section', { id: 'tests', 'aria-label': 'Tests', hidden: '' }
 document.querySelector('main').appendChild(section);
 
 // What the browser tests read: the last answer, and whether the panel is up.
-const state = { ready: false, runs: 0, shown: 0, last: null, error: null, ms: null };
+const state = {
+  ready: false,
+  runs: 0,
+  shown: 0,
+  last: null,
+  error: null,
+  ms: null,
+  recording: null, // the inputs recorded so far, while a run is recorded
+  recorded: null, // the inputs of the last recording
+};
 if (TEST_BUILD) window.vorlanTests = state;
 
 let worker = null;
@@ -54,7 +67,13 @@ function build() {
   run.addEventListener('click', () => runAll());
   const add = el('button', { type: 'button', id: 'tests-new' }, 'New walkthrough');
   add.addEventListener('click', () => edit(null));
-  bar.append(run, add);
+  const record = el('button', { type: 'button', id: 'tests-record' }, 'Record');
+  record.title = 'Play the world again from where it was saved and record the run';
+  record.addEventListener('click', () => {
+    sessionStorage.setItem(RECORD_NEXT, '1');
+    startRun({ world: played.id });
+  });
+  bar.append(run, add, record);
   section.append(
     bar,
     el('p', { id: 'tests-summary', role: 'status' }),
@@ -63,10 +82,11 @@ function build() {
     el(
       'p',
       { class: 'hint' },
-      'A walkthrough is one item a line: "> TEXT" is typed, a line below it checks what it ' +
-        'showed (TEXT is shown, !TEXT is not, @ROOM is where the player stands, =N the exit ' +
-        'code), # a comment; see vorlan-test(1). The terminal plays the same files with ' +
-        'vorlan-test.',
+      'Record plays the world again in the Play view and keeps what you type, with the ' +
+        'room after each turn, as a walkthrough. A walkthrough is one item a line: ' +
+        '"> TEXT" is typed, a line below it checks what it showed (TEXT is shown, !TEXT ' +
+        'is not, @ROOM is where the player stands, =N the exit code), # a comment; see ' +
+        'vorlan-test(1). The terminal plays the same files with vorlan-test.',
     ),
   );
 }
@@ -276,3 +296,75 @@ played.onChange(() => {
     runAll();
   }, 300);
 });
+
+// ---- Record ----
+
+// Set by Record for the page it starts: that page's run is recorded.
+const RECORD_NEXT = 'vorlan record next run';
+
+function recordRun() {
+  const recorder = new Recorder();
+  const bar = el('p', { id: 'tests-recording', role: 'status' });
+  const said = el('span', {}, 'Recording this run as a walkthrough: no input yet. ');
+  const stop = el('button', { type: 'button', id: 'tests-stop' }, 'Stop recording');
+  bar.append(said, stop);
+  const play = document.getElementById('view-play');
+  play.insertBefore(bar, play.querySelector('.game'));
+  state.recording = 0;
+  const listeners = page.bridge.inputListeners;
+  const finish = () => {
+    listeners.splice(listeners.indexOf(hear), 1);
+    bar.remove();
+    state.recording = null;
+    state.recorded = recorder.inputs;
+    saveRecording(recorder);
+  };
+  const hear = (kind, value) => {
+    // The page going away ends the run as Q does: that is no end of it.
+    if (kind === 'end' && page.bridge.ended) return;
+    recorder.hear(kind, value);
+    state.recording = recorder.inputs;
+    said.textContent =
+      'Recording this run as a walkthrough: ' +
+      (recorder.inputs === 1 ? 'one input' : recorder.inputs + ' inputs') +
+      '. ';
+    if (recorder.ended) finish();
+  };
+  listeners.push(hear);
+  stop.addEventListener('click', finish);
+}
+
+// The author names the recorded walkthrough; it is saved as Tests/NAME.walk
+// and the Tests view opens on the verdicts.
+async function saveRecording(recorder) {
+  const taken = new Set((await played.files()).map(([k]) => k).filter((k) => k.startsWith(FOLDER)));
+  const check = (typed) => {
+    const base = unicodeToKey(typed.trim());
+    if (base === '') return 'A walkthrough needs a name.';
+    const wrong = nameProblem(base + '.walk');
+    if (wrong) return 'The name ' + wrong + '.';
+    return taken.has(walkKey(base)) ? 'There is a walkthrough of that name.' : '';
+  };
+  const answer = await ask({
+    title: 'Save walkthrough',
+    text:
+      'The run is recorded: ' +
+      (recorder.inputs === 1 ? 'one input' : recorder.inputs + ' inputs') +
+      '. Its name? It is saved in the world as Tests/NAME.walk; Cancel drops it.',
+    fields: [{ name: 'name', label: 'Walkthrough name', value: '', check }],
+    actions: [{ label: 'Save', value: 'save' }],
+  });
+  if (!answer) return;
+  const base = unicodeToKey(answer.values.name.trim());
+  const code = await played.write(walkKey(base), new TextEncoder().encode(recorder.text()));
+  if (code !== 0) {
+    showMessage('The walkthrough was not saved (error ' + code + ').');
+    return;
+  }
+  showView('tests');
+}
+
+if (sessionStorage.getItem(RECORD_NEXT)) {
+  sessionStorage.removeItem(RECORD_NEXT);
+  recordRun();
+}
