@@ -193,4 +193,3 @@ def start(w, args=(), env=None, **kw):
     return subprocess.Popen([VORLAN, *args], cwd=w.dir, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             env=env or e2e.base_env(), **kw)
-

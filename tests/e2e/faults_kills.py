@@ -208,7 +208,6 @@ def together(slow, rounds, runs, rng):
             w.close()
 
 
-
 def run_kills(slow, only, rng):
     """The kill rounds and the runs at once, with slow the test build (None
     when there is none: the cases are left out). The run after a kill

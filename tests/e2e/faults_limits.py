@@ -89,4 +89,3 @@ def running_out_of_memory_is_runtime_error_203():
     finally:
         small.close()
         big.close()
-

@@ -9,7 +9,8 @@ import time
 
 import e2e
 import faults_common as fc
-from faults_common import LINEITEM, PROMPT, finish, start, starter_world, surrounding, temp_files, wait_for
+from faults_common import (LINEITEM, PROMPT, finish, start, starter_world, surrounding, temp_files,
+                           wait_for)
 
 def planted_at_temporary_names(plant):
     """Names planted at the temporary names the writer once took (the
@@ -108,4 +109,3 @@ def a_signal_ends_the_wait_for_a_locked_log():
             assert not temp_files(w), temp_files(w)
         finally:
             w.close()
-

@@ -148,4 +148,3 @@ def a_signal_while_the_output_is_blocked_ends_the_run_saved():
             assert b"Vorlan Attempt Number 1" in w.read("Vorlan.log"), sig.name
         finally:
             w.close()
-

@@ -102,4 +102,3 @@ def run_small_disk(only):
             fc.record(name, not why, lost, "; ".join(why))
         finally:
             d.close()
-

@@ -8,9 +8,9 @@ import subprocess
 
 import e2e
 import faults_common as fc
-from faults_common import (LINEITEM, MAKEFIVE, NOBODY, PROMPT, RUNTIME, STARTER_ROOMS, as_dir, cfg_written,
-                           chain, check_whole, empty, fsize, log_appended, long_room, open_to_nobody,
-                           temp_files)
+from faults_common import (LINEITEM, MAKEFIVE, NOBODY, PROMPT, RUNTIME, STARTER_ROOMS, as_dir,
+                           cfg_written, chain, check_whole, empty, fsize, log_appended, long_room,
+                           open_to_nobody, temp_files)
 
 
 # Each case: a name, how the world is made, how the failure is made, what
@@ -198,4 +198,3 @@ def run_case(c):
         fc.record(c["name"], not why, lost, "; ".join(why) + f"\n  out: ...{out[-200:]!r}")
     finally:
         w.close()
-
