@@ -9,6 +9,7 @@ import time
 
 from measure import PROMPT
 
+
 def play_line(readme):
     """The first indented line of README's quick start: the play line."""
     inside = False

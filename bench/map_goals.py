@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import time
 
+
 def map_tool(report, peak, vorlan_map, worlds, env):
     """vorlan-map --check and its DOT output by world size, with the peak
     memory of each run."""

@@ -8,6 +8,7 @@ import time
 
 from measure import PROMPT, Child, cpu_seconds, scripted_run
 
+
 def memory(report, peak, vorlan, world, rooms, env, short, long):
     small = scripted_run(peak, vorlan, world, env, short)
     large = scripted_run(peak, vorlan, world, env, long)

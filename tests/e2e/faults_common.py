@@ -18,10 +18,12 @@ NOBODY = "65534"
 PROMPT = b"NSEWUDHQ ?: "
 RUNTIME = re.compile(rb"^Runtime error (\d{3}) at [A-Za-z]+\.\n$")
 
+# The tally that record() keeps and the summary line gives.
 injected = 0
 survived = 0
 files_lost = 0
 failures = []
+
 
 def fsize(limit, ignore_xfsz=True):
     def pre():

@@ -10,6 +10,7 @@ import e2e
 import faults_common as fc
 from faults_common import starter_world, surrounding
 
+
 def wav_header_only(path):
     data = open(path, "rb").read()
     return len(data) == 44 and data.startswith(b"RIFF") and data[8:16] == b"WAVEfmt "

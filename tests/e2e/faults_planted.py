@@ -12,6 +12,7 @@ import faults_common as fc
 from faults_common import (LINEITEM, PROMPT, finish, start, starter_world, surrounding, temp_files,
                            wait_for)
 
+
 def planted_at_temporary_names(plant):
     """Names planted at the temporary names the writer once took (the
     process's number after the mark) catch no write and block nothing."""

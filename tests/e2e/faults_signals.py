@@ -10,6 +10,7 @@ import e2e
 import faults_common as fc
 from faults_common import finish, start, starter_world, surrounding, wait_for
 
+
 def asleep(pid):
     """Blocked in a wait of the kernel's (a read, a write, a poll)."""
     try:

@@ -9,6 +9,7 @@ import e2e
 import faults_common as fc
 from faults_common import LINEITEM, RUNTIME, cfg_written, check_whole, temp_files
 
+
 class SmallDisk:
     """A 256 KiB tmpfs holding the world folder, filled up by a filler file."""
 

@@ -14,6 +14,7 @@ import e2e
 import hostile_common as hc
 from hostile_common import BIG, Guard, camp, play, set_exit, starter
 
+
 # --- Room files that are not regular files --------------------------------
 
 def not_a_file_case(make):

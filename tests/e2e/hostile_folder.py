@@ -11,6 +11,7 @@ import e2e
 import hostile_common as hc
 from hostile_common import PROMPT, camp, check_output
 
+
 # --- The folder itself failing for a while -------------------------------------
 
 NOBODY = "65534"

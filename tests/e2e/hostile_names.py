@@ -8,6 +8,7 @@ import re
 import e2e
 from hostile_common import camp, play, set_exit, starter
 
+
 # --- Names ---------------------------------------------------------------------
 
 NAMES = ["..", ".", "/etc/passwd", "a/b", "../outside", "../world/Kitchen", "/", "./Kitchen",

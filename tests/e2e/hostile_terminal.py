@@ -12,6 +12,7 @@ import e2e
 import hostile_common as hc
 from hostile_common import OWN_SEQUENCE, PROMPT, Guard, camp, play, starter
 
+
 # --- Raw bytes on a terminal -------------------------------------------------------
 
 def pty_session(w, steps, timeout=15):
