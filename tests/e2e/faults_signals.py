@@ -78,8 +78,8 @@ def a_ctrl_c_inside_a_dialogue_keeps_the_lines_read_with_it():
         os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
         os.sched_setscheduler(0, os.SCHED_OTHER, os.sched_param(0))
     except PermissionError:
-        print("  a_ctrl_c_inside_a_dialogue_keeps_the_lines_read_with_it: left out,"
-              " no real-time scheduling here (CAP_SYS_NICE)")
+        e2e.left_out("a_ctrl_c_inside_a_dialogue_keeps_the_lines_read_with_it",
+                     "no real-time scheduling here (CAP_SYS_NICE)")
         return
     w = starter_world()
     try:

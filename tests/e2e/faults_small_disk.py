@@ -3,7 +3,6 @@ mounting one is allowed, filled up before the run."""
 
 import os
 import subprocess
-import sys
 
 import e2e
 import faults_common as fc
@@ -81,7 +80,7 @@ def run_small_disk(only):
     mounted = probe.mounted
     probe.close()
     if not mounted:
-        print("  (no tmpfs can be mounted here: the full-disk cases are left out)", file=sys.stderr)
+        e2e.left_out("the full-disk cases", "no tmpfs can be mounted here")
         return
     for name, make, stdin, code, texts, err, allowed in cases:
         d = SmallDisk()

@@ -39,7 +39,7 @@ def needs_line_editor(fn):
     line where the program cannot draw it again."""
     def case():
         if not LINE_EDITOR:
-            print(f"  {fn.__name__}: left out, the build has no line editor")
+            e2e.left_out(fn.__name__, "the build has no line editor")
             return
         fn()
     case.__name__ = fn.__name__
