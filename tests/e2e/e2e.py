@@ -32,6 +32,36 @@ def map_program(vorlan):
     return path
 
 
+# The game with the switches only tests use (VORLAN_SLOW_WRITES), built
+# beside it by its own target; the release program ignores them.
+TEST_SWITCHES = "vorlan_with_test_switches"
+
+
+def _test_switches(vorlan):
+    if os.environ.get("VORLAN_E2E_GAME"):
+        return None, f"{vorlan} is an installed program, built without test switches"
+    path = os.path.join(os.path.dirname(vorlan), TEST_SWITCHES)
+    if not os.access(path, os.X_OK):
+        return None, f"no {path} (the build's {TEST_SWITCHES} target)"
+    return path, None
+
+
+def test_switches_program(vorlan):
+    """vorlan_with_test_switches beside the game, or None when the campaign
+    runs an installed program (VORLAN_E2E_GAME) or the build has none."""
+    return _test_switches(vorlan)[0]
+
+
+def left_out(what, why):
+    """Says on standard error that cases were left out, and why."""
+    print(f"left out: {what}: {why}", file=sys.stderr)
+
+
+def left_out_without_test_switches(vorlan, what):
+    """left_out() for cases that need test_switches_program(vorlan)."""
+    left_out(what, _test_switches(vorlan)[1])
+
+
 def base_env(**extra):
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),

@@ -15,6 +15,8 @@
 # runs the same campaigns, the fuzzing left out (it builds from the source),
 # against the installed /usr/games/vorlan and /usr/bin/vorlan-map, as the
 # Debian package's tests do (VORLAN_E2E_GAME and VORLAN_E2E_MAP name others).
+# The faults' cases that need the test build (BUILD_DIR/vorlan_with_test_switches)
+# are left out there, and from a build that has not made it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
