@@ -1,9 +1,23 @@
 // For the browser tests only (build.sh --test puts it in the site): the
 // screen's text, the cursor, what the program does, and ways to make the
 // store fail. A site built for players has no such file.
-import { testing } from './storage.js';
+import { writeSteps } from './storage.js';
+
+// The store's faults the tests ask for: every write refused with a code
+// (nothing journalled); commits that never come, the writes left in the
+// journal; commits refused with a code once journalled.
+function storeFaults() {
+  const faults = { refuse: 0, dropCommits: false, failCommits: 0 };
+  const { journal, commit } = writeSteps;
+  writeSteps.journal = (...args) => (faults.refuse ? null : journal(...args));
+  writeSteps.commit = (...args) =>
+    faults.refuse ||
+    (faults.dropCommits ? new Promise(() => {}) : faults.failCommits || commit(...args));
+  return faults;
+}
 
 export function install(page) {
+  const faults = storeFaults();
   const { screen, bridge } = page;
   const downloads = [];
   const realDownload = page.download;
@@ -21,12 +35,12 @@ export function install(page) {
     screen: () => screen.rows(),
     cursor: () => screen.cursor(),
     type: (text) => screen.type(text),
-    refuseWrites: (code) => (testing.refuse = code),
+    refuseWrites: (code) => (faults.refuse = code),
     // Writes reach the journal and never IndexedDB, as when a closing tab
     // goes before the database has committed.
-    dropCommits: (on) => (testing.dropCommits = on),
+    dropCommits: (on) => (faults.dropCommits = on),
     // Writes reach the journal, then IndexedDB refuses them.
-    failCommits: (code) => (testing.failCommits = code),
+    failCommits: (code) => (faults.failCommits = code),
     onTimedWait: (fn) => (bridge.onTimedWait = fn),
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => bridge.settled(),
