@@ -19,7 +19,6 @@ export class Bridge {
     this.journalled = new Set(); // writes safe in the journal, not yet committed
     this.room = null; // the last room file read
     this.onRoom = () => {};
-    this.onTimedWait = null; // tests: called once, just after a timed wait began
     this.timedWait = false; // a tune or a pause holds the program
     this.skipping = false; // a key skips the waits until the program next reads
     this.audio = null;
@@ -103,11 +102,6 @@ export class Bridge {
       if (ms >= 0) {
         ++this.stats.timedWaits;
         timer = setTimeout(done, ms);
-        if (this.onTimedWait) {
-          const hook = this.onTimedWait;
-          this.onTimedWait = null;
-          setTimeout(hook, 0);
-        }
       } else {
         this.stats.blocked = true;
       }

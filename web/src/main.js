@@ -1,14 +1,15 @@
-// The page's entry, the one module index.html loads: the page (page.js)
-// and its views are put together and started here, in this order.
+// The page's entry, the one module index.html loads: the page's parts
+// (page.js, its views) are put together and started here. Every view is
+// added before the page's load event, as a first click expects.
 import * as vorlan from './page.js';
 import * as library from './library.js';
 import { TEST_BUILD } from './build.js';
+// The studio: the Map view, which adds itself when imported.
+import '../studio/studio.js';
 
 async function main() {
   vorlan.open();
   library.wire();
-  // The studio: the Map view.
-  await import('../studio/studio.js');
   await vorlan.openScreen();
   if (TEST_BUILD) (await import('./test_hook.js')).install(vorlan.page);
   await vorlan.play();

@@ -16,8 +16,25 @@ function storeFaults() {
   return faults;
 }
 
+// fn called once, just after the next timed wait (a tune, a pause) began.
+function timedWaitHook(bridge) {
+  let next = null;
+  const waitKey = bridge.waitKey.bind(bridge);
+  bridge.waitKey = (ms) => {
+    const began = bridge.stats.timedWaits;
+    const waiting = waitKey(ms);
+    if (next && bridge.stats.timedWaits > began) {
+      setTimeout(next, 0);
+      next = null;
+    }
+    return waiting;
+  };
+  return (fn) => (next = fn);
+}
+
 export function install(page) {
   const faults = storeFaults();
+  const onTimedWait = timedWaitHook(page.bridge);
   const { screen, bridge } = page;
   const downloads = [];
   const realDownload = page.download;
@@ -41,7 +58,7 @@ export function install(page) {
     dropCommits: (on) => (faults.dropCommits = on),
     // Writes reach the journal, then IndexedDB refuses them.
     failCommits: (code) => (faults.failCommits = code),
-    onTimedWait: (fn) => (bridge.onTimedWait = fn),
+    onTimedWait,
     // The program waits for a key, none is queued and the screen shows all.
     settled: () => bridge.settled(),
     announced: () =>
