@@ -106,9 +106,21 @@ export const ASSETS = {
   xtermCss: 'xterm.css',
   fflate: 'fflate.js',
   style: 'style.css',
+  font: 'DejaVuSansMono.woff',
   player: 'publish/player.js',
   notices: 'publish/notices.txt',
 };
+
+// The parts read as bytes; the others are texts.
+export const isBinaryAsset = (name) => name === 'wasm' || name === 'font';
+
+// The terminal's font (style.css's Vorlan Mono) inside the page, as a page
+// opened from a disk may fetch nothing beside it.
+const withFont = (style, font) =>
+  style.replace(
+    "url('DejaVuSansMono.woff')",
+    () => "url('data:font/woff;base64," + toBase64(font) + "')",
+  );
 
 const PAGE_CSS = `
 #about { max-width: 60rem; margin: 0.3rem 0; }
@@ -136,7 +148,7 @@ export function publishedHtml(assets, { world, start, title, about, identity }) 
 <link rel="icon" href="data:,">
 <style>
 ${assets.xtermCss}
-${assets.style}
+${withFont(assets.style, assets.font)}
 ${PAGE_CSS}</style>
 </head>
 <body>

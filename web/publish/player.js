@@ -5,6 +5,7 @@
 // worlds use (journal, lock and all), apart from the page's library.
 import { Screen } from '../src/terminal.js';
 import { Bridge } from '../src/bridge.js';
+import { ScreenText } from '../src/screen_text.js';
 import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
 import * as storage from '../src/storage.js';
@@ -23,6 +24,8 @@ const fromBase64 = (text) => Uint8Array.from(atob(text.trim()), (c) => c.charCod
 
 const screen = new Screen($('terminal'), $('announcer'));
 const bridge = new Bridge(screen, id, { waitScale, sound: () => $('sound').checked });
+// The live region: what the screen newly says, as the page's text view reads it.
+new ScreenText(screen);
 
 function say(text) {
   $('message-text').textContent = text;
