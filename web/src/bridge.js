@@ -7,6 +7,51 @@
 import { bytesToKey, isOwnFile } from './names.js';
 import { writeFile, onChange, TAB } from './storage.js';
 
+// What the program is given (Module.vorlanHost); `files` and `changes` hold
+// [name bytes, data].
+function hostOf(self, waitScale) {
+  const { screen, stats } = self;
+  const keys = screen.keys;
+  return {
+    files: [],
+    changes: [],
+    params: '',
+    waitScale: waitScale >= 0 ? waitScale : 1,
+    write: (text, said) => screen.write(text, said),
+    typedLine: (line) => screen.typedLine(line),
+    keyWaiting: () => keys.length > 0 || self.skipping,
+    takeKeys(cap) {
+      const n = Math.min(cap, keys.length);
+      const out = Uint8Array.from(keys.slice(0, n));
+      keys.splice(0, n);
+      return out;
+    },
+    waitKey: (ms) => self.waitKey(ms),
+    reading(what) {
+      if (what === 1) {
+        ++stats.lineReads;
+        if (stats.firstPromptMs === null) stats.firstPromptMs = performance.now();
+      } else {
+        ++stats.keyReads;
+      }
+      self.skipping = false;
+      screen.look(what === 1 ? 'line' : 'key');
+      self.onRoom(self.room);
+    },
+    toneStart: (hz) => self.toneStart(hz),
+    toneStop: () => self.toneStop(),
+    storeFile: (name, data) => self.store(bytesToKey(name), data),
+    opened(name) {
+      const key = bytesToKey(name);
+      if (!isOwnFile(key)) self.room = key;
+    },
+    inputEnded: () => self.ended,
+    waitForInput: () => (self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve()),
+    reportError: (text) => console.warn(text),
+    runEnded: (code) => stats.runEnds.push(code),
+  };
+}
+
 export class Bridge {
   constructor(screen, worldId, { waitScale, sound }) {
     this.screen = screen;
@@ -32,49 +77,7 @@ export class Bridge {
       runEnds: [],
       firstPromptMs: null,
     };
-    const self = this;
-    const stats = this.stats;
-    const keys = screen.keys;
-    // Given to the program; `files` and `changes` hold [name bytes, data].
-    this.host = {
-      files: [],
-      changes: [],
-      params: '',
-      waitScale: waitScale >= 0 ? waitScale : 1,
-      write: (text, said) => screen.write(text, said),
-      typedLine: (line) => screen.typedLine(line),
-      keyWaiting: () => keys.length > 0 || self.skipping,
-      takeKeys(cap) {
-        const n = Math.min(cap, keys.length);
-        const out = Uint8Array.from(keys.slice(0, n));
-        keys.splice(0, n);
-        return out;
-      },
-      waitKey: (ms) => self.waitKey(ms),
-      reading(what) {
-        if (what === 1) {
-          ++stats.lineReads;
-          if (stats.firstPromptMs === null) stats.firstPromptMs = performance.now();
-        } else {
-          ++stats.keyReads;
-        }
-        self.skipping = false;
-        screen.look(what === 1 ? 'line' : 'key');
-        self.onRoom(self.room);
-      },
-      toneStart: (hz) => self.toneStart(hz),
-      toneStop: () => self.toneStop(),
-      storeFile: (name, data) => self.store(bytesToKey(name), data),
-      opened(name) {
-        const key = bytesToKey(name);
-        if (!isOwnFile(key)) self.room = key;
-      },
-      inputEnded: () => self.ended,
-      waitForInput: () =>
-        self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve(),
-      reportError: (text) => console.warn(text),
-      runEnded: (code) => stats.runEnds.push(code),
-    };
+    this.host = hostOf(this, waitScale);
     screen.onFirstKey = () => this.startAudio();
     // Another tab's or view's committed write reaches the program's disk.
     onChange((c) => {

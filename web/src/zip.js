@@ -20,15 +20,9 @@ function refuseLargerThanAFile(key, size) {
     );
 }
 
-// The world among the files of a zip or a folder: the files at the top, or
-// in the one folder one level down that holds a Vorlan.cfg. Limits and
-// names are checked before anything is read. Returns {files, times,
-// folder, alone, skipped}: files a Map of key to bytes, times of key to
-// when the file was last written (ms, or null), folder where the world was
-// found ('' for the top), alone true when nothing but that folder was there
-// (as in the page's own zips), skipped the system files left out.
-export async function chooseWorld(items, what) {
-  const skipped = [];
+// The files by folder ('' for the top), each with its key (its name);
+// system files are left out (skipped).
+function byFolders(items, what, skipped) {
   const byFolder = new Map();
   for (const item of items) {
     const path = item.path.replace(/^\/+/, '');
@@ -46,29 +40,53 @@ export async function chooseWorld(items, what) {
     if (!byFolder.has(folder)) byFolder.set(folder, []);
     byFolder.get(folder).push({ ...item, key: parts[parts.length - 1] });
   }
+  return byFolder;
+}
+
+// The folder that holds the world: the top, or the one folder one level
+// down with a Vorlan.cfg.
+function worldFolder(byFolder, what) {
   const holdsWorld = (folder) => (byFolder.get(folder) || []).some((f) => isSettings(f.key));
-  let folder = '';
-  if (!holdsWorld('')) {
-    const found = [...byFolder.keys()].filter((f) => f !== '' && !f.includes('/') && holdsWorld(f));
-    if (found.length > 1)
-      throw new WorldError(
-        'This ' +
-          what +
-          ' holds several worlds (in ' +
-          found.map(quoted).join(', ') +
-          '). Open one of them. Nothing was changed.',
-      );
-    if (found.length === 0) {
-      const deeper = [...byFolder.keys()].find(holdsWorld);
-      throw new WorldError(
-        'This is no Vorlan world: it has no Vorlan.cfg (line 1 a run counter, line 2 the start room) at its top or in a folder one level down' +
-          (deeper ? ' (there is one in ' + quoted(deeper + '/') + ': open that folder)' : '') +
-          '. Nothing was changed.',
-      );
-    }
-    folder = found[0];
+  if (holdsWorld('')) return '';
+  const found = [...byFolder.keys()].filter((f) => f !== '' && !f.includes('/') && holdsWorld(f));
+  if (found.length > 1)
+    throw new WorldError(
+      'This ' +
+        what +
+        ' holds several worlds (in ' +
+        found.map(quoted).join(', ') +
+        '). Open one of them. Nothing was changed.',
+    );
+  if (found.length === 0) {
+    const deeper = [...byFolder.keys()].find(holdsWorld);
+    throw new WorldError(
+      'This is no Vorlan world: it has no Vorlan.cfg (line 1 a run counter, line 2 the start room) at its top or in a folder one level down' +
+        (deeper ? ' (there is one in ' + quoted(deeper + '/') + ': open that folder)' : '') +
+        '. Nothing was changed.',
+    );
   }
-  const files = byFolder.get(folder);
+  return found[0];
+}
+
+// Two files of one name: both are shown as they were given, as two
+// Unicode names may become one in code page 437 ("?" for what it lacks).
+function twice(first, f) {
+  const asGiven = (g) => (g.unicode ? '"' + g.unicode.split('/').pop() + '"' : quoted(g.key));
+  return new WorldError(
+    asGiven(first) === asGiven(f)
+      ? 'The file ' + quoted(f.key) + ' is there twice. Nothing was changed.'
+      : 'The files ' +
+          asGiven(first) +
+          ' and ' +
+          asGiven(f) +
+          ' both become ' +
+          quoted(f.key) +
+          ' in the names Vorlan keeps (code page 437). Nothing was changed.',
+  );
+}
+
+// The world's files within the limits, each name one the program takes.
+function checkFiles(files) {
   if (files.length > LIMITS.files)
     throw new WorldError(
       'This world has more than ' + LIMITS.files + ' files. Nothing was changed.',
@@ -81,23 +99,7 @@ export async function chooseWorld(items, what) {
       throw new WorldError(
         'The file name ' + quoted(f.key) + ' ' + problem + '. Nothing was changed.',
       );
-    if (seen.has(f.key)) {
-      // Two Unicode names may become one in code page 437 ("?" for what it
-      // lacks): both are shown as they were.
-      const first = seen.get(f.key);
-      const asGiven = (g) => (g.unicode ? '"' + g.unicode.split('/').pop() + '"' : quoted(g.key));
-      throw new WorldError(
-        asGiven(first) === asGiven(f)
-          ? 'The file ' + quoted(f.key) + ' is there twice. Nothing was changed.'
-          : 'The files ' +
-              asGiven(first) +
-              ' and ' +
-              asGiven(f) +
-              ' both become ' +
-              quoted(f.key) +
-              ' in the names Vorlan keeps (code page 437). Nothing was changed.',
-      );
-    }
+    if (seen.has(f.key)) throw twice(seen.get(f.key), f);
     seen.set(f.key, f);
     refuseLargerThanAFile(f.key, f.size);
     total += f.size;
@@ -106,6 +108,21 @@ export async function chooseWorld(items, what) {
         'This world holds more than ' + mib(LIMITS.worldBytes) + '. Nothing was changed.',
       );
   }
+}
+
+// The world among the files of a zip or a folder: the files at the top, or
+// in the one folder one level down that holds a Vorlan.cfg. Limits and
+// names are checked before anything is read. Returns {files, times,
+// folder, alone, skipped}: files a Map of key to bytes, times of key to
+// when the file was last written (ms, or null), folder where the world was
+// found ('' for the top), alone true when nothing but that folder was there
+// (as in the page's own zips), skipped the system files left out.
+export async function chooseWorld(items, what) {
+  const skipped = [];
+  const byFolder = byFolders(items, what, skipped);
+  const folder = worldFolder(byFolder, what);
+  const files = byFolder.get(folder);
+  checkFiles(files);
   const out = new Map();
   const times = new Map();
   for (const f of files) {

@@ -51,50 +51,52 @@ function inflateAtMost(raw, limit) {
   return out;
 }
 
+// The end of the central directory, searched from the end of the file
+// (a comment may follow it).
+function directoryEnd(bytes, u32) {
+  for (let e = bytes.length - 22; e >= 0 && e >= bytes.length - 22 - 0xffff; --e)
+    if (u32(e) === 0x06054b50) return e;
+  if (bytes.length >= 4 && u32(0) === 0x04034b50) throw broken('it is cut short');
+  throw new WorldError('This file is not a zip file. Nothing was changed.');
+}
+
+// A file's bytes, inflated no further than its stated size and checked
+// against its CRC.
+function fileData(bytes, entry, u16, u32) {
+  const lo = entry.local;
+  if (lo + 30 > bytes.length || u32(lo) !== 0x04034b50) throw broken('a file is missing');
+  const start = lo + 30 + u16(lo + 26) + u16(lo + 28);
+  if (start + entry.packed > bytes.length) throw broken('a file is cut short');
+  const raw = bytes.subarray(start, start + entry.packed);
+  let out;
+  if (entry.method === 0) {
+    out = raw.slice();
+  } else if (entry.method === 8) {
+    try {
+      out = inflateAtMost(raw, Math.min(entry.size, LIMITS.fileBytes));
+    } catch {
+      throw broken('a file does not inflate');
+    }
+    if (out === null) throw broken('a file inflates to more than its stated size');
+  } else {
+    throw new WorldError(
+      'This zip file uses a compression the page cannot read. Nothing was changed.',
+    );
+  }
+  if (out.length !== entry.size || crc32(out) !== entry.crc) throw broken('a checksum is wrong');
+  return out;
+}
+
 // The entries of a zip as {path, size, time, read}: path in keys, / between
 // folders, time in ms since 1970.
 export function zipEntries(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const u16 = (o) => view.getUint16(o, true);
   const u32 = (o) => view.getUint32(o, true);
-  let end = -1;
-  for (let e = bytes.length - 22; e >= 0 && e >= bytes.length - 22 - 0xffff; --e) {
-    if (u32(e) === 0x06054b50) {
-      end = e;
-      break;
-    }
-  }
-  if (end < 0) {
-    if (bytes.length >= 4 && u32(0) === 0x04034b50) throw broken('it is cut short');
-    throw new WorldError('This file is not a zip file. Nothing was changed.');
-  }
+  const end = directoryEnd(bytes, u32);
   const count = u16(end + 10);
   let at = u32(end + 16);
   if (at + u32(end + 12) > end) throw broken('its directory lies outside the file');
-  const data = (entry) => {
-    const lo = entry.local;
-    if (lo + 30 > bytes.length || u32(lo) !== 0x04034b50) throw broken('a file is missing');
-    const start = lo + 30 + u16(lo + 26) + u16(lo + 28);
-    if (start + entry.packed > bytes.length) throw broken('a file is cut short');
-    const raw = bytes.subarray(start, start + entry.packed);
-    let out;
-    if (entry.method === 0) {
-      out = raw.slice();
-    } else if (entry.method === 8) {
-      try {
-        out = inflateAtMost(raw, Math.min(entry.size, LIMITS.fileBytes));
-      } catch {
-        throw broken('a file does not inflate');
-      }
-      if (out === null) throw broken('a file inflates to more than its stated size');
-    } else {
-      throw new WorldError(
-        'This zip file uses a compression the page cannot read. Nothing was changed.',
-      );
-    }
-    if (out.length !== entry.size || crc32(out) !== entry.crc) throw broken('a checksum is wrong');
-    return out;
-  };
   const entries = [];
   for (let i = 0; i < count; ++i) {
     if (at + 46 > end || u32(at) !== 0x02014b50) throw broken('its directory is cut short');
@@ -119,7 +121,8 @@ export function zipEntries(bytes) {
     const extra = at + 46 + nameLength;
     const unix = unixTime(view, extra, Math.min(extra + u16(at + 30), end));
     const time = unix !== null ? unix * 1000 : fromDos(entry.dosDate, entry.dosTime);
-    entries.push({ path, unicode, size: entry.size, time, read: async () => data(entry) });
+    const read = async () => fileData(bytes, entry, u16, u32);
+    entries.push({ path, unicode, size: entry.size, time, read });
     at += 46 + nameLength + u16(at + 30) + u16(at + 32);
   }
   return entries;
