@@ -91,6 +91,7 @@ rm "$site/publish/player-src.js"
 {
   printf 'xterm.js\n\n' && cat "$modules/@xterm/xterm/LICENSE"
   printf '\nfflate\n\n' && cat "$modules/fflate/LICENSE"
+  printf '\nDejaVu Sans Mono (the terminal'"'"'s font)\n\n' && cat /usr/share/doc/fonts-dejavu-core/copyright
 } >"$site/publish/notices.txt"
 # The service worker: this version's number (from the files it keeps) and
 # the list of them.

@@ -11,6 +11,8 @@ export default [
       // xterm.js and fflate come as scripts of the page.
       globals: { ...globals.browser, Terminal: 'readonly', fflate: 'readonly' },
     },
+    // The page's modules: no function over 60 lines, no file over 400.
+    rules: { 'max-lines-per-function': ['error', 60], 'max-lines': ['error', 400] },
   },
   {
     files: ['sw.js'],

@@ -98,25 +98,29 @@ function inlineScript(text, what) {
   return '<script>\n' + text + '\n</script>\n';
 }
 
-// The page's style with its font inside it (a data: address): a page opened
-// from a disk may fetch nothing, and the font is what joins the box lines.
-function styleWithFont(style, font) {
-  const inline = "url('data:font/woff;base64," + toBase64(font) + "')";
-  return style.replace(/url\((['"]?)DejaVuSansMono\.woff\1\)/g, inline);
-}
-
 // The files a published page is made of, as the site holds them.
 export const ASSETS = {
   wasm: 'vorlan_core.wasm',
-  font: 'DejaVuSansMono.woff',
   core: 'vorlan_core.js',
   xterm: 'xterm.js',
   xtermCss: 'xterm.css',
   fflate: 'fflate.js',
   style: 'style.css',
+  font: 'DejaVuSansMono.woff',
   player: 'publish/player.js',
   notices: 'publish/notices.txt',
 };
+
+// The parts read as bytes; the others are texts.
+export const isBinaryAsset = (name) => name === 'wasm' || name === 'font';
+
+// The terminal's font (style.css's Vorlan Mono) inside the page, as a page
+// opened from a disk may fetch nothing beside it.
+const withFont = (style, font) =>
+  style.replace(
+    "url('DejaVuSansMono.woff')",
+    () => "url('data:font/woff;base64," + toBase64(font) + "')",
+  );
 
 const PAGE_CSS = `
 #about { max-width: 60rem; margin: 0.3rem 0; }
@@ -144,7 +148,7 @@ export function publishedHtml(assets, { world, start, title, about, identity }) 
 <link rel="icon" href="data:,">
 <style>
 ${assets.xtermCss}
-${styleWithFont(assets.style, assets.font)}
+${withFont(assets.style, assets.font)}
 ${PAGE_CSS}</style>
 </head>
 <body>

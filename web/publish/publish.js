@@ -9,6 +9,7 @@ import { showName } from '../src/names.js';
 import { ask } from '../src/dialog.js';
 import {
   ASSETS,
+  isBinaryAsset,
   publishedHtml,
   siteZip,
   startOf,
@@ -25,10 +26,9 @@ async function assets() {
   for (const [name, file] of Object.entries(ASSETS)) {
     const reply = await fetch(new URL('../' + file, import.meta.url));
     if (!reply.ok) throw new Error(file + ' could not be read (' + reply.status + ')');
-    out[name] =
-      name === 'wasm' || name === 'font'
-        ? new Uint8Array(await reply.arrayBuffer())
-        : await reply.text();
+    out[name] = isBinaryAsset(name)
+      ? new Uint8Array(await reply.arrayBuffer())
+      : await reply.text();
   }
   return out;
 }

@@ -196,14 +196,14 @@ async function testStudioPublish(page, ctx) {
   const html = Buffer.from(got[0].bytes);
   fs.writeFileSync(ctx.starter, html);
   fs.writeFileSync(ctx.siteZip, Buffer.from(got[1].bytes));
-  // The saved zip holds one folder named after the world.
-  const whole = {};
-  for (const [k, v] of Object.entries(fflate.unzipSync(Buffer.from(got[2].bytes))))
-    if (k.startsWith('My world/') && k !== 'My world/') whole[k.slice('My world/'.length)] = v;
-  assert('Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(whole));
-  const dir = path.join(ctx.work, 'starter-' + ctx.engine);
-  fs.mkdirSync(dir);
-  for (const [k, v] of Object.entries(whole)) fs.writeFileSync(path.join(dir, k), v);
+  // It holds the world in a folder named after it.
+  const whole = fflate.unzipSync(Buffer.from(got[2].bytes));
+  assert('My world/Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(whole));
+  const unzipped = path.join(ctx.work, 'starter-' + ctx.engine);
+  const dir = path.join(unzipped, 'My world');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const [k, v] of Object.entries(whole))
+    if (!k.endsWith('/')) fs.writeFileSync(path.join(unzipped, k), v);
   const id = /"identity":"([^"]+)"/.exec(html.toString())[1];
   const out = path.join(ctx.work, 'script-starter.html');
   const same = ['--id', id, '--start', 'Kitchen', '--title', 'Starter', '--about', 'By the tests'];
@@ -214,8 +214,8 @@ async function testStudioPublish(page, ctx) {
 }
 
 // From file:// in the chosen start room, a walk, a reload: the run goes on
-// where it was. Nothing but the page itself is asked for (the icon is a
-// data: address, in the page).
+// where it was. Nothing but the page itself is asked for (the icon and the
+// font are data: addresses, in the page).
 async function testPlayFromDisk(page, ctx) {
   const asked = [];
   page.on('request', (r) => asked.push(r.url()));
@@ -228,7 +228,6 @@ async function testPlayFromDisk(page, ctx) {
   await page.reload();
   await sees(page, 'Chandelier');
   const url = pathToFileURL(ctx.starter).href + '?waitscale=0';
-  // A data: address (the icon, the font) is in the page itself.
   const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
   assert(others.length === 0, 'no request leaves the page: ' + others);
   const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length);

@@ -7,6 +7,61 @@
 import { bytesToKey, isOwnFile } from './names.js';
 import { writeFile, onChange, TAB } from './storage.js';
 
+// What the program is given (Module.vorlanHost); `files` and `changes` hold
+// [name bytes, data].
+function hostOf(self, waitScale) {
+  const { screen, stats } = self;
+  const keys = screen.keys;
+  return {
+    files: [],
+    changes: [],
+    params: '',
+    waitScale: waitScale >= 0 ? waitScale : 1,
+    write: (text, said) => screen.write(text, said),
+    typedLine(line) {
+      screen.typedLine(line);
+      self.tell('line', line);
+    },
+    keyWaiting: () => keys.length > 0 || self.skipping,
+    takeKeys(cap) {
+      const n = Math.min(cap, keys.length);
+      const out = Uint8Array.from(keys.slice(0, n));
+      keys.splice(0, n);
+      self.tell('keys', out);
+      return out;
+    },
+    waitKey: (ms) => self.waitKey(ms),
+    reading(what) {
+      if (what === 1) {
+        ++stats.lineReads;
+        if (stats.firstPromptMs === null) stats.firstPromptMs = performance.now();
+      } else {
+        ++stats.keyReads;
+      }
+      self.skipping = false;
+      self.tell('read', what);
+      screen.look(what === 1 ? 'line' : 'key');
+      self.onRoom(self.room);
+    },
+    toneStart: (hz) => self.toneStart(hz),
+    toneStop: () => self.toneStop(),
+    storeFile: (name, data) => self.store(bytesToKey(name), data),
+    opened(name) {
+      const key = bytesToKey(name);
+      if (isOwnFile(key)) return;
+      self.room = key;
+      self.tell('room', key);
+    },
+    inputEnded: () => self.ended,
+    waitForInput: () => (self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve()),
+    reportError: (text) => console.warn(text),
+    runEnded(code) {
+      stats.runEnds.push(code);
+      self.tell('end', code);
+    },
+  };
+}
+
 export class Bridge {
   constructor(screen, worldId, { waitScale, sound }) {
     this.screen = screen;
@@ -24,9 +79,7 @@ export class Bridge {
     // file opened, its key), 'end' (the run's exit code). The Tests panel
     // records a run through them.
     this.inputListeners = [];
-    const tell = (kind, value) => [...this.inputListeners].forEach((fn) => fn(kind, value));
     this.onRoom = () => {};
-    this.onTimedWait = null; // tests: called once, just after a timed wait began
     this.timedWait = false; // a tune or a pause holds the program
     this.skipping = false; // a key skips the waits until the program next reads
     this.audio = null;
@@ -40,65 +93,17 @@ export class Bridge {
       runEnds: [],
       firstPromptMs: null,
     };
-    const self = this;
-    const stats = this.stats;
-    const keys = screen.keys;
-    // Given to the program; `files` and `changes` hold [name bytes, data].
-    this.host = {
-      files: [],
-      changes: [],
-      params: '',
-      waitScale: waitScale >= 0 ? waitScale : 1,
-      write: (text, said) => screen.write(text, said),
-      typedLine(line) {
-        screen.typedLine(line);
-        tell('line', line);
-      },
-      keyWaiting: () => keys.length > 0 || self.skipping,
-      takeKeys(cap) {
-        const n = Math.min(cap, keys.length);
-        const out = Uint8Array.from(keys.slice(0, n));
-        keys.splice(0, n);
-        tell('keys', out);
-        return out;
-      },
-      waitKey: (ms) => self.waitKey(ms),
-      reading(what) {
-        if (what === 1) {
-          ++stats.lineReads;
-          if (stats.firstPromptMs === null) stats.firstPromptMs = performance.now();
-        } else {
-          ++stats.keyReads;
-        }
-        self.skipping = false;
-        tell('read', what);
-        screen.look(what === 1 ? 'line' : 'key');
-        self.onRoom(self.room);
-      },
-      toneStart: (hz) => self.toneStart(hz),
-      toneStop: () => self.toneStop(),
-      storeFile: (name, data) => self.store(bytesToKey(name), data),
-      opened(name) {
-        const key = bytesToKey(name);
-        if (isOwnFile(key)) return;
-        self.room = key;
-        tell('room', key);
-      },
-      inputEnded: () => self.ended,
-      waitForInput: () =>
-        self.ended ? new Promise((r) => (self.inputBack = r)) : Promise.resolve(),
-      reportError: (text) => console.warn(text),
-      runEnded(code) {
-        stats.runEnds.push(code);
-        tell('end', code);
-      },
-    };
+    this.host = hostOf(this, waitScale);
     screen.onFirstKey = () => this.startAudio();
     // Another tab's or view's committed write reaches the program's disk.
     onChange((c) => {
       if (c.world !== this.worldId || c.writer === this.writer || !c.key) return;
       this.host.changes.push([Uint8Array.from(c.key, (ch) => ch.charCodeAt(0)), c.data]);
     });
+  }
+
+  tell(kind, value) {
+    for (const fn of [...this.inputListeners]) fn(kind, value);
   }
 
   waitKey(ms) {
@@ -120,11 +125,6 @@ export class Bridge {
       if (ms >= 0) {
         ++this.stats.timedWaits;
         timer = setTimeout(done, ms);
-        if (this.onTimedWait) {
-          const hook = this.onTimedWait;
-          this.onTimedWait = null;
-          setTimeout(hook, 0);
-        }
       } else {
         this.stats.blocked = true;
       }

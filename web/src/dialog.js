@@ -49,9 +49,8 @@ function fieldRow(dialog, field, id) {
   return { field, input, error };
 }
 
-// Opens a dialogue; see above.
-export function ask({ title, text = '', fields = [], actions = [], cancel = 'Cancel' }) {
-  const n = ++count;
+// The dialogue's frame: its title, its text and its form.
+function frame(n, title, text) {
   const dialog = document.createElement('dialog');
   dialog.className = 'page-dialog';
   dialog.setAttribute('aria-labelledby', 'dialog-title-' + n);
@@ -70,7 +69,11 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
     dialog.append(body);
   }
   dialog.append(form);
-  const rows = fields.map((f, i) => fieldRow(dialog, f, 'dialog-' + n + '-' + i));
+  return dialog;
+}
+
+// The actions' buttons, then the cancelling one (returned).
+function actionButtons(dialog, actions, cancel) {
   const buttons = document.createElement('p');
   buttons.className = 'dialog-actions';
   for (const a of actions) {
@@ -84,7 +87,34 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
   cancelButton.type = 'button';
   cancelButton.textContent = cancel;
   buttons.appendChild(cancelButton);
-  form.appendChild(buttons);
+  dialog.form.appendChild(buttons);
+  return cancelButton;
+}
+
+// The fields' values, each field's problem shown beside it; null (the
+// focus on the first field with a problem) when there is one.
+function checkedValues(rows) {
+  const values = {};
+  let ok = true;
+  for (const { field, input, error } of rows) {
+    values[field.name] = input.value;
+    const problem = field.check ? field.check(input.value) : '';
+    error.textContent = problem;
+    input.setAttribute('aria-invalid', String(Boolean(problem)));
+    if (problem && ok) {
+      ok = false;
+      input.focus();
+    }
+  }
+  return ok ? values : null;
+}
+
+// Opens a dialogue; see above.
+export function ask({ title, text = '', fields = [], actions = [], cancel = 'Cancel' }) {
+  const n = ++count;
+  const dialog = frame(n, title, text);
+  const rows = fields.map((f, i) => fieldRow(dialog, f, 'dialog-' + n + '-' + i));
+  const cancelButton = actionButtons(dialog, actions, cancel);
   document.body.appendChild(dialog);
 
   // Focus goes back where it was once the dialogue is answered.
@@ -104,26 +134,15 @@ export function ask({ title, text = '', fields = [], actions = [], cancel = 'Can
       e.preventDefault();
       finish(null);
     });
-    form.addEventListener('submit', (e) => {
+    dialog.form.addEventListener('submit', (e) => {
       e.preventDefault();
-      const values = {};
-      let ok = true;
-      for (const { field, input, error } of rows) {
-        values[field.name] = input.value;
-        const problem = field.check ? field.check(input.value) : '';
-        error.textContent = problem;
-        input.setAttribute('aria-invalid', String(Boolean(problem)));
-        if (problem && ok) {
-          ok = false;
-          input.focus();
-        }
-      }
-      if (!ok) return;
+      const values = checkedValues(rows);
+      if (!values) return;
       const action = (e.submitter && e.submitter.value) || (actions[0] && actions[0].value);
       finish({ action, values });
     });
     dialog.showModal();
-    (rows.length ? rows[0].input : buttons.firstChild).focus();
+    (rows.length ? rows[0].input : cancelButton.parentNode.firstChild).focus();
     // A value given is selected, so that typing replaces it.
     if (rows.length && rows[0].input.select) rows[0].input.select();
   });

@@ -14,12 +14,17 @@ import {
   WorldError,
   LIMITS,
 } from './zip.js';
-import { showMessage, worldError, startRun, showView } from './page.js';
+import {
+  addView,
+  showMessage,
+  worldError,
+  startRun,
+  showView,
+  reportLeftOut,
+  page,
+} from './page.js';
 
 const $ = (id) => document.getElementById(id);
-let page = null;
-
-export const shown = showName;
 
 const zipName = (name) =>
   (name.replace(/[^A-Za-z0-9._ -]+/g, '_').trim() || 'vorlan-world') + '.zip';
@@ -218,19 +223,6 @@ async function newEmptyWorld() {
   startRun({ world: id });
 }
 
-// Entries of the list of worlds that could not be read are put aside by
-// storage.js; the player is told once.
-export function reportLeftOut() {
-  const n = storage.takeLeftOut();
-  if (n)
-    showMessage(
-      (n === 1 ? 'One entry' : n + ' entries') +
-        ' of the list of your worlds could not be read and ' +
-        (n === 1 ? 'was' : 'were') +
-        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
-    );
-}
-
 export async function render() {
   const list = storage.libraryWithOwnWorld();
   reportLeftOut();
@@ -272,8 +264,11 @@ export async function render() {
   }
 }
 
-export function wire(p) {
-  page = p;
+// The view Your worlds, and the Play view's Save as .zip and Start over.
+export function wire() {
+  addView('library', 'Your worlds', $('view-library'), () => render());
+  $('save-zip').onclick = () => exportWorld(page.worldId);
+  $('start-over').onclick = () => startOver(page.worldId);
   const folderInput = $('folder-input');
   const zipInput = $('zip-input');
   $('open-folder').onclick = () => folderInput.click();

@@ -1,14 +1,13 @@
 // The page: the views (Play, Your worlds, and those others add), the world
 // being played, its lock, its published original, and the page's API for
-// other views (HACKING.md's web section describes it).
+// other views (HACKING.md's web section describes it). Importing it starts
+// nothing: main.js, the page's entry, calls open(), openScreen() and play().
 import { Screen } from './terminal.js';
 import { Bridge } from './bridge.js';
 import { TextView } from './text_view.js';
-import { keyToBytes } from './names.js';
+import { keyToBytes, showName } from './names.js';
 import { WorldError, worldFromZip, LIMITS } from './zip.js';
 import * as storage from './storage.js';
-import * as library from './library.js';
-import { TEST_BUILD } from './build.js';
 
 const params = new URLSearchParams(location.search);
 const publishedParam = params.get('world');
@@ -82,11 +81,18 @@ export function currentWorldId() {
   return (list.find((w) => !w.published) || list[0]).id;
 }
 
-const worldId = currentWorldId();
-const screen = new Screen($('terminal'), $('announcer'));
-const bridge = new Bridge(screen, worldId, { waitScale, sound: () => $('sound').checked });
-const textView = new TextView(screen, bridge);
-export const page = { screen, bridge, textView, worldId, publishedUrl, download };
+// The running game's parts, there once open() has made them.
+export const page = {
+  screen: null,
+  bridge: null,
+  textView: null,
+  worldId: null,
+  publishedUrl,
+  download,
+};
+let worldId = null;
+let screen = null;
+let bridge = null;
 
 // Opens a world of the library: the page starts again on it, a run in the
 // chosen room when room is given (as /P does on the command line).
@@ -104,7 +110,9 @@ export function startRun({ world = worldId, room = null } = {}) {
 // storage layer as the game: a write is journalled, committed, and seen by
 // the running game's disk before its next read.
 export const world = {
-  id: worldId,
+  get id() {
+    return worldId;
+  },
   info: () => storage.findWorld(worldId),
   files: () => storage.readFiles(worldId),
   write: (key, data, { expect } = {}) => storage.writeFile(worldId, key, data, { expect }),
@@ -213,8 +221,6 @@ function wireLifecycle() {
 // ---- start ----
 
 function wirePlay() {
-  $('save-zip').onclick = () => library.exportWorld(worldId);
-  $('start-over').onclick = () => library.startOver(worldId);
   $('transcript').onclick = () =>
     page.download(
       new TextEncoder().encode(screen.transcriptText()),
@@ -235,21 +241,46 @@ function wirePlay() {
     screen.announcing = $('announce').checked;
     localStorage.setItem('vorlan announce', screen.announcing ? 'on' : 'off');
   };
-  bridge.onRoom = (key) => ($('room').textContent = key === null ? '–' : library.shown(key));
+  bridge.onRoom = (key) => ($('room').textContent = key === null ? '–' : showName(key));
 }
 
-async function start() {
+// Entries of the list of worlds that could not be read are put aside by
+// storage.js; the player is told once.
+export function reportLeftOut() {
+  const n = storage.takeLeftOut();
+  if (n)
+    showMessage(
+      (n === 1 ? 'One entry' : n + ' entries') +
+        ' of the list of your worlds could not be read and ' +
+        (n === 1 ? 'was' : 'were') +
+        ' left out; the other worlds are shown. The entries are kept in this browser under "vorlan worlds unreadable".',
+    );
+}
+
+// The world to play, the game's parts (page.screen, page.bridge,
+// page.textView) and the Play view; nothing runs yet.
+export function open() {
+  worldId = currentWorldId();
+  screen = new Screen($('terminal'), $('announcer'));
+  bridge = new Bridge(screen, worldId, { waitScale, sound: () => $('sound').checked });
+  Object.assign(page, { screen, bridge, textView: new TextView(screen, bridge), worldId });
   addView('play', 'Play', $('view-play'), () => screen.fit());
-  addView('library', 'Your worlds', $('view-library'), () => library.render());
   wirePlay();
-  library.wire(page);
   wireLifecycle();
-  // The terminal measures its cells once its font is there.
+}
+
+// The terminal, once its font is there (it measures its cells), and the
+// text view.
+export async function openScreen() {
   await document.fonts.load('16px "Vorlan Mono"').catch(() => {});
   screen.open();
-  textView.wire();
-  textView.focus();
-  if (TEST_BUILD) (await import('./test_hook.js')).install(page);
+  page.textView.wire();
+  page.textView.focus();
+}
+
+// The world's lock, its files (a published world's fetched on the first
+// visit), then the program.
+export async function play() {
   showWorldName();
   // A rename, here or in another tab, shows at once.
   storage.onChange((c) => c.library && showWorldName());
@@ -260,10 +291,9 @@ async function start() {
     ),
   );
   showMessage('');
-  library.reportLeftOut();
+  reportLeftOut();
   if (!publishedUrl) localStorage.setItem(CURRENT, worldId);
-  let stored = storage.findWorld(worldId);
-  if (publishedUrl && !stored) {
+  if (publishedUrl && !storage.findWorld(worldId)) {
     try {
       await firstVisitOfPublished();
     } catch (e) {
@@ -273,7 +303,6 @@ async function start() {
       screen.write(text, text);
       return;
     }
-    stored = storage.findWorld(worldId);
   } else if (publishedUrl) {
     offerUpdate();
   }
@@ -294,7 +323,3 @@ export function otherWorldUrl() {
   url.searchParams.delete('world');
   return url.href;
 }
-
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('sw.js').catch(() => {});
-start().catch((e) => showMessage('The page could not start: ' + e.message));

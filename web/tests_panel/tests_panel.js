@@ -364,7 +364,9 @@ async function saveRecording(recorder) {
   showView('tests');
 }
 
-if (sessionStorage.getItem(RECORD_NEXT)) {
+// Called by the page once the game's parts are made and before it plays.
+export function recordIfAsked() {
+  if (!sessionStorage.getItem(RECORD_NEXT)) return;
   sessionStorage.removeItem(RECORD_NEXT);
   recordRun();
 }
