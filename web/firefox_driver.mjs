@@ -1,6 +1,6 @@
-// Drives headless Firefox ESR for web/test_web.py through puppeteer-core
-// (WebDriver BiDi): one JSON command a line on standard input, one JSON
-// answer a line on standard output. The commands mirror what the tests ask
+// Drives headless Firefox ESR for the browser tests (web/tests/) through
+// puppeteer-core (WebDriver BiDi): one JSON command a line on standard
+// input, one JSON answer a line on standard output. The commands mirror what the tests ask
 // of selenium for Chromium.
 import puppeteer from 'puppeteer-core';
 import { createInterface } from 'node:readline';
@@ -19,7 +19,10 @@ const browser = await puppeteer.launch({
     'browser.download.always_ask_before_handling_new_types': false,
   },
 });
-const tabs = [];
+// Each case has a browser context of its own (`fresh`): its storage,
+// service workers and caches start empty, and none of its tabs outlives it.
+let context = null;
+let tabs = [];
 let current = null;
 const errors = [];
 const dialogs = [];
@@ -35,7 +38,14 @@ async function watch(page) {
   return page;
 }
 
-current = await watch((await browser.pages())[0] || (await browser.newPage()));
+async function fresh() {
+  if (context) await context.close();
+  tabs = [];
+  errors.splice(0);
+  dialogs.splice(0);
+  context = await browser.createBrowserContext();
+  current = await watch(await context.newPage());
+}
 
 const run = (page, body, args, async) =>
   page.evaluate(
@@ -88,7 +98,7 @@ const commands = {
   dialogPending: () => dialogs.length > 0,
   current: () => tabs.indexOf(current),
   newTab: async () => {
-    current = await watch(await browser.newPage());
+    current = await watch(await context.newPage());
     return tabs.length - 1;
   },
   tab: ({ n }) => {
@@ -116,6 +126,7 @@ const commands = {
   },
   focus: ({ selector }) => current.focus(selector).then(() => null),
   errors: () => errors.splice(0),
+  fresh: () => fresh().then(() => null),
   quit: async () => {
     await browser.close();
     process.exit(0);

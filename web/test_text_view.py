@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Browser tests of the text view, the live region, the keyboard's way out of
 the terminal and the frames' lines, in headless Chromium and Firefox ESR
-through test_web.py's harness (the same options).
+through the harness of web/tests/ (the same options).
 
 Usage: test_text_view.py SITE_DIR [--phone-screenshot PNG] [--browsers ...] [-k NAME]
 """
@@ -12,7 +12,8 @@ import sys
 import tempfile
 import zlib
 
-from test_web import PROMPT, main
+from tests.page import PROMPT
+from tests.runner import main
 
 KEY_WAIT = "Press a key or tap Continue"
 FRAME = set(chr(c) for c in range(0x2500, 0x25A0))
