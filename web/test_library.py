@@ -191,17 +191,22 @@ def test_new_empty_world(p, ctx):
     assert files["Vorlan.cfg"] == b"2\r\nShore\r\n", files["Vorlan.cfg"]
     assert files["Shore"] == shore and "Livingrm" not in files, sorted(files)
     if ctx["vorlan"]:
-        work = tempfile.mkdtemp(prefix="vorlan-empty-")
-        try:
-            for name, data in files.items():
-                with open(os.path.join(work, name), "wb") as f:
-                    f.write(data)
-            out = run_terminal(ctx["vorlan"], work, b"q\r")
-            assert "Start files created" not in out, out[-2000:]
-            with open(os.path.join(work, "Vorlan.cfg"), "rb") as f:
-                assert f.read() == b"3\r\nShore\r\n"
-        finally:
-            shutil.rmtree(work)
+        the_terminal_plays_it(ctx, files)
+
+
+def the_terminal_plays_it(ctx, files):
+    """The new world's files as a folder: the terminal program plays it as it is."""
+    work = tempfile.mkdtemp(prefix="vorlan-empty-")
+    try:
+        for name, data in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        out = run_terminal(ctx["vorlan"], work, b"q\r")
+        assert "Start files created" not in out, out[-2000:]
+        with open(os.path.join(work, "Vorlan.cfg"), "rb") as f:
+            assert f.read() == b"3\r\nShore\r\n"
+    finally:
+        shutil.rmtree(work)
 
 
 def test_the_pages_own_dialogues(p, ctx):
@@ -255,6 +260,10 @@ def test_the_pages_own_dialogues(p, ctx):
     p.b.press("Q", "u", "a", "y", "Enter")
     p.until("the typed name", lambda: p.js("return document.title") == "Quay – Vorlan")
     assert not p.dialog_pending()
+    the_other_dialogues(p, ctx)
+
+
+def the_other_dialogues(p, ctx):
     # Delete, Start over and Add world ask in the page, each passes axe, and
     # Cancel changes nothing.
     click(p, "Delete Quay")

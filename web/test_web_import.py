@@ -225,6 +225,13 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
     p.clear_worlds()
     p.open()
     world = p.js("return vorlanPage.worldId")
+    each_file_with_its_time(p)
+    before_export = files_without_a_time(p, world)
+    renamed_and_opened_again(p, ctx, world, before_export)
+
+
+def each_file_with_its_time(p):
+    """The zip of the played world: one folder, each file's time as stored."""
     # A moment after the starter world was written, the run quits: only
     # the files it writes get the later time.
     mark = p.js("return Date.now()")
@@ -249,6 +256,10 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
             extra = info.extra
             assert extra[:5] == b"\x55\x54\x05\x00\x01", (name, extra)
             assert struct.unpack("<I", extra[5:9])[0] == ms // 1000, name
+
+
+def files_without_a_time(p, world):
+    """A world's files kept with no time go out with the export's; that time."""
     # A world kept before times were kept (the records as ever, no times),
     # with a file another version of the page wrote: it reads and plays, and
     # its files go out with the export's time.
@@ -273,6 +284,11 @@ def test_export_is_one_folder_with_each_files_time(p, ctx):
         assert z.read("My world/Kitchen") == kitchen
         for info in z.infolist():
             assert struct.unpack("<I", info.extra[5:9])[0] >= before_export // 1000, info
+    return before_export
+
+
+def renamed_and_opened_again(p, ctx, world, before_export):
+    """The zip of the world renamed, opened again and played in the terminal."""
     # A renamed world's zip, in its folder, imported again: named after its
     # folder, its files with their times, the run where it was.
     p.type("q\r")
