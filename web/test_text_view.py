@@ -65,8 +65,7 @@ def test_phone_shows_the_text_view(p, ctx):
     touch = p.b.name == "chromium"
     try:
         if touch:
-            p.b.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                  {"enabled": True, "maxTouchPoints": 5})
+            p.b.touch(True)
         p.b.size(390, 844)
         p.open()
         assert shown(p, "text-view") and not shown(p, "frame")
@@ -121,7 +120,7 @@ def test_phone_shows_the_text_view(p, ctx):
         assert p.js("return document.getElementById('view-switch').textContent") == "Text view"
     finally:
         if touch:
-            p.b.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+            p.b.touch(False)
         p.b.size(1040, 800)
 
 

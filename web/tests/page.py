@@ -179,12 +179,14 @@ def show_library(p, count=None):
 
 
 def click(p, label):
-    """Clicks the page's control of that accessible name (its label, or its text)."""
-    found = p.js("""const b = [...document.querySelectorAll('button')].find((x) =>
-        !x.closest('dialog') && (x.getAttribute('aria-label') || x.textContent) === arguments[0]);
+    """Clicks the page's control of that accessible name (its label, or its
+    text), once it is there: the list of worlds is drawn again a moment
+    after a change shows in the title."""
+    p.until("a control %r" % label, lambda: p.js("""const b = [...document.querySelectorAll(
+        'button')].find((x) => !x.closest('dialog') &&
+          (x.getAttribute('aria-label') || x.textContent) === arguments[0]);
         if (b) { b.focus(); b.click(); }
-        return !!b;""", label)
-    assert found, "no control %r" % label
+        return !!b;""", label))
 
 
 def axe(p, what):
