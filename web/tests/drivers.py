@@ -62,7 +62,6 @@ class Browser:
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                      cwd=web)
 
-
     def fresh(self):
         """The old context and its tabs closed, a new context with one tab."""
         if self.proc is not None and self.proc.poll() is None:

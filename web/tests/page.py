@@ -17,9 +17,6 @@ class Page:
         self.b = browser
         self.allowed_errors = []
 
-    def quit(self):
-        self.b.quit()
-
     def js(self, script, *args):
         return self.b.js(script, *args)
 
