@@ -78,16 +78,24 @@ async function fresh() {
   current = await watch(await context.newPage());
 }
 
+// An async script that never answers fails after BOUND seconds (the Python
+// side's), as a WebDriver session's script timeout has it.
+const BOUND_MS = 30000;
+
 const evaluate = (page, body, args, async) =>
   page.evaluate(
-    (body, args, async) => {
+    (body, args, async, bound) => {
       const fn = new Function(body);
       if (!async) return fn.apply(null, args);
-      return new Promise((resolve) => fn.apply(null, [...args, resolve]));
+      return new Promise((resolve, reject) => {
+        setTimeout(() => reject(new Error('the script did not answer in ' + bound + ' ms')), bound);
+        fn.apply(null, [...args, resolve]);
+      });
     },
     body,
     args,
     async,
+    BOUND_MS,
   );
 
 // A script that meets a page going away runs again in the page that comes
