@@ -16,15 +16,25 @@ start=$(date +%s)
 bash "$root/web/lint.sh"
 vorlan=()
 [ -x "$root/build/vorlan" ] && vorlan=(--vorlan "$root/build/vorlan")
-/usr/bin/python3 "$root/web/test_web.py" "$root/build-web/test-site" \
-  --player-site "$root/build-web/site" "${vorlan[@]}" \
-  --screenshot "$shot" --phone-screenshot "$phone_shot"
-# The text view, the live region, the keyboard and the frames' lines; a
-# picture of the text view on a phone.
-/usr/bin/python3 "$root/web/test_text_view.py" "$root/build-web/test-site" \
-  --phone-screenshot "$text_shot"
-# The Tests panel: Record, a recording broken and blessed, walkthroughs in zips.
-/usr/bin/python3 "$root/web/test_tests_panel.py" "$root/build-web/test-site" "${vorlan[@]}"
+# The page in Chromium and Firefox, a file of cases by area, each case in a
+# browser with nothing kept (web/tests/): playing (and the picture of the
+# page), what the page keeps and its tabs, worlds in and out, its
+# accessibility (and the phone's picture), Your worlds, the text view (and
+# its phone picture), the Tests panel (Record, a recording broken and
+# blessed, walkthroughs in zips); then the figures.
+page=0
+for t in test_web test_web_storage test_web_import test_web_access test_library \
+  test_text_view test_tests_panel test_tests_panel_form test_web_figures; do
+  extra=()
+  case $t in
+    test_web) extra=(--screenshot "$shot") ;;
+    test_web_access) extra=(--phone-screenshot "$phone_shot") ;;
+    test_text_view) extra=(--phone-screenshot "$text_shot") ;;
+  esac
+  /usr/bin/python3 "$root/web/$t.py" "$root/build-web/test-site" \
+    --player-site "$root/build-web/site" "${vorlan[@]}" "${extra[@]}" || page=1
+done
+[ "$page" -eq 0 ]
 # The studio (the Map view) in Chromium and Firefox, a file of cases by
 # area; a picture of it for the README; then its figures: its share of the
 # site, the time to draw a 5,000-room map, a rename there, 100 undos.

@@ -1,103 +1,21 @@
+#!/usr/bin/python3
 """Browser cases of Your worlds (src/library.js, storage.js, zip.js): world
 ids, the list of worlds, zip sizes, the site's requests, New empty world,
-the page's dialogues, and the zips the page writes. test_web.py runs them
-with its own cases, in both engines."""
+the page's dialogues.
 
-import io
+Usage: test_library.py SITE_DIR [--player-site DIR] [--vorlan PATH] [--screenshot PNG]
+       [--phone-screenshot PNG] [--browsers chromium,firefox] [-k NAME]
+"""
+
 import os
-import struct
-import subprocess
-import tempfile
 import shutil
-import zipfile
-import zlib
+import sys
+import tempfile
 
-from test_web import CASTLE, PROMPT, in_its_folder, room, run_terminal
+from tests.page import PROMPT, axe, click, journal_and_databases, show_library, storage_call
+from tests.runner import main
+from tests.worlds import CASTLE, room, run_terminal
 
-
-def lying_zip(name, content, declared, extra_files=CASTLE):
-    """A zip whose file `name` inflates to `content` while its directory says
-    `declared` bytes, with the checksum of the first `declared` bytes; the
-    other files as they are."""
-    out = bytearray()
-    central = bytearray()
-    entries = [(k.encode("latin-1"), v, None) for k, v in extra_files.items() if k != name]
-    entries.append((name.encode("latin-1"), content, declared))
-    for key, data, lie in entries:
-        squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
-        packed = b"".join(squeeze.compress(data[i:i + (1 << 20)])
-                          for i in range(0, len(data), 1 << 20)) + squeeze.flush()
-        size = len(data) if lie is None else lie
-        crc = zlib.crc32(data[:size])
-        fields = struct.pack("<HHHHHIIIHH", 20, 0, 8, 0, 0x21, crc, len(packed), size, len(key), 0)
-        central += struct.pack("<IBB", 0x02014b50, 20, 3) + fields + struct.pack(
-            "<HHHII", 0, 0, 0, 0, len(out)) + key
-        out += struct.pack("<I", 0x04034b50) + fields + key + packed
-    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries), len(central),
-                      len(out), 0)
-    return bytes(out + central + end)
-
-
-def fixtures():
-    return {
-        # 300 bytes said, 8 MiB given; 1 MiB less a byte said, 64 MiB given.
-        "lies_small.zip": lying_zip("Cellar", b"A" * (8 << 20), 300),
-        "lies_at_the_limit.zip": lying_zip("Cellar", b"B" * (64 << 20), (1 << 20) - 1),
-        # Fewer bytes than said: as before, a checksum that does not hold.
-        "lies_large.zip": lying_zip("Cellar", b"C" * 300, 500),
-    }
-
-
-def show_library(p, count=None):
-    p.js("document.querySelector('[data-view=library]').click()")
-    if count is not None:
-        p.until("the list", lambda: p.js(
-            "return document.querySelectorAll('#world-list li').length") == count)
-
-
-def click(p, label):
-    """Clicks the page's control of that accessible name (its label, or its text)."""
-    found = p.js("""const b = [...document.querySelectorAll('button')].find((x) =>
-        !x.closest('dialog') && (x.getAttribute('aria-label') || x.textContent) === arguments[0]);
-        if (b) { b.focus(); b.click(); }
-        return !!b;""", label)
-    assert found, "no control %r" % label
-
-
-def axe(p, what):
-    p.js("""if (!window.axe) { const s = document.createElement('script');
-            s.src = 'axe.min.js'; document.head.appendChild(s); }""")
-    p.until("axe", lambda: p.js("return !!window.axe"))
-    found = p.b.js_async("""const done = arguments[0];
-        axe.run(document, {runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']})
-          .then((r) => done(r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.html).join(' | '))))
-          .catch((e) => done(['axe failed: ' + e]));""")
-    assert found == [], "%s: %s" % (what, found)
-
-
-def storage_call(p, body, *args):
-    """Runs body (an async function of storage and the arguments) in the page."""
-    return p.b.js_async("""const done = arguments[arguments.length - 1];
-        const args = [...arguments].slice(0, -1);
-        import('./src/storage.js').then((s) => (%s)(s, ...args))
-          .then(done, (e) => done('error: ' + e));""" % body, *args)
-
-
-def stored_times(p):
-    """{name: time in ms or None} of the played world's files, as stored."""
-    got = storage_call(p, "async (s, id) => (await s.readFiles(id)).map(([k, , t]) => [k, t])",
-                       p.js("return vorlanPage.worldId"))
-    return {k.encode("latin-1").decode("cp437"): t for k, t in got}
-
-
-def journal_and_databases(p, world_id):
-    keys = p.js("return Object.keys(localStorage).filter((k) => k.startsWith('vorlan journal ' + "
-                "arguments[0] + '\\n'))", world_id)
-    dbs = p.b.js_async("indexedDB.databases().then((d) => arguments[0](d.map((x) => x.name)))")
-    return keys, world_id in dbs
-
-
-# ---- world ids (a deleted world's save reaches no other) ----
 
 def test_a_deleted_worlds_last_save_reaches_no_other(p, ctx):
     p.clear_worlds()
@@ -147,8 +65,6 @@ def test_a_deleted_worlds_last_save_reaches_no_other(p, ctx):
     assert len(set(ids)) == 2 and castle not in ids, ids
 
 
-# ---- the list of worlds ----
-
 def test_a_bad_entry_in_the_list_of_worlds(p, ctx):
     for stored, said in [
         ('[null,{"id":"vorlan","name":"My world"},7,{"id":"vorlan","name":"twice"},{"name":"x"}]',
@@ -176,8 +92,6 @@ def test_a_bad_entry_in_the_list_of_worlds(p, ctx):
             in p.message())
 
 
-# ---- zip sizes ----
-
 def test_a_zip_whose_sizes_lie_is_refused(p, ctx):
     p.clear_worlds()
     p.open()
@@ -203,8 +117,6 @@ def test_a_zip_whose_sizes_lie_is_refused(p, ctx):
     assert "Cellar" not in after and after["Livingrm"] == before["Livingrm"], sorted(after)
 
 
-# ---- the site's requests ----
-
 def test_no_request_fails_on_any_page(p, ctx):
     pages = sorted(os.path.relpath(os.path.join(d, n), ctx["site_dir"])
                    for d, _, names in os.walk(ctx["site_dir"]) for n in names
@@ -227,8 +139,6 @@ def test_no_request_fails_on_any_page(p, ctx):
         assert p.site.failed_requests() == [], (page, p.site.failed_requests())
         assert p.b.errors() == [], page
 
-
-# ---- New empty world ----
 
 def test_new_empty_world(p, ctx):
     p.clear_worlds()
@@ -281,20 +191,23 @@ def test_new_empty_world(p, ctx):
     assert files["Vorlan.cfg"] == b"2\r\nShore\r\n", files["Vorlan.cfg"]
     assert files["Shore"] == shore and "Livingrm" not in files, sorted(files)
     if ctx["vorlan"]:
-        work = tempfile.mkdtemp(prefix="vorlan-empty-")
-        try:
-            for name, data in files.items():
-                with open(os.path.join(work, name), "wb") as f:
-                    f.write(data)
-            out = run_terminal(ctx["vorlan"], work, b"q\r")
-            assert "Start files created" not in out, out[-2000:]
-            with open(os.path.join(work, "Vorlan.cfg"), "rb") as f:
-                assert f.read() == b"3\r\nShore\r\n"
-        finally:
-            shutil.rmtree(work)
+        the_terminal_plays_it(ctx, files)
 
 
-# ---- the page's own dialogues ----
+def the_terminal_plays_it(ctx, files):
+    """The new world's files as a folder: the terminal program plays it as it is."""
+    work = tempfile.mkdtemp(prefix="vorlan-empty-")
+    try:
+        for name, data in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        out = run_terminal(ctx["vorlan"], work, b"q\r")
+        assert "Start files created" not in out, out[-2000:]
+        with open(os.path.join(work, "Vorlan.cfg"), "rb") as f:
+            assert f.read() == b"3\r\nShore\r\n"
+    finally:
+        shutil.rmtree(work)
+
 
 def test_the_pages_own_dialogues(p, ctx):
     p.clear_worlds()
@@ -347,6 +260,10 @@ def test_the_pages_own_dialogues(p, ctx):
     p.b.press("Q", "u", "a", "y", "Enter")
     p.until("the typed name", lambda: p.js("return document.title") == "Quay – Vorlan")
     assert not p.dialog_pending()
+    the_other_dialogues(p, ctx)
+
+
+def the_other_dialogues(p, ctx):
     # Delete, Start over and Add world ask in the page, each passes axe, and
     # Cancel changes nothing.
     click(p, "Delete Quay")
@@ -366,134 +283,7 @@ def test_the_pages_own_dialogues(p, ctx):
     assert p.js("return vorlanNative") == []
 
 
-# ---- the zips the page writes ----
+CASES = [test_a_deleted_worlds_last_save_reaches_no_other, test_a_bad_entry_in_the_list_of_worlds, test_a_zip_whose_sizes_lie_is_refused, test_no_request_fails_on_any_page, test_new_empty_world, test_the_pages_own_dialogues]
 
-def test_export_is_one_folder_with_each_files_time(p, ctx):
-    p.clear_worlds()
-    p.open()
-    world = p.js("return vorlanPage.worldId")
-    # A moment after the starter world was written, the run quits: only
-    # the files it writes get the later time.
-    mark = p.js("return Date.now()")
-    p.until("the clock to pass the mark", lambda: p.js("return Date.now()") > mark)
-    p.type("q\r")
-    times = stored_times(p)
-    assert times["Vorlan.cfg"] > mark >= times["Kitchen"], (mark, times)
-    data = p.export_raw()
-    folder, files = in_its_folder(data)
-    assert folder == "My world", folder
-    with zipfile.ZipFile(io.BytesIO(data)) as z:
-        for info in z.infolist():
-            if info.is_dir():
-                continue
-            name = info.filename[len(folder) + 1:]
-            ms = times[name]
-            # The DOS time (local, two-second steps) and unzip's exact one.
-            local = p.js("""const d = new Date(arguments[0]);
-                return [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(),
-                        d.getMinutes(), d.getSeconds() & ~1]""", ms)
-            assert list(info.date_time) == local, (name, info.date_time, local)
-            extra = info.extra
-            assert extra[:5] == b"\x55\x54\x05\x00\x01", (name, extra)
-            assert struct.unpack("<I", extra[5:9])[0] == ms // 1000, name
-    # A world kept before times were kept (the records as ever, no times),
-    # with a file another version of the page wrote: it reads and plays, and
-    # its files go out with the export's time.
-    p.js("localStorage.removeItem('vorlan times ' + arguments[0])", world)
-    kitchen = room(b"Kitchen", b"An old kitchen, kept as bytes alone.", b"", b"", b"", b"", b"",
-                   b"", b"Livingrm", b"", b"", b"")
-    done = p.b.js_async("""const [id, data, done] = arguments;
-        const q = indexedDB.open(id, 1);
-        q.onsuccess = () => {
-          const tx = q.result.transaction('files', 'readwrite');
-          tx.objectStore('files').put(Uint8Array.from(data), 'Kitchen');
-          tx.oncomplete = () => { q.result.close(); done(true); };
-        };""", world, list(kitchen))
-    assert done
-    p.b.refresh()
-    p.wait_settled()
-    assert set(stored_times(p).values()) == {None}, stored_times(p)
-    p.type("e\r")
-    assert p.row(8) == "An old kitchen, kept as bytes alone.", p.text()
-    before_export = p.js("return Date.now()")
-    with zipfile.ZipFile(io.BytesIO(p.export_raw())) as z:
-        assert z.read("My world/Kitchen") == kitchen
-        for info in z.infolist():
-            assert struct.unpack("<I", info.extra[5:9])[0] >= before_export // 1000, info
-    # A renamed world's zip, in its folder, imported again: named after its
-    # folder, its files with their times, the run where it was.
-    p.type("q\r")
-    storage_call(p, "async (s, id) => s.updateWorld(id, {name: 'Seaside café'})", world)
-    data = p.export_raw()
-    with zipfile.ZipFile(io.BytesIO(data)) as z:
-        assert {i.orig_filename.split("/")[0] for i in z.infolist()} == {"Seaside café"}
-        assert all(i.orig_filename.encode("cp437").startswith(b"Seaside caf\x82/")
-                   for i in z.infolist())
-    times = stored_times(p)
-    work = tempfile.mkdtemp(prefix="vorlan-export-")
-    try:
-        path = os.path.join(work, "Seaside caf_ (1).zip")  # as a second download is named
-        with open(path, "wb") as f:
-            f.write(data)
-        p.open_zip(path)
-        assert p.accept_confirm().startswith('Add the world "Seaside café" to your worlds')
-        p.wait_reloaded()
-        assert [w["name"] for w in p.worlds()] == ["Seaside café", "Seaside café"]
-        assert p.row(8) == "An old kitchen, kept as bytes alone.", p.text()
-        again = stored_times(p)
-        # Those without a time went out with the export's; the others keep theirs.
-        unknown = {k for k, t in times.items() if t is None}
-        assert "Kitchen" in unknown and "Vorlan.cfg" not in unknown, times
-        assert all(again[k] >= before_export // 1000 * 1000 for k in unknown), (again, times)
-        assert {k: t for k, t in again.items() if k not in unknown} == {
-            k: t // 1000 * 1000 for k, t in times.items() if k not in unknown}, (again, times)
-        assert p.export() == in_its_folder(data)[1]
-        # unzip makes the folder, with the times; the terminal plays it.
-        if ctx["vorlan"]:
-            subprocess.run(["unzip", "-q", path, "-d", work], check=True)
-            played = os.path.join(os.fsencode(work), b"Seaside caf\x82")
-            assert os.stat(os.path.join(played, b"Vorlan.cfg")).st_mtime == \
-                times["Vorlan.cfg"] // 1000
-            out = run_terminal(ctx["vorlan"], os.fsdecode(played), b"q\r")
-            assert "An old kitchen, kept as bytes alone." in out, out[-2000:]
-    finally:
-        shutil.rmtree(work)
-
-
-CASES = [test_a_deleted_worlds_last_save_reaches_no_other, test_a_bad_entry_in_the_list_of_worlds,
-         test_a_zip_whose_sizes_lie_is_refused, test_no_request_fails_on_any_page,
-         test_new_empty_world, test_the_pages_own_dialogues,
-         test_export_is_one_folder_with_each_files_time]
-
-
-def figures(p, ctx):
-    """The time to refuse a zip whose file says 300 bytes and inflates to 1 GiB."""
-    squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
-    chunk = bytes(1 << 20)
-    packed = b"".join(squeeze.compress(chunk) for _ in range(1024)) + squeeze.flush()
-    key = b"Cellar"
-    fields = struct.pack("<HHHHHIIIHH", 20, 0, 8, 0, 0x21, zlib.crc32(bytes(300)), len(packed),
-                         300, len(key), 0)
-    local = struct.pack("<I", 0x04034b50) + fields + key + packed
-    central = struct.pack("<IBB", 0x02014b50, 20, 3) + fields + struct.pack("<HHHII", 0, 0, 0, 0,
-                                                                             0) + key
-    cfg = b"1\r\nCellar\r\n"
-    cfg_fields = struct.pack("<HHHHHIIIHH", 20, 0, 0, 0, 0x21, zlib.crc32(cfg), len(cfg), len(cfg),
-                             10, 0)
-    cfg_local = struct.pack("<I", 0x04034b50) + cfg_fields + b"Vorlan.cfg" + cfg
-    cfg_central = struct.pack("<IBB", 0x02014b50, 20, 3) + cfg_fields + struct.pack(
-        "<HHHII", 0, 0, 0, 0, len(local)) + b"Vorlan.cfg"
-    body = local + cfg_local
-    directory = central + cfg_central
-    data = body + directory + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 2, 2, len(directory),
-                                          len(body), 0)
-    ms = p.b.js_async("""const [bytes, done] = arguments;
-        const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
-        import('./src/zip.js').then(async (z) => {
-          const start = performance.now();
-          try { await z.worldFromZip(data); done(-1); }
-          catch (e) { done(e instanceof z.WorldError ? performance.now() - start : -2); }
-        });""", __import__("base64").b64encode(data).decode())
-    assert ms >= 0, ms
-    print("  zip bomb refused    %.0f ms (a %d KB zip, one file said 300 bytes, 1 GiB inflated; "
-          "goal: under 500 ms)" % (ms, len(data) // 1024))
+if __name__ == "__main__":
+    sys.exit(main(CASES))

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Browser tests of the studio's Tests panel, in headless Chromium and Firefox
-ESR through test_web.py's harness (the same options): Record in the Play view,
+ESR through the page's harness (web/tests/, the same options): Record in the Play view,
 the recording replayed, broken by the Map view's form and blessed; the
 world's walkthroughs through Save as .zip, Debian's unzip and vorlan-test,
 and back in through a zip and a folder.
@@ -16,7 +16,9 @@ import sys
 import tempfile
 import zipfile
 
-from test_web import in_its_folder, main, tests_panel, tests_run, world_files, write_file
+from tests.panel import tests_panel, tests_run, world_files, write_file
+from tests.runner import main
+from tests.worlds import in_its_folder
 
 # The run the first case plays, as the keys go to the page, and the
 # walkthrough Record must make of it. "take", its question's answer "key"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Browser tests of the text view, the live region, the keyboard's way out of
 the terminal and the frames' lines, in headless Chromium and Firefox ESR
-through test_web.py's harness (the same options).
+through the harness of web/tests/ (the same options).
 
 Usage: test_text_view.py SITE_DIR [--phone-screenshot PNG] [--browsers ...] [-k NAME]
 """
@@ -12,7 +12,8 @@ import sys
 import tempfile
 import zlib
 
-from test_web import PROMPT, main
+from tests.page import PROMPT
+from tests.runner import main
 
 KEY_WAIT = "Press a key or tap Continue"
 FRAME = set(chr(c) for c in range(0x2500, 0x25A0))
@@ -64,8 +65,7 @@ def test_phone_shows_the_text_view(p, ctx):
     touch = p.b.name == "chromium"
     try:
         if touch:
-            p.b.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                  {"enabled": True, "maxTouchPoints": 5})
+            p.b.touch(True)
         p.b.size(390, 844)
         p.open()
         assert shown(p, "text-view") and not shown(p, "frame")
@@ -120,7 +120,7 @@ def test_phone_shows_the_text_view(p, ctx):
         assert p.js("return document.getElementById('view-switch').textContent") == "Text view"
     finally:
         if touch:
-            p.b.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+            p.b.touch(False)
         p.b.size(1040, 800)
 
 

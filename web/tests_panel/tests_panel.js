@@ -31,6 +31,7 @@ const state = {
   ready: false,
   runs: 0,
   shown: 0,
+  pending: 0, // runs asked for and not yet over
   last: null,
   error: null,
   ms: null,
@@ -222,11 +223,14 @@ async function edit(key) {
 }
 
 function queued(fn) {
+  state.pending++;
   const next = running.then(fn);
-  running = next.catch((e) => {
-    state.error = e.message;
-    section.querySelector('#tests-summary').textContent = 'The tests could not run: ' + e.message;
-  });
+  running = next
+    .catch((e) => {
+      state.error = e.message;
+      section.querySelector('#tests-summary').textContent = 'The tests could not run: ' + e.message;
+    })
+    .finally(() => state.pending--);
   return next;
 }
 
@@ -291,8 +295,10 @@ addView('tests', 'Tests', section, shown);
 let following = null;
 played.onChange(() => {
   if (!state.ready || following) return;
+  state.pending++; // a run is coming
   following = setTimeout(() => {
     following = null;
+    state.pending--;
     runAll();
   }, 300);
 });
