@@ -1,6 +1,28 @@
 // eslint's rules for the page's JavaScript (web/lint.sh runs it).
 import js from '@eslint/js';
 import globals from 'globals';
+import jsdoc from 'eslint-plugin-jsdoc';
+
+// The host bridge's contract (src/bridge.js's typedefs) and the modules
+// that keep it: a type that names nothing, a tag or a parameter that is
+// not the function's, or a typedef property without a type fails.
+const contract = {
+  files: ['src/bridge.js', 'studio/world.js', 'studio/studio.js'],
+  plugins: { jsdoc },
+  settings: { jsdoc: { mode: 'typescript' } },
+  rules: {
+    'jsdoc/valid-types': 'error',
+    'jsdoc/no-undefined-types': 'error',
+    'jsdoc/check-types': 'error',
+    'jsdoc/check-tag-names': 'error',
+    'jsdoc/check-param-names': 'error',
+    'jsdoc/check-property-names': 'error',
+    'jsdoc/require-property-type': 'error',
+    'jsdoc/require-property-name': 'error',
+    'jsdoc/require-param-type': 'error',
+    'jsdoc/no-multi-asterisks': 'error',
+  },
+};
 
 export default [
   js.configs.recommended,
@@ -24,6 +46,15 @@ export default [
       globals: { ...globals.browser, createStudio: 'readonly' },
     },
   },
+  {
+    // The studio's modules, each of one job.
+    files: ['studio/**/*.js'],
+    rules: {
+      'max-lines': ['error', { max: 400 }],
+      'max-lines-per-function': ['error', { max: 60, skipBlankLines: true, skipComments: true }],
+    },
+  },
+  contract,
   {
     // The studio's browser tests: Node, and functions they run in the page.
     files: ['studio/**/*.mjs'],
@@ -77,7 +108,7 @@ export default [
     languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['firefox_driver.mjs', 'eslint.config.mjs'],
+    files: ['firefox_driver.mjs', 'eslint.config.mjs', 'test_harness.mjs'],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },
 ];

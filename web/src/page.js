@@ -63,6 +63,15 @@ export function addView(name, label, section, shown = () => {}) {
   viewList.set(name, { button, section, shown });
 }
 
+// Takes a view that addView added out of the page (an addon's dispose).
+export function removeView(name) {
+  const v = viewList.get(name);
+  if (!v) return;
+  if (!v.section.hidden) showView('play');
+  v.button.remove();
+  viewList.delete(name);
+}
+
 export function showView(name) {
   for (const [n, v] of viewList) {
     v.section.hidden = n !== name;
@@ -105,6 +114,10 @@ export function startRun({ world = worldId, room = null } = {}) {
 // the running game's disk before its next read.
 export const world = {
   id: worldId,
+  // The writer that this tab's world.write names in its changes.
+  writer: storage.TAB,
+  // Whether this tab holds the world's lock (it plays the world).
+  held: () => storage.holds(worldId),
   info: () => storage.findWorld(worldId),
   files: () => storage.readFiles(worldId),
   write: (key, data, { expect } = {}) => storage.writeFile(worldId, key, data, { expect }),

@@ -268,7 +268,7 @@ async function testUndoRefusedAfterAnotherTab(page, ctx) {
   await fill(page, 'Title line', 'Shore, mine');
   await page.click('#studio-form button[type=submit]');
   await status(page, 'Saved Shore.');
-  const other = await ctx.browser.newPage();
+  const other = await ctx.context.newPage();
   try {
     await other.goto(ctx.base + 'index.html?waitscale=0');
     await openMap(other);
@@ -291,7 +291,7 @@ async function testRefusedWhenAnotherTabChanged(page, ctx) {
   await open(page, ctx.base);
   await openMap(page);
   await chooseRoom(page, 'Kitchen');
-  const other = await ctx.browser.newPage();
+  const other = await ctx.context.newPage();
   try {
     await other.goto(ctx.base + 'index.html?waitscale=0');
     await openMap(other);

@@ -9,6 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {
   site,
+  BLANK,
   assert,
   until,
   open,
@@ -42,7 +43,7 @@ async function drawAndRename(page, ctx) {
     `  studio's share of the site: ${(total / 1024).toFixed(1)} KB gzipped (goal: under 300 KB)`,
   );
   // A grid of 50 by 100 rooms, every exit two-way, written where the page keeps its world.
-  await page.goto(ctx.base + 'blank.txt');
+  await page.goto(ctx.base + BLANK);
   await page.evaluate(
     () =>
       new Promise((resolve) => {
