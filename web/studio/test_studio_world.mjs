@@ -1,7 +1,8 @@
 // A world built in the studio from one room to a zip the terminal program
 // plays, in Chromium and Firefox ESR: the README's walk-through, step by
 // step. The world starts as "New empty world" makes one (a room and its
-// Vorlan.cfg), written into the browser's store.
+// Vorlan.cfg), written into the browser's store. Then the studio as the
+// page's addon: taken out and brought back.
 //
 // Usage: node test_studio_world.mjs SITE_DIR [--engine chromium|firefox] [--vorlan PATH]
 
@@ -21,7 +22,9 @@ import {
   answer,
   status,
   linesOf,
+  rooms,
   runCases,
+  TOWER_WORLD,
 } from './test_util.mjs';
 
 const save = async (page, file) => {
@@ -131,4 +134,51 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
   );
 }
 
-runCases([testFromOneRoomToAPlayedZip]);
+// dispose() takes the Map view, its keys and its hook out of the page, and
+// the page shows Play; activate(page) with the page's API brings it back
+// once, however often it is called, and it draws the world again.
+async function testDisposeAndActivateAgain(page, ctx) {
+  await plant(page, ctx, TOWER_WORLD);
+  await openMap(page);
+  await chooseRoom(page, 'Shore');
+  await fill(page, 'Title line', 'Shore, mine');
+  await save(page, 'Shore');
+  const parts = () => ({
+    buttons: document.querySelectorAll('nav [data-view="map"]').length,
+    sections: document.querySelectorAll('#studio').length,
+    hook: !!window.vorlanStudio,
+    play: !document.getElementById('view-play').hidden,
+  });
+  await page.evaluate(
+    async (base) => (await import(base + 'studio/studio.js')).dispose(),
+    ctx.base,
+  );
+  const gone = await page.evaluate(parts);
+  assert(
+    !gone.buttons && !gone.sections && !gone.hook,
+    'the studio is gone: ' + JSON.stringify(gone),
+  );
+  assert(gone.play, 'the page shows Play');
+  // Its keys left with it: Ctrl+Z outside a field undoes nothing.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.evaluate(async (base) => {
+    const studio = await import(base + 'studio/studio.js');
+    const api = await import(base + 'src/page.js');
+    studio.activate(api);
+    studio.activate(api);
+  }, ctx.base);
+  await openMap(page);
+  const back = await page.evaluate(parts);
+  assert(
+    back.buttons === 1 && back.sections === 1 && back.hook,
+    'back once: ' + JSON.stringify(back),
+  );
+  const drawn = (await rooms(page)).sort().join();
+  assert(drawn === 'Shore,Tower,Yard', 'the map drawn again: ' + drawn);
+  assert(linesOf(await stored(page), 'Shore')[0] === 'Shore, mine', 'the save was not undone');
+}
+
+runCases([testFromOneRoomToAPlayedZip, testDisposeAndActivateAgain]);
