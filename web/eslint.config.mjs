@@ -2,13 +2,14 @@
 import js from '@eslint/js';
 import globals from 'globals';
 import jsdoc from 'eslint-plugin-jsdoc';
+import { hostContract } from './host_contract_rule.mjs';
 
 // The host bridge's contract (src/bridge.js's typedefs) and the modules
 // that keep it: a type that names nothing, a tag or a parameter that is
 // not the function's, or a typedef property without a type fails.
 const contract = {
   files: ['src/bridge.js', 'studio/world.js', 'studio/studio.js'],
-  plugins: { jsdoc },
+  plugins: { jsdoc, vorlan: { rules: { 'host-contract': hostContract } } },
   settings: { jsdoc: { mode: 'typescript' } },
   rules: {
     'jsdoc/valid-types': 'error',
@@ -22,6 +23,11 @@ const contract = {
     'jsdoc/require-param-type': 'error',
     'jsdoc/no-multi-asterisks': 'error',
   },
+};
+// The C++ side against the contract, and the hosts the page makes.
+const contractCalls = {
+  files: ['src/bridge.js', 'studio/world.js'],
+  rules: { 'vorlan/host-contract': 'error' },
 };
 
 export default [
@@ -55,6 +61,7 @@ export default [
     },
   },
   contract,
+  contractCalls,
   {
     // The studio's browser tests: Node, and functions they run in the page.
     files: ['studio/**/*.mjs'],
@@ -108,7 +115,12 @@ export default [
     languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['firefox_driver.mjs', 'eslint.config.mjs', 'test_harness.mjs'],
+    files: [
+      'firefox_driver.mjs',
+      'eslint.config.mjs',
+      'test_harness.mjs',
+      'host_contract_rule.mjs',
+    ],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },
 ];
