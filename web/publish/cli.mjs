@@ -100,7 +100,7 @@ const about = (opts.about || '').trim();
 const assets = {};
 for (const [name, file] of Object.entries(make.ASSETS)) {
   const bytes = fs.readFileSync(path.join(site, file));
-  assets[name] = name === 'wasm' ? new Uint8Array(bytes) : bytes.toString('utf8');
+  assets[name] = make.BINARY_ASSETS.has(name) ? new Uint8Array(bytes) : bytes.toString('utf8');
 }
 const { html, version } = make.publishedHtml(assets, { world, start, title, about, identity });
 const bytes = opts.siteZip ? make.siteZip(html, assets) : new TextEncoder().encode(html);

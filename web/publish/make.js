@@ -98,6 +98,17 @@ function inlineScript(text, what) {
   return '<script>\n' + text + '\n</script>\n';
 }
 
+// The page's style with the terminal's font in it: a page opened from a
+// disk fetches nothing.
+const styleWithFont = (assets) =>
+  assets.style.replace(
+    /url\('DejaVuSansMono\.woff'\)/g,
+    () => "url('data:font/woff;base64," + toBase64(assets.font) + "')",
+  );
+
+// The assets read as bytes; the others are texts.
+export const BINARY_ASSETS = new Set(['wasm', 'font']);
+
 // The files a published page is made of, as the site holds them.
 export const ASSETS = {
   wasm: 'vorlan_core.wasm',
@@ -106,6 +117,7 @@ export const ASSETS = {
   xtermCss: 'xterm.css',
   fflate: 'fflate.js',
   style: 'style.css',
+  font: 'DejaVuSansMono.woff',
   player: 'publish/player.js',
   notices: 'publish/notices.txt',
 };
@@ -114,7 +126,7 @@ const PAGE_CSS = `
 #about { max-width: 60rem; margin: 0.3rem 0; }
 `;
 
-// The page itself. assets: the texts of ASSETS (wasm as bytes); world: the
+// The page itself. assets: the texts of ASSETS (BINARY_ASSETS as bytes); world: the
 // files of the world as the author has them; start, title, about, identity:
 // the author's choices. Returns {html (a string), version}.
 export function publishedHtml(assets, { world, start, title, about, identity }) {
@@ -136,7 +148,7 @@ export function publishedHtml(assets, { world, start, title, about, identity }) 
 <link rel="icon" href="data:,">
 <style>
 ${assets.xtermCss}
-${assets.style}
+${styleWithFont(assets)}
 ${PAGE_CSS}</style>
 </head>
 <body>

@@ -4,6 +4,7 @@
 // in this browser under the world's identity, in the storage the page's own
 // worlds use (journal, lock and all), apart from the page's library.
 import { Screen } from '../src/terminal.js';
+import { ScreenText } from '../src/screen_text.js';
 import { Bridge } from '../src/bridge.js';
 import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
@@ -22,6 +23,8 @@ const waitScale = params.has('waitscale') ? Number(params.get('waitscale')) : 1;
 const fromBase64 = (text) => Uint8Array.from(atob(text.trim()), (c) => c.charCodeAt(0));
 
 const screen = new Screen($('terminal'), $('announcer'));
+// The live region reads what the screen says, as in the page.
+new ScreenText(screen);
 const bridge = new Bridge(screen, id, { waitScale, sound: () => $('sound').checked });
 
 function say(text) {

@@ -9,6 +9,7 @@ import { showName } from '../src/names.js';
 import { ask } from '../src/dialog.js';
 import {
   ASSETS,
+  BINARY_ASSETS,
   publishedHtml,
   siteZip,
   startOf,
@@ -25,7 +26,9 @@ async function assets() {
   for (const [name, file] of Object.entries(ASSETS)) {
     const reply = await fetch(new URL('../' + file, import.meta.url));
     if (!reply.ok) throw new Error(file + ' could not be read (' + reply.status + ')');
-    out[name] = name === 'wasm' ? new Uint8Array(await reply.arrayBuffer()) : await reply.text();
+    out[name] = BINARY_ASSETS.has(name)
+      ? new Uint8Array(await reply.arrayBuffer())
+      : await reply.text();
   }
   return out;
 }

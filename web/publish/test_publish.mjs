@@ -186,8 +186,9 @@ async function testPlayFromDisk(page, ctx) {
   await page.reload();
   await sees(page, 'Chandelier');
   const url = pathToFileURL(ctx.starter).href + '?waitscale=0';
-  const others = asked.filter((u) => u !== url && u !== 'data:,');
-  assert(others.length === 0, 'no request leaves the page: ' + others);
+  // A data: URL (the icon, the font) is the page's own.
+  const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
+  assert(others.length === 0, 'no request leaves the page: ' + others.map((u) => u.slice(0, 80)));
   const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length);
   assert(loaded === 0, 'nothing loaded by the page: ' + loaded);
 }
