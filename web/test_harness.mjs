@@ -2,8 +2,8 @@
 // web/publish/test_publish.mjs, web/disk_contract/test_contract.mjs): the
 // site served, the browsers (Chromium through CDP, Firefox ESR through
 // WebDriver BiDi, both with puppeteer-core), a fresh browser context for
-// each case (a storage of its own: one case's world or failure never
-// reaches the next), the case runner and its "N passed, N failed".
+// each case in a browser of its own (a storage of its own: one case's world
+// or failure never reaches the next), the case runner and its "N passed, N failed".
 //
 // A test file runs as: node FILE SITE_DIR [--engine chromium|firefox]
 // [--case NAME] [its own options].
@@ -160,33 +160,35 @@ export class Tally {
   }
 }
 
-// Runs each case test(page, ctx) in each engine, each in a fresh context
-// of one browser per engine (a browser that went away is launched again).
-// ctx is context(engine, test) and `context`, the case's browser context (for a
-// second tab). only: a case's name. figures: run in Chromium alone, after
-// the cases, printed under "figures" and not counted as a case.
+// Runs each case test(page, ctx) in each engine, each in a fresh context of
+// a browser of its own: a browser shared between cases lets one case's
+// service worker and caches reach the next (Firefox's contexts do not keep
+// them apart). ctx is context(engine, test) and `context`, the case's
+// browser context (for a second tab). only: a case's name. figures: run in
+// Chromium alone, after the cases, printed under "figures" and not counted
+// as a case.
 export async function runCases(cases, tally, how) {
   const { engines, only = null, context = () => ({}), figures = null } = how;
   for (const engine of engines) {
-    let browser = null;
-    try {
-      for (const test of figures && engine === 'chromium' ? [...cases, figures] : cases) {
-        if (only && test.name !== only) continue;
-        if (!browser || !browser.connected) browser = await launch(engine);
-        const run = () =>
-          inFreshContext(
+    for (const test of figures && engine === 'chromium' ? [...cases, figures] : cases) {
+      if (only && test.name !== only) continue;
+      const run = async () => {
+        const browser = await launch(engine);
+        try {
+          await inFreshContext(
             browser,
             (page, bc) => test(page, { ...context(engine, test), context: bc }),
             how,
           );
-        if (test !== figures) await tally.run(engine.padEnd(9) + ' ' + test.name, run);
-        else {
-          console.log('figures (' + engine + '):');
-          await run().catch((e) => tally.fail('figures ' + engine, e.stack || String(e)));
+        } finally {
+          await browser.close().catch(() => {});
         }
+      };
+      if (test !== figures) await tally.run(engine.padEnd(9) + ' ' + test.name, run);
+      else {
+        console.log('figures (' + engine + '):');
+        await run().catch((e) => tally.fail('figures ' + engine, e.stack || String(e)));
       }
-    } finally {
-      if (browser) await browser.close().catch(() => {});
     }
   }
 }
