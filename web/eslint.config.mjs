@@ -53,8 +53,14 @@ export default [
     },
   },
   {
-    // The studio's modules, each of one job.
-    files: ['studio/**/*.js'],
+    // The studio's modules, each of one job, and the node browser tests.
+    files: [
+      'studio/**/*.js',
+      'studio/**/*.mjs',
+      'publish/test_*.mjs',
+      'disk_contract/*.mjs',
+      'test_harness.mjs',
+    ],
     rules: {
       'max-lines': ['error', { max: 400 }],
       'max-lines-per-function': ['error', { max: 60, skipBlankLines: true, skipComments: true }],

@@ -107,7 +107,11 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
     () => document.getElementById('studio-findings').textContent,
   );
   assert(!/Shore|Tower|Vault|Cellar/.test(findings), findings);
-  // 7. Save as .zip, unzipped, played by the terminal program.
+  await playTheZip(page, ctx);
+}
+
+// 7. Save as .zip, unzipped, played by the terminal program.
+async function playTheZip(page, ctx) {
   await page.click('nav [data-view="play"]');
   await page.click('#save-zip');
   const zip = Buffer.from(
