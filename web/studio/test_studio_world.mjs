@@ -2,7 +2,8 @@
 // plays, in Chromium and Firefox ESR: the README's walk-through, step by
 // step. The world starts as "New empty world" makes one (a room and its
 // Vorlan.cfg), written into the browser's store. Then the studio as the
-// page's addon: taken out and brought back.
+// page's addon: taken out and brought back; and a write of another writer
+// between the studio's reading of the store and its commit.
 //
 // Usage: node test_studio_world.mjs SITE_DIR [--engine chromium|firefox] [--vorlan PATH]
 
@@ -185,4 +186,33 @@ async function testDisposeAndActivateAgain(page, ctx) {
   assert(linesOf(await stored(page), 'Shore')[0] === 'Shore, mine', 'the save was not undone');
 }
 
-runCases([testFromOneRoomToAPlayedZip, testDisposeAndActivateAgain]);
+// Another writer writes Shore after the studio read the store for a save
+// and before its write commits: the store's compare-and-write refuses the
+// save (the module's version check saw the file as it was), and the other
+// writer's Shore stays.
+async function testWriteBetweenReadAndCommit(page, ctx) {
+  await plant(page, ctx, TOWER_WORLD);
+  await openMap(page);
+  await chooseRoom(page, 'Shore');
+  await fill(page, 'Item list', 'a shell');
+  await page.evaluate(async (base) => {
+    const storage = await import(base + 'src/storage.js');
+    const studio = vorlanStudio.world;
+    const played = studio.played;
+    const theirs = Uint8Array.from('Shore, theirs' + '\r\n'.repeat(12), (c) => c.charCodeAt(0));
+    studio.played = {
+      ...played,
+      async write(key, data, how) {
+        studio.played = played;
+        await storage.writeFile(played.id, key, theirs, { writer: storage.TAB + ' another' });
+        return played.write(key, data, how);
+      },
+    };
+  }, ctx.base);
+  await page.click('#studio-form button[type=submit]');
+  await status(page, 'The room Shore was changed elsewhere since it was opened');
+  const shore = linesOf(await stored(page), 'Shore');
+  assert(shore[0] === 'Shore, theirs' && shore[11] === '', "the other writer's Shore stays");
+}
+
+runCases([testFromOneRoomToAPlayedZip, testDisposeAndActivateAgain, testWriteBetweenReadAndCommit]);
