@@ -119,6 +119,8 @@ export const world = {
   // Whether this tab holds the world's lock (it plays the world).
   held: () => storage.holds(worldId),
   info: () => storage.findWorld(worldId),
+  // Changes the world's entry in Your worlds (its name, its published identity).
+  update: (changes) => storage.updateWorld(worldId, changes),
   files: () => storage.readFiles(worldId),
   write: (key, data, { expect } = {}) => storage.writeFile(worldId, key, data, { expect }),
   onChange: (fn) => storage.onChange((c) => c.world === worldId && fn(c)),

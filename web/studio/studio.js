@@ -25,7 +25,8 @@ import { publish } from '../publish/publish.js';
  * @property {(name: string) => void} removeView
  * @property {(run?: {world?: string, room?: string | null}) => void} startRun
  * @property {PlayedWorld} world
- * @property {{bridge: {room: string | null}}} page
+ * @property {(text: string, actions?: Array<[string, (() => void) | string]>) => void} showMessage
+ * @property {{bridge: {room: string | null}, download: (bytes: Uint8Array, name: string, type: string) => void}} page
  */
 
 /**
@@ -35,6 +36,8 @@ import { publish } from '../publish/publish.js';
  * @property {string} id
  * @property {string} writer the writer named in the changes this tab's writes make
  * @property {() => boolean} held whether this tab holds the world's lock
+ * @property {() => object | null} info its entry in Your worlds
+ * @property {(changes: object) => void} update changes its entry
  * @property {() => Promise<Array<[string, Uint8Array, number | null]>>} files
  * @property {(key: string, data: Uint8Array | null, how?: {expect?: Uint8Array | null}) => Promise<number>} write
  * @property {(fn: (change: {writer?: string}) => void) => () => void} onChange
@@ -104,7 +107,7 @@ function build() {
   barButton(bar, 'Zoom out', () => view.zoom(1.25));
   barButton(bar, 'Fit map', () => view.fit());
   barButton(bar, 'New room', () => openNewRoom(form), { id: 'studio-new-room' });
-  barButton(bar, 'Publish…', () => publish());
+  barButton(bar, 'Publish…', () => publish(api));
   view = new MapView(parts.svg, (file) => choose(keyOfFile(file)), {
     say: (text) => say(text),
     connect: (from, to, exit) =>
