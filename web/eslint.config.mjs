@@ -1,6 +1,34 @@
 // eslint's rules for the page's JavaScript (web/lint.sh runs it).
 import js from '@eslint/js';
 import globals from 'globals';
+import jsdoc from 'eslint-plugin-jsdoc';
+import { hostContract } from './host_contract_rule.mjs';
+
+// The host bridge's contract (src/bridge.js's typedefs) and the modules
+// that keep it: a type that names nothing, a tag or a parameter that is
+// not the function's, or a typedef property without a type fails.
+const contract = {
+  files: ['src/bridge.js', 'studio/world.js', 'studio/studio.js'],
+  plugins: { jsdoc, vorlan: { rules: { 'host-contract': hostContract } } },
+  settings: { jsdoc: { mode: 'typescript' } },
+  rules: {
+    'jsdoc/valid-types': 'error',
+    'jsdoc/no-undefined-types': 'error',
+    'jsdoc/check-types': 'error',
+    'jsdoc/check-tag-names': 'error',
+    'jsdoc/check-param-names': 'error',
+    'jsdoc/check-property-names': 'error',
+    'jsdoc/require-property-type': 'error',
+    'jsdoc/require-property-name': 'error',
+    'jsdoc/require-param-type': 'error',
+    'jsdoc/no-multi-asterisks': 'error',
+  },
+};
+// The C++ side against the contract, and the hosts the page makes.
+const contractCalls = {
+  files: ['src/bridge.js', 'studio/world.js'],
+  rules: { 'vorlan/host-contract': 'error' },
+};
 
 export default [
   js.configs.recommended,
@@ -39,6 +67,22 @@ export default [
     files: ['tests_panel/tests_panel.js', 'tests_panel/record.js'],
     languageOptions: { sourceType: 'module', globals: globals.browser },
   },
+  {
+    // The studio's modules, each of one job, and the node browser tests.
+    files: [
+      'studio/**/*.js',
+      'studio/**/*.mjs',
+      'publish/test_*.mjs',
+      'disk_contract/*.mjs',
+      'test_harness.mjs',
+    ],
+    rules: {
+      'max-lines': ['error', { max: 400 }],
+      'max-lines-per-function': ['error', { max: 60, skipBlankLines: true, skipComments: true }],
+    },
+  },
+  contract,
+  contractCalls,
   {
     // The studio's browser tests: Node, and functions they run in the page.
     files: ['studio/**/*.mjs'],
@@ -92,7 +136,12 @@ export default [
     languageOptions: { sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
   },
   {
-    files: ['firefox_driver.mjs', 'eslint.config.mjs'],
+    files: [
+      'firefox_driver.mjs',
+      'eslint.config.mjs',
+      'test_harness.mjs',
+      'host_contract_rule.mjs',
+    ],
     languageOptions: { sourceType: 'module', globals: globals.node },
   },
 ];

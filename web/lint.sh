@@ -5,8 +5,8 @@
 # must find no JavaScript copy of a rule the C++ keeps.
 set -euo pipefail
 cd "$(dirname "$0")"
-files=(src/*.js sw.js firefox_driver.mjs eslint.config.mjs studio/*.js studio/*.mjs publish/*.js publish/*.mjs
-  disk_contract/*.js disk_contract/*.mjs tests_panel/*.js)
+files=(src/*.js sw.js firefox_driver.mjs eslint.config.mjs test_harness.mjs host_contract_rule.mjs studio/*.js
+  studio/*.mjs publish/*.js publish/*.mjs disk_contract/*.js disk_contract/*.mjs tests_panel/*.js)
 bin=node_modules/.bin
 "$bin/prettier" --check "${files[@]}"
 "$bin/eslint" --max-warnings 0 "${files[@]}"

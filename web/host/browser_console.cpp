@@ -8,7 +8,7 @@
 #include "console/run_end.h"
 #include "console/signals.h"
 
-// The page's side: Module.vorlanHost (web/src/bridge.js) holds the terminal,
+// The page's side: Module.vorlanHost (web/src/bridge.js, ConsoleHost) holds the terminal,
 // the queue of typed bytes and the sound.
 
 // The screen's bytes, and the program's own text in them (said_len bytes at

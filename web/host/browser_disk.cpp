@@ -4,7 +4,7 @@
 
 #include <utility>
 
-// The page's side: Module.vorlanHost (web/src/bridge.js). Names and contents
+// The page's side: Module.vorlanHost (web/src/bridge.js, DiskHost). Names and contents
 // are byte strings; the page keeps names as one character per byte.
 
 EM_JS(int, vorlan_file_count, (), { return Module.vorlanHost.files.length; });

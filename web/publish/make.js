@@ -126,7 +126,7 @@ const PAGE_CSS = `
 #about { max-width: 60rem; margin: 0.3rem 0; }
 `;
 
-// The page itself. assets: the texts of ASSETS (wasm as bytes); world: the
+// The page itself. assets: the texts of ASSETS (isBinaryAsset's as bytes); world: the
 // files of the world as the author has them; start, title, about, identity:
 // the author's choices. Returns {html (a string), version}.
 export function publishedHtml(assets, { world, start, title, about, identity }) {

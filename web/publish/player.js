@@ -4,8 +4,8 @@
 // in this browser under the world's identity, in the storage the page's own
 // worlds use (journal, lock and all), apart from the page's library.
 import { Screen } from '../src/terminal.js';
-import { Bridge } from '../src/bridge.js';
 import { ScreenText } from '../src/screen_text.js';
+import { Bridge } from '../src/bridge.js';
 import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
 import * as storage from '../src/storage.js';

@@ -2,9 +2,8 @@
 // opened, or as a site .zip for a web host. The author chooses the start
 // room, the title and a line about the world; the identity stays with the
 // world (in its entry of Your worlds), so that publishing again makes a new
-// version of the same world for its players.
-import { page, world, showMessage } from '../src/page.js';
-import { findWorld, updateWorld } from '../src/storage.js';
+// version of the same world for its players. The studio calls it with the
+// page's API it was given.
 import { showName } from '../src/names.js';
 import { ask } from '../src/dialog.js';
 import {
@@ -36,14 +35,16 @@ async function assets() {
 const fileName = (title, ext) =>
   (title.replace(/[^A-Za-z0-9._ -]+/g, '_').trim() || 'vorlan-world') + ext;
 
-export async function publish() {
+// api: the page's API (page.js's exports): world, showMessage, page.download.
+export async function publish(api) {
+  const { world, showMessage, page } = api;
   const files = await world.files();
   const rooms = roomChoices(files);
   if (rooms.length === 0) {
     showMessage('This world has no room to start in yet.');
     return;
   }
-  const info = findWorld(world.id) || { name: 'World' };
+  const info = world.info() || { name: 'World' };
   const start = findRoom(files, startOf(files)) || rooms[0];
   const answer = await ask({
     title: 'Publish',
@@ -80,7 +81,7 @@ export async function publish() {
   const { start: room, identity } = answer.values;
   const title = answer.values.title.trim();
   const about = answer.values.about.trim();
-  updateWorld(world.id, { identity, publishedTitle: title, about });
+  world.update({ identity, publishedTitle: title, about });
   let parts;
   try {
     parts = await assets();

@@ -1,74 +1,29 @@
 // Browser tests of publishing in Chromium and Firefox ESR (puppeteer-core),
 // then the figures: the starter world's page in bytes and the time to its
 // first prompt from file://.
-// Usage: node test_publish.mjs SITE_DIR [--engine chromium|firefox] (a site
+// Usage: node test_publish.mjs SITE_DIR [--engine chromium|firefox] [--case NAME] (a site
 // built with build.sh --test). Prints "N passed, N failed"; exits 1 on a failure.
 
-import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
-import puppeteer from 'puppeteer-core';
+import * as harness from '../test_harness.mjs';
 
 const require = createRequire(import.meta.url);
 const fflate = require('fflate');
-const BOUND = 30000; // ms any awaited condition may take before the case fails
-const args = process.argv.slice(2);
-const site = path.resolve(args[0]);
-const opt = (name) => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
-const engines = opt('--engine') ? [opt('--engine')] : ['chromium', 'firefox'];
+const { site, engines, only } = harness.options();
+const { assert, serve } = harness;
 const publishSh = new URL('../publish.sh', import.meta.url).pathname;
 const figures = [];
-
-// A folder over HTTP on 127.0.0.1, at a port the system gives.
-function serve(folder) {
-  const server = http.createServer((req, res) => {
-    const file = path.join(folder, new URL(req.url, 'http://x').pathname.slice(1) || 'index.html');
-    const found = file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile();
-    if (!found) res.writeHead(404).end();
-    else res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'text/plain' });
-    res.end(found ? fs.readFileSync(file) : undefined);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-const TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-};
-
-const BROWSERS = {
-  firefox: ['firefox', '/usr/bin/firefox-esr'],
-  chromium: ['chrome', '/usr/bin/chromium'],
-};
-const launch = (engine) =>
-  puppeteer.launch({
-    browser: BROWSERS[engine][0],
-    executablePath: BROWSERS[engine][1],
-    headless: true,
-    args: engine === 'chromium' ? ['--no-sandbox'] : [],
-  });
-
-function assert(cond, what) {
-  if (!cond) throw new Error('failed: ' + what);
-}
 
 const said = (page) =>
   page.evaluate(() => document.getElementById('announcer').textContent).catch(() => '');
 
-async function until(page, what, fn, ...fnArgs) {
-  const end = Date.now() + BOUND;
-  for (;;) {
-    const v = await page.evaluate(fn, ...fnArgs).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end) throw new Error('waited for ' + what + '; said:\n' + (await said(page)));
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const until = (page, what, fn, ...fnArgs) =>
+  harness.until(page, what, fn, fnArgs, async (p) => 'said:\n' + (await said(p)));
 
 // The game has said this (the live region holds what it said).
 const saidIt = (t) => document.getElementById('announcer').textContent.includes(t);
@@ -196,14 +151,17 @@ async function testStudioPublish(page, ctx) {
   const html = Buffer.from(got[0].bytes);
   fs.writeFileSync(ctx.starter, html);
   fs.writeFileSync(ctx.siteZip, Buffer.from(got[1].bytes));
-  // It holds the world in a folder named after it.
-  const whole = fflate.unzipSync(Buffer.from(got[2].bytes));
-  assert('My world/Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(whole));
-  const unzipped = path.join(ctx.work, 'starter-' + ctx.engine);
-  const dir = path.join(unzipped, 'My world');
-  fs.mkdirSync(dir, { recursive: true });
-  for (const [k, v] of Object.entries(whole))
-    if (!k.endsWith('/')) fs.writeFileSync(path.join(unzipped, k), v);
+  // The saved zip holds the world in one folder named after it.
+  const zipped = fflate.unzipSync(Buffer.from(got[2].bytes));
+  const whole = {};
+  for (const [k, v] of Object.entries(zipped)) {
+    assert(k.startsWith('My world/'), 'the saved zip holds one folder: ' + k);
+    if (k !== 'My world/') whole[k.slice('My world/'.length)] = v;
+  }
+  assert('Vorlan.log' in whole, 'the saved zip keeps the log: ' + Object.keys(zipped));
+  const dir = path.join(ctx.work, 'starter-' + ctx.engine);
+  fs.mkdirSync(dir);
+  for (const [k, v] of Object.entries(whole)) fs.writeFileSync(path.join(dir, k), v);
   const id = /"identity":"([^"]+)"/.exec(html.toString())[1];
   const out = path.join(ctx.work, 'script-starter.html');
   const same = ['--id', id, '--start', 'Kitchen', '--title', 'Starter', '--about', 'By the tests'];
@@ -228,8 +186,9 @@ async function testPlayFromDisk(page, ctx) {
   await page.reload();
   await sees(page, 'Chandelier');
   const url = pathToFileURL(ctx.starter).href + '?waitscale=0';
+  // A data: URL (the icon, the font) is the page's own.
   const others = asked.filter((u) => u !== url && !u.startsWith('data:'));
-  assert(others.length === 0, 'no request leaves the page: ' + others);
+  assert(others.length === 0, 'no request leaves the page: ' + others.map((u) => u.slice(0, 80)));
   const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length);
   assert(loaded === 0, 'nothing loaded by the page: ' + loaded);
 }
@@ -299,11 +258,11 @@ async function testSiteZip(page, ctx) {
   for (const [k, v] of Object.entries(files)) fs.writeFileSync(path.join(dir, k), v);
   const server = await serve(dir);
   try {
-    await page.goto(`http://127.0.0.1:${server.address().port}/?waitscale=0`);
+    await page.goto(server.base + '?waitscale=0');
     await sees(page, 'bright blue room');
     await walk(page, 'w', 'Chandelier');
   } finally {
-    server.close();
+    await server.close();
   }
 }
 
@@ -331,55 +290,30 @@ async function testAccessibility(page, ctx) {
 // prettier-ignore
 const CASES = [testStudioPublish, testPlayFromDisk, testTwoWorlds, testNewVersion, testSiteZip, testAccessibility];
 
+// The script's case once, then the browser cases in each engine, each in a
+// fresh browser context (a storage of its own).
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-publish-test-'));
-  const served = path.join(work, 'site');
-  fs.cpSync(site, served, { recursive: true });
-  const server = await serve(served);
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  let passed = 0;
-  let failed = 0;
-  const run = async (name, fn) => {
-    const started = Date.now();
-    try {
-      await fn();
-      console.log(`ok    ${name.padEnd(36)} ${((Date.now() - started) / 1000).toFixed(1)} s`);
-      passed += 1;
-    } catch (e) {
-      failed += 1;
-      console.log(`FAIL  ${name}\n${e.stack || e}`);
-    }
-  };
+  const server = await serve(site);
+  const tally = new harness.Tally();
   try {
-    await run('script ' + testScript.name, () => testScript({ work }));
-    for (const engine of engines) {
-      const [starter, siteZip] = ['.html', '.zip'].map((e) => path.join(work, engine + '-S' + e));
-      const ctx = { base, work, engine, starter, siteZip };
-      for (const test of CASES) {
-        // Each case in a browser of its own: a profile, and so a storage, of its own.
-        await run(engine.padEnd(9) + ' ' + test.name, async () => {
-          const browser = await launch(engine);
-          const errors = [];
-          try {
-            const page = await browser.newPage();
-            await page.setViewport({ width: 1200, height: 900 });
-            page.on('pageerror', (e) => errors.push(String(e)));
-            page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-            await test(page, ctx);
-            if (errors.length) throw new Error('errors in the page: ' + errors.join('; '));
-          } finally {
-            await browser.close();
-          }
-        });
-      }
-    }
+    if (!only || only === testScript.name)
+      await tally.run('script ' + testScript.name, () => testScript({ work }));
+    await harness.runCases(CASES, tally, {
+      engines,
+      only,
+      viewport: { width: 1200, height: 900 },
+      context: (engine) => {
+        const [starter, siteZip] = ['.html', '.zip'].map((e) => path.join(work, engine + '-S' + e));
+        return { base: server.base, work, engine, starter, siteZip };
+      },
+    });
   } finally {
-    server.close();
+    await server.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
   for (const f of figures) console.log('figure: ' + f);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
+  tally.finish();
 }
 
 main();

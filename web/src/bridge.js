@@ -1,18 +1,78 @@
 // The program's side of the page: Module.vorlanHost, through which the
-// WebAssembly build (vorlan_core.js) reaches the terminal, the keys, the
-// sound and the world's files. The program waits on the page through
-// Asyncify: while it waits, nothing here calls into it; what the page wants
-// it to know (another tab's write, the page going away) is queued here and
-// read by the program when it next asks.
+// WebAssembly builds reach the page: the game's (vorlan_core.js) the
+// terminal, the keys, the sound and the world's files; the studio's
+// (vorlan_studio.js, web/studio/world.js) the world's files alone. The
+// program waits on the page through Asyncify: while it waits, nothing here
+// calls into it; what the page wants it to know (another tab's write, the
+// page going away) is queued here and read by the program when it next asks.
+// The typedefs below are the contract both sides keep: the C++ side's
+// EM_JS functions (web/host/, web/main_web.cpp) call nothing else.
 import { bytesToKey, isOwnFile } from './names.js';
 import { writeFile, onChange, TAB } from './storage.js';
+
+/**
+ * A file as the host hands it over: its name as code page 437 bytes, and
+ * its bytes (null: the file is gone).
+ *
+ * @typedef {[Uint8Array, Uint8Array | null]} HostFile
+ */
+
+/**
+ * What the browser's disk (web/host/browser_disk.cpp) calls: every build's.
+ *
+ * @typedef {object} DiskHost
+ * @property {Array<[Uint8Array, Uint8Array]>} files the world's files when the program starts; the disk takes them once and empties the list
+ * @property {HostFile[]} changes the files others committed since, oldest first; the disk takes them before each read
+ * @property {(name: Uint8Array, data: Uint8Array) => Promise<number>} storeFile writes a file: 0 once it is stored, else the program's error code (101 a full store, 116 changed meanwhile)
+ * @property {(name: Uint8Array) => void} opened the file the program opened for reading
+ * @property {(text: string) => void} reportError a text the program reports
+ * @property {number} waitScale how much of each timed wait to wait (1 the program's own timing, 0 none)
+ */
+
+/**
+ * What the game's console (web/host/browser_console.cpp) and its main
+ * (web/main_web.cpp) call besides.
+ *
+ * @typedef {object} ConsoleHost
+ * @property {(text: string, said: string) => void} write the screen's text, and the program's own words in it
+ * @property {(line: string) => void} typedLine a line the player entered
+ * @property {() => boolean} keyWaiting whether a key waits, or a key skipped the waits
+ * @property {(cap: number) => Uint8Array} takeKeys up to cap of the queued key bytes, taken
+ * @property {(ms: number) => Promise<void>} waitKey resolves when a key is queued, or after ms when ms is not negative
+ * @property {(what: number) => void} reading the program reads: 1 a line, 2 a key
+ * @property {(hz: number) => void} toneStart
+ * @property {() => void} toneStop
+ * @property {() => boolean} inputEnded whether the page ended the input (the page goes)
+ * @property {() => Promise<void>} waitForInput resolves when the input is back
+ * @property {(code: number) => void} runEnded the run ended with this exit code
+ * @property {string} params the next run's command line, one character per byte; the program empties it
+ */
+
+/**
+ * Module.vorlanHost of the game.
+ *
+ * @typedef {DiskHost & ConsoleHost} VorlanHost
+ */
+
+/**
+ * The studio's module (web/studio/studio_main.cpp) beside its DiskHost:
+ * the page puts a call's arguments in studioArgs, the call puts its answer,
+ * one JSON text, in studioOut.
+ *
+ * @typedef {object} StudioModule
+ * @property {DiskHost} vorlanHost
+ * @property {Uint8Array[]} studioArgs
+ * @property {string | null} studioOut
+ * @property {(name: string, returns: null, types: string[], args: number[], how: {async: boolean}) => Promise<void>} ccall
+ */
 
 // What the program is given (Module.vorlanHost); `files` and `changes` hold
 // [name bytes, data].
 function hostOf(self, waitScale) {
   const { screen, stats } = self;
   const keys = screen.keys;
-  return {
+  /** @type {VorlanHost} */
+  const host = {
     files: [],
     changes: [],
     params: '',
@@ -60,6 +120,7 @@ function hostOf(self, waitScale) {
       self.tell('end', code);
     },
   };
+  return host;
 }
 
 export class Bridge {

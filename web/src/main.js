@@ -4,14 +4,15 @@
 import * as vorlan from './page.js';
 import * as library from './library.js';
 import { TEST_BUILD } from './build.js';
-// The studio: the Map view, which adds itself when imported.
-import '../studio/studio.js';
+// The studio (the Map view), an addon over the page's API.
+import { activate as activateStudio } from '../studio/studio.js';
 // The Tests view, which adds itself when imported; it records a run when
 // asked to, from the page's first read on.
 import { recordIfAsked } from '../tests_panel/tests_panel.js';
 
 async function main() {
   vorlan.open();
+  activateStudio(vorlan);
   recordIfAsked();
   library.wire();
   await vorlan.openScreen();

@@ -62,6 +62,15 @@ export function addView(name, label, section, shown = () => {}) {
   viewList.set(name, { button, section, shown });
 }
 
+// Takes a view that addView added out of the page (an addon's dispose).
+export function removeView(name) {
+  const v = viewList.get(name);
+  if (!v) return;
+  if (!v.section.hidden) showView('play');
+  v.button.remove();
+  viewList.delete(name);
+}
+
 export function showView(name) {
   for (const [n, v] of viewList) {
     v.section.hidden = n !== name;
@@ -113,7 +122,13 @@ export const world = {
   get id() {
     return worldId;
   },
+  // The writer that this tab's world.write names in its changes.
+  writer: storage.TAB,
+  // Whether this tab holds the world's lock (it plays the world).
+  held: () => storage.holds(worldId),
   info: () => storage.findWorld(worldId),
+  // Changes the world's entry in Your worlds (its name, its published identity).
+  update: (changes) => storage.updateWorld(worldId, changes),
   files: () => storage.readFiles(worldId),
   write: (key, data, { expect } = {}) => storage.writeFile(worldId, key, data, { expect }),
   onChange: (fn) => storage.onChange((c) => c.world === worldId && fn(c)),

@@ -53,8 +53,14 @@ export class Actions {
       el('ol', { id: 'studio-steps' }),
     );
     studio.side.prepend(history);
-    document.addEventListener('keydown', (e) => this.key(e));
+    this.onKey = (e) => this.key(e);
+    document.addEventListener('keydown', this.onKey);
     this.steps();
+  }
+
+  // The studio's keys leave the page with it.
+  dispose() {
+    document.removeEventListener('keydown', this.onKey);
   }
 
   one(fn) {

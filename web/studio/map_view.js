@@ -1,26 +1,14 @@
-// The map as SVG: the module's compass places drawn as boxes, the links as
-// lines (the commands other than the exits dashed) that run between the
-// boxes, never under one they do not join; the missing rooms marked, the
-// start and the player's room marked. Pans and zooms by mouse, touch and
-// keys; each room is a focusable control named by its file name, and the
-// arrow keys follow its exits. A drag from a room to another connects them.
+// The map on the page: map_draw.js's picture in the SVG, panned and zoomed
+// by mouse, touch and keys; each room is a focusable control named by its
+// file name, and the arrow keys follow its exits. A drag from a room to
+// another connects them.
 
 import { EXIT_WORDS } from '../src/rules.js';
+import { mapSvg, compass, CELL_W, CELL_H, BOX_W, BOX_H, GAP_X, GAP_Y } from './map_draw.js';
 const NS = 'http://www.w3.org/2000/svg';
-const CELL_W = 180;
-const CELL_H = 100;
-const BOX_W = 148;
-const BOX_H = 64;
-// The gaps between the boxes, where the lines that pass run.
-const GAP_X = (CELL_W - BOX_W) / 2;
-const GAP_Y = (CELL_H - BOX_H) / 2;
 // Below this many pixels a unit, the smallest text (12 units) would be
 // drawn under 9 px: the boxes then show their names on hover and focus.
 const MIN_SCALE = 0.75;
-// Characters that fit a box's width, at the monospace font's 0.6 em.
-const FILE_CHARS = Math.floor((BOX_W - 12) / (14 * 0.6));
-const TITLE_CHARS = Math.floor((BOX_W - 12) / (12 * 0.6));
-const EXIT_KINDS = new Set(['two-way', 'one-way', 'bent', 'up-down']);
 const ARROW_EXIT = {
   ArrowUp: 0,
   ArrowDown: 1,
@@ -29,12 +17,13 @@ const ARROW_EXIT = {
   PageUp: 4,
   PageDown: 5,
 };
-
-const ARROW =
-  '<defs><marker id="studio-arrow" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="7" markerHeight="7" ' +
-  'orient="auto-start-reverse"><path d="M0,0 L10,5 L0,10 z"/></marker></defs>';
-const esc = (s) => s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const short = (s, n) => (s.length > n ? s.slice(0, n - 1) + '…' : s);
+const PAN_STEP = {
+  ArrowUp: [0, -0.2],
+  ArrowDown: [0, 0.2],
+  ArrowLeft: [-0.2, 0],
+  ArrowRight: [0.2, 0],
+};
+const roomOf = (target) => target.closest && target.closest('g.room');
 
 export class MapView {
   // handlers: { say(text) for the live region, connect(from, to, exit),
@@ -54,68 +43,7 @@ export class MapView {
     const t0 = performance.now();
     this.map = map;
     this.rooms = new Map(map.rooms.map((r) => [r.file, r]));
-    const taken = new Set(map.nodes.map((n) => n.x + ',' + n.y));
-    const lanes = new Map(); // lines along each gap so far
-    const lines = [];
-    for (const e of map.edges) {
-      const a = map.nodes[e.from];
-      const b = map.nodes[e.to];
-      if (a === b) continue;
-      const dashed = !EXIT_KINDS.has(e.kind);
-      const cls = (dashed ? 'link dashed' : 'link') + (e.missing ? ' to-missing' : '');
-      const arrow = e.back === null ? ' marker-end="url(#studio-arrow)"' : '';
-      const pts = route(a, b, taken, lanes);
-      lines.push(
-        `<polyline class="${cls}" data-from="${a.id}" data-to="${b.id}" points="${pts
-          .map((p) => p.join(','))
-          .join(' ')}" fill="none"${arrow}/>`,
-      );
-      if (e.kind === 'up-down') {
-        const [lx, ly] = pts.length > 2 ? pts[1] : mid(pts[0], pts[1]);
-        lines.push(
-          `<text class="link-label" x="${lx + 4}" y="${ly - 4}">${esc(e.label.join(' '))}</text>`,
-        );
-      }
-    }
-    const boxes = [];
-    for (const r of map.rooms) {
-      const cls = ['room'];
-      if (r.start) cls.push('start');
-      if (r.player) cls.push('player');
-      if (r.unreached) cls.push('unreached');
-      const x = r.x * CELL_W;
-      const y = r.y * CELL_H;
-      const marks = [r.start && '▶ start', r.player && '● you'].filter(Boolean).join(' ');
-      // The control holds its file name alone, which names it; the title and
-      // the marks beside it are its description.
-      const about = [
-        r.title.trim() || 'no title',
-        r.start && 'the start',
-        r.player && 'you are here',
-        r.unreached && 'not reachable from the start',
-      ];
-      boxes.push(
-        `<g class="box" data-box="${esc(r.file)}" data-node="${r.id}" transform="translate(${x},${y})">` +
-          `<g class="${cls.join(' ')}" data-room="${esc(r.file)}" tabindex="-1" role="button" ` +
-          `aria-label="${esc(r.file)}"><desc>${esc(about.filter(Boolean).join(', '))}</desc>` +
-          `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
-          `<text x="6" y="18" class="file">${esc(short(r.file, FILE_CHARS))}</text></g>` +
-          `<text x="6" y="36" class="title" aria-hidden="true">${esc(short(r.title.trim(), TITLE_CHARS))}</text>` +
-          (marks
-            ? `<text x="6" y="54" class="marks" aria-hidden="true">${esc(marks)}</text>`
-            : '') +
-          `</g>`,
-      );
-    }
-    for (const m of map.missing) {
-      boxes.push(
-        `<g class="missing" data-missing="${esc(m.name)}" data-node="${m.id}" transform="translate(${m.x * CELL_W},${m.y * CELL_H})">` +
-          `<rect width="${BOX_W}" height="${BOX_H}" rx="4"/>` +
-          `<text x="6" y="18" class="file">${esc(short(m.name, FILE_CHARS))}</text>` +
-          `<text x="6" y="36" class="title">no such room</text></g>`,
-      );
-    }
-    this.layer.innerHTML = ARROW + lines.join('') + boxes.join('');
+    this.layer.innerHTML = mapSvg(map);
     // One room takes Tab at a time; the arrow keys reach the others.
     const first =
       this.layer.querySelector('g.room.player') ||
@@ -279,50 +207,53 @@ export class MapView {
   }
 
   wire() {
-    const svg = this.svg;
     this.layer = document.createElementNS(NS, 'g');
-    svg.appendChild(this.layer);
-    const roomOf = (target) => target.closest && target.closest('g.room');
-    svg.addEventListener('click', (e) => {
+    this.svg.appendChild(this.layer);
+    this.svg.addEventListener('click', (e) => {
       const g = roomOf(e.target);
       if (g && !this.dragged) {
         this.focusRoom(g.dataset.room);
         this.onChoose(g.dataset.room);
       }
     });
-    svg.addEventListener('keydown', (e) => {
-      const g = roomOf(e.target);
-      if (g && (e.key === 'Enter' || e.key === ' ')) {
-        e.preventDefault();
-        this.onChoose(g.dataset.room);
-      } else if (g && e.key in ARROW_EXIT && !e.shiftKey) {
-        e.preventDefault();
-        const exit = ARROW_EXIT[e.key];
-        const to = this.neighbour(g.dataset.room, exit);
-        if (to) this.focusRoom(to);
-        else if (this.handlers.say)
-          this.handlers.say(
-            to === false
-              ? 'The ' + EXIT_WORDS[exit] + ' exit names no room'
-              : 'No ' + EXIT_WORDS[exit] + ' exit',
-          );
-      } else if (e.key === '+' || e.key === '=') {
-        this.zoom(1 / 1.25);
-      } else if (e.key === '-') {
-        this.zoom(1.25);
-      } else if (e.key === '0') {
-        this.fit();
-      } else if (e.key.startsWith('Arrow') && (e.shiftKey || !g)) {
-        e.preventDefault();
-        const step = {
-          ArrowUp: [0, -0.2],
-          ArrowDown: [0, 0.2],
-          ArrowLeft: [-0.2, 0],
-          ArrowRight: [0.2, 0],
-        }[e.key];
-        this.pan(...step);
-      }
-    });
+    this.svg.addEventListener('keydown', (e) => this.key(e));
+    this.wireTips();
+    this.wirePointers();
+  }
+
+  // Enter opens the room; the arrows follow its exits (with Shift, or off
+  // a room, they pan); + and - zoom, 0 fits.
+  key(e) {
+    const g = roomOf(e.target);
+    if (g && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      this.onChoose(g.dataset.room);
+    } else if (g && e.key in ARROW_EXIT && !e.shiftKey) {
+      e.preventDefault();
+      const exit = ARROW_EXIT[e.key];
+      const to = this.neighbour(g.dataset.room, exit);
+      if (to) this.focusRoom(to);
+      else if (this.handlers.say)
+        this.handlers.say(
+          to === false
+            ? 'The ' + EXIT_WORDS[exit] + ' exit names no room'
+            : 'No ' + EXIT_WORDS[exit] + ' exit',
+        );
+    } else if (e.key === '+' || e.key === '=') {
+      this.zoom(1 / 1.25);
+    } else if (e.key === '-') {
+      this.zoom(1.25);
+    } else if (e.key === '0') {
+      this.fit();
+    } else if (e.key.startsWith('Arrow') && (e.shiftKey || !g)) {
+      e.preventDefault();
+      this.pan(...PAN_STEP[e.key]);
+    }
+  }
+
+  // The room's name above it, on hover and focus, while the text is hidden.
+  wireTips() {
+    const svg = this.svg;
     svg.addEventListener('focusin', (e) => {
       const g = roomOf(e.target);
       if (g) {
@@ -343,6 +274,12 @@ export class MapView {
             : null,
         );
     });
+  }
+
+  // The wheel zooms; dragging pans; two fingers pinch to zoom. A drag that
+  // starts on a room draws a line to connect it; elsewhere it pans.
+  wirePointers() {
+    const svg = this.svg;
     svg.addEventListener(
       'wheel',
       (e) => {
@@ -356,9 +293,6 @@ export class MapView {
       },
       { passive: false },
     );
-    // Dragging pans; two fingers pinch to zoom.
-    // A drag that starts on a room draws a line to connect it; elsewhere
-    // it pans.
     svg.addEventListener('pointerdown', (e) => {
       this.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY });
       this.dragged = false;
@@ -366,51 +300,56 @@ export class MapView {
       const g = roomOf(e.target);
       this.linking = g && this.pointers.size === 1 ? { from: g.dataset.room } : null;
     });
-    svg.addEventListener('pointermove', (e) => {
-      const last = this.pointers.get(e.pointerId);
-      if (!last) return;
-      const rect = svg.getBoundingClientRect();
-      if (this.pointers.size === 2) {
-        const [a, b] = [...this.pointers.values()];
-        const before = Math.hypot(a.x - b.x, a.y - b.y);
-        this.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY });
-        const [c, d] = [...this.pointers.values()];
-        const after = Math.hypot(c.x - d.x, c.y - d.y);
-        if (before > 0 && after > 0)
-          this.zoom(
-            before / after,
-            ((c.x + d.x) / 2 - rect.left) / rect.width,
-            ((c.y + d.y) / 2 - rect.top) / rect.height,
-          );
-      } else {
-        const dx = e.clientX - last.x;
-        const dy = e.clientY - last.y;
-        this.moved += Math.abs(dx) + Math.abs(dy);
-        if (this.moved > 4) {
-          this.dragged = true;
-          svg.setPointerCapture(e.pointerId);
-        }
-        this.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY });
-        if (this.dragged && this.linking) this.rubber(e);
-        else if (this.dragged) this.pan(-dx / rect.width, -dy / rect.height);
-      }
-    });
-    const up = (e) => {
-      this.pointers.delete(e.pointerId);
-      const linking = this.linking;
-      this.linking = null;
-      const line = this.layer.querySelector('line.rubber');
-      if (line) line.remove();
-      if (!linking || !this.dragged || e.type === 'pointercancel') return;
-      const over = document.elementFromPoint(e.clientX, e.clientY);
-      const g = over && roomOf(over);
-      if (!g || g.dataset.room === linking.from || !this.handlers.connect) return;
-      const a = this.rooms.get(linking.from);
-      const b = this.rooms.get(g.dataset.room);
-      this.handlers.connect(a.file, b.file, compass(b.x - a.x, b.y - a.y));
-    };
-    svg.addEventListener('pointerup', up);
-    svg.addEventListener('pointercancel', up);
+    svg.addEventListener('pointermove', (e) => this.pointerMove(e));
+    svg.addEventListener('pointerup', (e) => this.pointerUp(e));
+    svg.addEventListener('pointercancel', (e) => this.pointerUp(e));
+  }
+
+  pointerMove(e) {
+    const last = this.pointers.get(e.pointerId);
+    if (!last) return;
+    const rect = this.svg.getBoundingClientRect();
+    if (this.pointers.size === 2) {
+      const [a, b] = [...this.pointers.values()];
+      const before = Math.hypot(a.x - b.x, a.y - b.y);
+      this.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY });
+      const [c, d] = [...this.pointers.values()];
+      const after = Math.hypot(c.x - d.x, c.y - d.y);
+      if (before > 0 && after > 0)
+        this.zoom(
+          before / after,
+          ((c.x + d.x) / 2 - rect.left) / rect.width,
+          ((c.y + d.y) / 2 - rect.top) / rect.height,
+        );
+      return;
+    }
+    const dx = e.clientX - last.x;
+    const dy = e.clientY - last.y;
+    this.moved += Math.abs(dx) + Math.abs(dy);
+    if (this.moved > 4) {
+      this.dragged = true;
+      this.svg.setPointerCapture(e.pointerId);
+    }
+    this.pointers.set(e.pointerId, { x: e.clientX, y: e.clientY });
+    if (this.dragged && this.linking) this.rubber(e);
+    else if (this.dragged) this.pan(-dx / rect.width, -dy / rect.height);
+  }
+
+  // A drag from a room ends on another: they are connected, the way the
+  // second lies from the first.
+  pointerUp(e) {
+    this.pointers.delete(e.pointerId);
+    const linking = this.linking;
+    this.linking = null;
+    const line = this.layer.querySelector('line.rubber');
+    if (line) line.remove();
+    if (!linking || !this.dragged || e.type === 'pointercancel') return;
+    const over = document.elementFromPoint(e.clientX, e.clientY);
+    const g = over && roomOf(over);
+    if (!g || g.dataset.room === linking.from || !this.handlers.connect) return;
+    const a = this.rooms.get(linking.from);
+    const b = this.rooms.get(g.dataset.room);
+    this.handlers.connect(a.file, b.file, compass(b.x - a.x, b.y - a.y));
   }
 
   // The line drawn while a room is dragged towards another.
@@ -429,73 +368,6 @@ export class MapView {
     line.setAttribute('x2', p.x);
     line.setAttribute('y2', p.y);
   }
-}
-
-// The exit a place that far away suggests (0 to 3; -1 for the same place).
-function compass(dx, dy) {
-  if (!dx && !dy) return -1;
-  if (Math.abs(dy) >= Math.abs(dx)) return dy < 0 ? 0 : 1;
-  return dx > 0 ? 2 : 3;
-}
-
-// Offsets from a gap's middle, within half of it (GAP_X, GAP_Y).
-const LANES = [0, 5, -5, 10, -10];
-const mid = (p, q) => [(p[0] + q[0]) / 2, (p[1] + q[1]) / 2];
-const centre = (p) => [p.x * CELL_W + BOX_W / 2, p.y * CELL_H + BOX_H / 2];
-
-// The points of a line from one box to another. Neighbours (a diagonal
-// one too: its line passes the corners of the other two) and rooms in a
-// row or a column with nothing between them are joined straight; any
-// other line leaves its box into the gap below or above it, runs along
-// that gap to the gap beside the box it joins, along that to its middle
-// and into it: the gaps hold no box. Lines along the same gap take lanes
-// a little apart, so that each can be followed.
-function route(a, b, taken, lanes) {
-  const dx = b.x - a.x;
-  const dy = b.y - a.y;
-  const [ax, ay] = centre(a);
-  const [bx, by] = centre(b);
-  let clear = Math.abs(dx) <= 1 && Math.abs(dy) <= 1;
-  if (!clear && (dx === 0 || dy === 0)) {
-    clear = true;
-    const n = Math.max(Math.abs(dx), Math.abs(dy));
-    for (let i = 1; i < n && clear; ++i)
-      clear = !taken.has(a.x + Math.sign(dx) * i + ',' + (a.y + Math.sign(dy) * i));
-  }
-  if (clear) return [edge([ax, ay], [bx, by], 'from'), edge([ax, ay], [bx, by], 'to')];
-  const lane = (gap) => {
-    const n = lanes.get(gap) || 0;
-    lanes.set(gap, n + 1);
-    return LANES[n % LANES.length];
-  };
-  const down = dy > 0;
-  let gy = down ? a.y * CELL_H + BOX_H + GAP_Y : a.y * CELL_H - GAP_Y;
-  gy += lane('y' + gy);
-  const right = dx > 0;
-  let gx = right ? b.x * CELL_W - GAP_X : b.x * CELL_W + BOX_W + GAP_X;
-  gx += lane('x' + gx);
-  const sy = down ? a.y * CELL_H + BOX_H : a.y * CELL_H;
-  const ex = right ? b.x * CELL_W : b.x * CELL_W + BOX_W;
-  return [
-    [ax, sy],
-    [ax, gy],
-    [gx, gy],
-    [gx, by],
-    [ex, by],
-  ];
-}
-
-// Where the straight line between two centres meets the edge of the box
-// at one end.
-function edge(p, q, end) {
-  const [cx, cy] = end === 'from' ? p : q;
-  const dx = end === 'from' ? q[0] - p[0] : p[0] - q[0];
-  const dy = end === 'from' ? q[1] - p[1] : p[1] - q[1];
-  const t = Math.min(
-    dx ? BOX_W / 2 / Math.abs(dx) : Infinity,
-    dy ? BOX_H / 2 / Math.abs(dy) : Infinity,
-  );
-  return [cx + dx * Math.min(t, 1), cy + dy * Math.min(t, 1)];
 }
 
 export { EXIT_WORDS };

@@ -1,28 +1,54 @@
-// Vorlan Studio: the page's "Map" view. The map of the world beside the
-// form of the chosen room, the check's findings and a text form of the map;
-// "New room", and "Play from here" in the page's terminal (the other
-// changes, search and undo are in actions.js). Loaded with the page; its
-// WebAssembly module only when the view is first opened.
+// Vorlan Studio: the page's "Map" view, an addon of the page. The map of
+// the world beside the form of the chosen room, the check's findings and a
+// text form of the map; "Play from here" in the page's terminal ("New
+// room" is in new_room.js, the other changes, search and undo in
+// actions.js). The page calls activate(page) once it has started; the
+// studio's WebAssembly module loads only when the view is first opened.
+// It reaches the page through the API given to activate alone.
 
-import { addView, startRun, page, world as played } from '../src/page.js';
-import { holds, TAB } from '../src/storage.js';
-import { nameProblem, unicodeToKey } from '../src/names.js';
 import { TEST_BUILD } from '../src/build.js';
-import { ROOM_LINES, ROOM_NAME_LENGTH } from '../src/rules.js';
+import { ROOM_LINES } from '../src/rules.js';
 import { StudioWorld } from './world.js';
 import { MapView, EXIT_WORDS } from './map_view.js';
 import { RoomForm, el } from './room_form.js';
 import { Actions } from './actions.js';
+import { layOut, barButton, resizable } from './studio_layout.js';
+import { newRoomDialog, openNewRoom } from './new_room.js';
 import { publish } from '../publish/publish.js';
 
-const section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
-document.querySelector('main').appendChild(section);
+/**
+ * What the studio takes of the page (HACKING.md's web section: the API for
+ * other views): page.js's exports.
+ *
+ * @typedef {object} PageApi
+ * @property {(name: string, label: string, section: HTMLElement, shown?: () => void) => void} addView
+ * @property {(name: string) => void} removeView
+ * @property {(run?: {world?: string, room?: string | null}) => void} startRun
+ * @property {PlayedWorld} world
+ * @property {(text: string, actions?: Array<[string, (() => void) | string]>) => void} showMessage
+ * @property {{bridge: {room: string | null}, download: (bytes: Uint8Array, name: string, type: string) => void}} page
+ */
+
+/**
+ * The world being played, as the page lends it.
+ *
+ * @typedef {object} PlayedWorld
+ * @property {string} id
+ * @property {string} writer the writer named in the changes this tab's writes make
+ * @property {() => boolean} held whether this tab holds the world's lock
+ * @property {() => object | null} info its entry in Your worlds
+ * @property {(changes: object) => void} update changes its entry
+ * @property {() => Promise<Array<[string, Uint8Array, number | null]>>} files
+ * @property {(key: string, data: Uint8Array | null, how?: {expect?: Uint8Array | null}) => Promise<number>} write
+ * @property {(fn: (change: {writer?: string}) => void) => () => void} onChange
+ */
 
 // How many times the map was drawn and how long the last took; the test
 // site shows it to the tests and the figures.
-const state = { draws: 0, drawMs: null, ready: false, error: null };
-if (TEST_BUILD) window.vorlanStudio = state;
-
+let state = null;
+/** @type {PageApi | null} */
+let api = null;
+let section = null;
 let world = null;
 let view = null;
 let form = null;
@@ -33,84 +59,76 @@ let actions = null;
 // What a rename could not rewrite, shown among the findings until the
 // next change.
 let left = [];
+let following = null;
+let unfollow = null;
+
+/**
+ * Adds the Map view to the page.
+ *
+ * @param {PageApi} page
+ */
+export function activate(page) {
+  if (api) return;
+  api = page;
+  state = { draws: 0, drawMs: null, ready: false, error: null };
+  if (TEST_BUILD) window.vorlanStudio = state;
+  section = el('section', { id: 'studio', 'aria-label': 'Map', hidden: '' });
+  document.querySelector('main').appendChild(section);
+  api.addView('map', 'Map', section, shown);
+  // Where the game's run went shows when the map is next drawn; the map
+  // follows the other tabs' and the game's writes while it is open.
+  unfollow = api.world.onChange((c) => {
+    if (c.writer === api.world.writer || section.hidden || !state.ready || following) return;
+    following = setTimeout(() => {
+      following = null;
+      refresh();
+    }, 50);
+  });
+}
+
+// Takes the view, its keys and its module out of the page.
+export function dispose() {
+  if (!api) return;
+  unfollow();
+  clearTimeout(following);
+  if (actions) actions.dispose();
+  api.removeView('map');
+  section.remove();
+  if (TEST_BUILD && window.vorlanStudio === state) delete window.vorlanStudio;
+  api = section = world = view = form = map = chosen = opening = actions = null;
+  following = unfollow = null;
+  left = [];
+}
 
 function build() {
-  section.innerHTML = '';
-  const bar = el('div', { class: 'studio-bar', role: 'toolbar', 'aria-label': 'Map' });
-  const button = (text, fn, attrs = {}) => {
-    const b = el('button', { type: 'button', ...attrs }, text);
-    b.addEventListener('click', fn);
-    bar.appendChild(b);
-    return b;
-  };
-  button('Zoom in', () => view.zoom(1 / 1.25));
-  button('Zoom out', () => view.zoom(1.25));
-  button('Fit map', () => view.fit());
-  button('New room', () => openNewRoom(), { id: 'studio-new-room' });
-  button('Publish…', () => publish());
-  const body = el('div', { class: 'studio-body' });
-  const pane = el('div', { class: 'map-pane' });
-  const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
-  svg.setAttribute('id', 'studio-map');
-  svg.setAttribute('role', 'group');
-  svg.setAttribute('aria-label', 'Map of the world');
-  svg.setAttribute('aria-describedby', 'studio-map-help');
-  // The rooms take Tab, not the picture around them.
-  svg.setAttribute('tabindex', '-1');
-  pane.appendChild(svg);
-  pane.appendChild(
-    el('div', { class: 'map-tip', id: 'studio-tip', 'aria-hidden': 'true', hidden: '' }),
-  );
-  pane.appendChild(
-    el(
-      'p',
-      { class: 'map-help', id: 'studio-map-help' },
-      'Tab to the map; the arrow keys follow the exits (Page Up and Page Down for up and down), ' +
-        'Enter opens the room. + and − zoom, Shift with the arrows pans, 0 fits the map. ' +
-        'Drag from a room to another to connect them. Dashed lines are TAKE, LOOK and READ; ' +
-        'boxes marked "no such room" are names that no file holds.',
-    ),
-  );
-  const divider = el('div', {
-    class: 'studio-divider',
-    role: 'separator',
-    tabindex: '0',
-    'aria-orientation': 'vertical',
-    'aria-label': 'Width of the map',
-    'aria-controls': 'studio-side',
-    'aria-valuemin': '20',
-    'aria-valuemax': '90',
-  });
-  const formEl = el('form', { class: 'room-form', id: 'studio-form' });
-  const side = el('div', { class: 'studio-side', id: 'studio-side' });
-  const about = el('aside', { class: 'studio-about', 'aria-label': 'Findings and rooms' });
-  about.appendChild(el('h2', { id: 'studio-findings-heading' }, 'Findings'));
-  about.appendChild(
-    el('ul', { id: 'studio-findings', 'aria-labelledby': 'studio-findings-heading' }),
-  );
-  const details = el('details', { id: 'studio-list-box' });
-  details.appendChild(el('summary', {}, 'Rooms and their exits, as a list'));
-  details.appendChild(el('ul', { id: 'studio-list' }));
-  details.addEventListener('toggle', () => details.open && list());
-  about.appendChild(details);
-  side.append(formEl, about);
-  body.append(pane, divider, side);
-  const live = el('p', { id: 'studio-live', class: 'visually-hidden', role: 'status' });
-  section.append(bar, body, live, newRoomDialog());
-  view = new MapView(svg, (file) => choose(keyOfFile(file)), {
+  const parts = layOut(section, () => list());
+  const { bar } = parts;
+  barButton(bar, 'Zoom in', () => view.zoom(1 / 1.25));
+  barButton(bar, 'Zoom out', () => view.zoom(1.25));
+  barButton(bar, 'Fit map', () => view.fit());
+  barButton(bar, 'New room', () => openNewRoom(form), { id: 'studio-new-room' });
+  barButton(bar, 'Publish…', () => publish(api));
+  view = new MapView(parts.svg, (file) => choose(keyOfFile(file)), {
     say: (text) => say(text),
     connect: (from, to, exit) =>
       actions.one(() => actions.connect(keyOfFile(from), keyOfFile(to), exit)),
-    tip: document.getElementById('studio-tip'),
+    tip: parts.tip,
   });
-  form = new RoomForm(formEl, world, {
+  form = new RoomForm(parts.formEl, world, {
     saved: () => {
       left = [];
       return refresh();
     },
     play: (key) => playFrom(key),
   });
-  actions = new Actions({
+  actions = new Actions(studioParts(parts));
+  section.appendChild(newRoomDialog(studioParts(parts)));
+  resizable(parts.body, parts.divider, parts.side, () => view.apply());
+}
+
+// What the actions and New room reach of the studio.
+function studioParts({ bar, about }) {
+  return {
     bar,
     side: about,
     world,
@@ -130,8 +148,7 @@ function build() {
       chosen = null;
       form.clear();
     },
-  });
-  resizable(body, divider, side);
+  };
 }
 
 // The live region: what a key did that the screen shows only as a mark.
@@ -139,39 +156,6 @@ function say(text) {
   const live = document.getElementById('studio-live');
   live.textContent = '';
   setTimeout(() => (live.textContent = text), 30);
-}
-
-// The divider between the map and the form: dragged, or moved with the
-// arrow keys; the map's share of the width.
-function resizable(body, divider, side) {
-  let share = 70;
-  const set = (v) => {
-    share = Math.min(90, Math.max(20, Math.round(v)));
-    body.style.setProperty('--map-share', share + '%');
-    divider.setAttribute('aria-valuenow', String(share));
-    view.apply();
-  };
-  set(share);
-  divider.addEventListener('pointerdown', (e) => {
-    divider.setPointerCapture(e.pointerId);
-    const move = (m) => {
-      const r = body.getBoundingClientRect();
-      set(((m.clientX - r.left) / r.width) * 100);
-    };
-    const up = () => {
-      divider.removeEventListener('pointermove', move);
-      divider.removeEventListener('pointerup', up);
-    };
-    divider.addEventListener('pointermove', move);
-    divider.addEventListener('pointerup', up);
-  });
-  divider.addEventListener('keydown', (e) => {
-    const step = { ArrowLeft: -5, ArrowRight: 5, Home: -100, End: 100 }[e.key];
-    if (step === undefined) return;
-    e.preventDefault();
-    set(share + step);
-  });
-  side.dataset.share = String(share);
 }
 
 function keyOfFile(file) {
@@ -189,8 +173,9 @@ async function choose(key, line) {
 
 // The map drawn again from the files as the store holds them now.
 async function refresh() {
+  if (!world) return;
   await world.reload();
-  map = await world.map(page.bridge.room);
+  map = await world.map(api.page.bridge.room);
   state.drawMs = view.draw(map);
   state.map = map;
   state.draws += 1;
@@ -206,6 +191,28 @@ async function refresh() {
 // were named problem, warning and note.
 const LEVELS = { error: 'Problem', problem: 'Problem', warning: 'Warning', note: 'Note' };
 
+function findingItem(f) {
+  const level = LEVELS[f.severity] || 'Note';
+  const li = el('li', { class: 'finding-' + level.toLowerCase() });
+  li.appendChild(el('strong', { class: 'level' }, level + ':'));
+  li.append(' ');
+  if (f.room === null) {
+    li.append(f.text);
+    return li;
+  }
+  const b = el('button', { type: 'button', class: 'finding' }, f.text);
+  b.dataset.room = f.room;
+  if (f.line) b.dataset.line = f.line;
+  b.addEventListener('click', async () => {
+    const key = keyOfFile(f.room);
+    if (!key) return;
+    view.focusRoom(f.room);
+    await choose(key, f.line && f.line <= ROOM_LINES ? f.line : 1);
+  });
+  li.appendChild(b);
+  return li;
+}
+
 function findings() {
   const ul = document.getElementById('studio-findings');
   ul.innerHTML = '';
@@ -218,27 +225,7 @@ function findings() {
   ].map(([n, w]) => n + ' ' + w + (n === 1 ? '' : 's'));
   document.getElementById('studio-findings-heading').textContent = 'Findings: ' + words.join(', ');
   if (!all.length) ul.appendChild(el('li', {}, 'The check finds nothing.'));
-  for (const f of all) {
-    const level = LEVELS[f.severity] || 'Note';
-    const li = el('li', { class: 'finding-' + level.toLowerCase() });
-    li.appendChild(el('strong', { class: 'level' }, level + ':'));
-    li.append(' ');
-    if (f.room !== null) {
-      const b = el('button', { type: 'button', class: 'finding' }, f.text);
-      b.dataset.room = f.room;
-      if (f.line) b.dataset.line = f.line;
-      b.addEventListener('click', async () => {
-        const key = keyOfFile(f.room);
-        if (!key) return;
-        view.focusRoom(f.room);
-        await choose(key, f.line && f.line <= ROOM_LINES ? f.line : 1);
-      });
-      li.appendChild(b);
-    } else {
-      li.append(f.text);
-    }
-    ul.appendChild(li);
-  }
+  for (const f of all) ul.appendChild(findingItem(f));
 }
 
 // The map as text: every room, its marks and where each of its ways leads.
@@ -273,102 +260,23 @@ function list() {
   }
 }
 
-function newRoomDialog() {
-  const d = el('dialog', { id: 'studio-new', 'aria-labelledby': 'studio-new-heading' });
-  const f = el('form', { method: 'dialog' });
-  f.appendChild(el('h2', { id: 'studio-new-heading' }, 'New room'));
-  const name = el('input', {
-    id: 'studio-new-name',
-    type: 'text',
-    maxlength: String(ROOM_NAME_LENGTH),
-    autocomplete: 'off',
-    required: '',
-  });
-  f.append(el('label', { for: 'studio-new-name' }, 'Name of the new room'), name);
-  const dir = el('select', { id: 'studio-new-direction' });
-  dir.appendChild(el('option', { value: '-1' }, 'not linked'));
-  EXIT_WORDS.forEach((w, i) => dir.appendChild(el('option', { value: String(i) }, w)));
-  const dirLabel = el(
-    'label',
-    { for: 'studio-new-direction', id: 'studio-new-direction-label' },
-    'Linked from the chosen room to the',
-  );
-  f.append(dirLabel, dir);
-  const status = el('p', { class: 'status bad', role: 'alert', id: 'studio-new-status' });
-  const create = el('button', { type: 'submit', value: 'create' }, 'Create room');
-  const cancel = el('button', { type: 'button' }, 'Cancel');
-  cancel.addEventListener('click', () => d.close());
-  f.append(status, el('div', { class: 'buttons' }));
-  f.lastChild.append(create, cancel);
-  f.addEventListener('submit', async (e) => {
-    e.preventDefault();
-    const direction = Number(dir.value);
-    const from = direction >= 0 && form.room ? form.room : null;
-    // Names the page would refuse in a zip or a folder are refused here too,
-    // so that every world built here can be saved and opened again.
-    const problem = nameProblem(unicodeToKey(name.value.trim()));
-    if (problem && name.value.trim()) {
-      status.textContent = 'The name ' + name.value.trim() + ' ' + problem + '.';
-      return;
-    }
-    const answer = await world.newRoom(
-      name.value,
-      from && from.key,
-      from && from.opened,
-      from ? direction : -1,
-      from ? from.version : '',
-    );
-    if (answer.error && !answer.created) {
-      status.textContent = answer.error;
-      return;
-    }
-    d.close();
-    left = [];
-    await refresh();
-    view.focusRoom(answer.created);
-    await choose(answer.key);
-    form.say(
-      answer.error ||
-        'Made ' +
-          answer.created +
-          (from ? ', linked ' + EXIT_WORDS[direction] + ' of ' + from.file : '') +
-          '.',
-      !!answer.error,
-    );
-  });
-  d.appendChild(f);
-  return d;
-}
-
-function openNewRoom() {
-  const d = document.getElementById('studio-new');
-  document.getElementById('studio-new-name').value = '';
-  document.getElementById('studio-new-status').textContent = '';
-  const dir = document.getElementById('studio-new-direction');
-  const label = document.getElementById('studio-new-direction-label');
-  label.textContent = form.room
-    ? 'Linked from ' + form.room.file + ' to the'
-    : 'Linked (choose a room first)';
-  dir.disabled = !form.room;
-  dir.value = '-1';
-  d.showModal();
-}
-
 // A run in the room, as /P starts one: the page starts again on it, and
 // the run it ends saves as Q does.
 function playFrom(key) {
-  if (!holds(played.id)) {
+  if (!api.world.held()) {
     form.say('This world plays in another tab of this browser; play it there.', true);
     return;
   }
-  startRun({ room: key });
+  api.startRun({ room: key });
 }
 
 function shown() {
   opening = opening || openStudio();
+  const at = section;
   opening
     .then(() => refresh())
     .catch((e) => {
+      if (section !== at) return;
       state.error = e.message;
       section.textContent = 'The studio could not start: ' + e.message;
     });
@@ -376,21 +284,11 @@ function shown() {
 
 async function openStudio() {
   section.textContent = 'Loading the studio…';
-  world = new StudioWorld();
-  await world.open();
+  const w = new StudioWorld(api.world);
+  await w.open();
+  if (!api) return; // disposed meanwhile
+  world = w;
   if (TEST_BUILD) state.world = world;
   build();
   state.ready = true;
 }
-
-addView('map', 'Map', section, shown);
-// Where the game's run went shows when the map is next drawn; the map
-// follows the other tabs' and the game's writes while it is open.
-let following = null;
-played.onChange((c) => {
-  if (c.writer === TAB || section.hidden || !state.ready || following) return;
-  following = setTimeout(() => {
-    following = null;
-    refresh();
-  }, 50);
-});

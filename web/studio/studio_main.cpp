@@ -1,8 +1,8 @@
 // The studio's WebAssembly module: the map, the room form's reads and
 // saves, "New room", "Rename room", "Connect", "Start here" and "Find room", over the world the
-// page keeps in the browser (the same browser disk as the game's). The page puts its arguments in
-// Module.studioArgs (byte arrays) and takes the answer, one JSON text, from
-// Module.studioOut.
+// page keeps in the browser (the same browser disk as the game's, over the DiskHost of
+// web/src/bridge.js). The page puts its arguments in Module.studioArgs (byte arrays) and
+// takes the answer, one JSON text, from Module.studioOut (StudioModule there).
 #include <emscripten.h>
 
 #include <array>

@@ -27,9 +27,17 @@ import {
 
 // ---- the cases ----
 
+// The starter world's map: rooms and marks, keys, zoom and pan, findings, the list.
 async function testStarterMap(page, ctx) {
   await open(page, ctx.base);
   await openMap(page);
+  await roomsAndMarks(page);
+  await keysZoomAndPan(page);
+  await findingAndList(page);
+}
+
+// Every room a named control; the start, the player, the missing marked; north up.
+async function roomsAndMarks(page) {
   const files = await rooms(page);
   const world = [...(await stored(page)).keys()].filter(
     (k) => !['Vorlan.cfg', 'Vorlan.log'].includes(k),
@@ -67,6 +75,10 @@ async function testStarterMap(page, ctx) {
   const [, dy] = await place(page, 'DiningRm');
   const [kx] = await place(page, 'Kitchen');
   assert(dy < ly && kx > lx, 'DiningRm above Livingrm, Kitchen right of it');
+}
+
+// Tab into the map, along an exit; zoom, pan and fit; Enter opens the room.
+async function keysZoomAndPan(page) {
   // By keyboard: into the map with Tab, north along the exit, Enter opens DiningRm.
   await page.focus('nav [data-view="map"]');
   for (let i = 0; i < 20; ++i) {
@@ -120,6 +132,9 @@ async function testStarterMap(page, ctx) {
     'DiningRm in the form',
     () => document.querySelector('#studio-form h2').textContent === 'Room DiningRm',
   );
+}
+
+async function findingAndList(page) {
   // A finding selects its room and line.
   const finding = await page.evaluate(() =>
     [...document.querySelectorAll('#studio-findings button')].findIndex((b) =>
@@ -223,7 +238,11 @@ async function testEditSaveExport(page, ctx) {
     vorlanStudio.map.rooms.find((r) => r.file === 'Kitchen').ways.find((w) => w.exit === 2),
   );
   assert(link && link.to === 'Heaven', 'east leads to Heaven: ' + JSON.stringify(link));
-  // The export holds the new bytes.
+  await exportHoldsTheSave(page, ctx);
+}
+
+// The export holds the new bytes: the title in code page 437, the exit as typed.
+async function exportHoldsTheSave(page, ctx) {
   await page.click('nav [data-view="play"]');
   await page.click('#save-zip');
   const zipBytes = Buffer.from(
@@ -281,7 +300,12 @@ async function testNewRoomPlayFromHere(page, ctx) {
     files.get('Kitchen').toString('latin1').split('\r\n')[5] === 'Pantry',
     "Kitchen's north exit",
   );
-  // Pantry gets a description, then a run from Kitchen walks north into it.
+  await playIntoPantry(page, ctx, description);
+}
+
+// Pantry gets a description, then a run from Kitchen (whose first line of
+// description is given) walks north into it.
+async function playIntoPantry(page, ctx, description) {
   await chooseRoom(page, 'Pantry');
   await fill(page, 'Description line 1', 'A narrow pantry, shelves of jars.');
   await page.click('#studio-form button[type=submit]');

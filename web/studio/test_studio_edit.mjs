@@ -152,13 +152,18 @@ async function testConnectAndStartHere(page, ctx) {
     'Connect',
   );
   await status(page, 'Connected Yard up to Tower, and Tower down back.');
-  let files = await stored(page);
+  const files = await stored(page);
   assert(
     linesOf(files, 'Yard')[9] === 'Tower' && linesOf(files, 'Tower')[10] === 'Yard',
     'up and down',
   );
-  // A drag from Tower to Yard: the dialogue comes with Yard and the
-  // direction of its place (south, which Tower's exit to Shore holds).
+  await connectByDrag(page);
+  await startHereAndUndo(page);
+}
+
+// A drag from Tower to Yard: the dialogue comes with Yard and the
+// direction of its place (south, which Tower's exit to Shore holds).
+async function connectByDrag(page) {
   const centre = (f) =>
     page.evaluate((file) => {
       const r = document
@@ -182,10 +187,14 @@ async function testConnectAndStartHere(page, ctx) {
   assert(chosen[0] === 'Yard' && chosen[1].startsWith('south'), 'from the drag: ' + chosen);
   await answer(page, { Direction: 'west', 'The way back': 'none: one way' }, 'Connect');
   await status(page, 'Connected Tower west to Yard.');
-  files = await stored(page);
+  const files = await stored(page);
   assert(linesOf(files, 'Tower')[8] === 'Yard', "Tower's west exit");
   assert(linesOf(files, 'Yard')[7] === 'Shore', "Yard's east exit as it was");
-  // Start here: Vorlan.cfg's position, the mark on the map.
+}
+
+// Start here: Vorlan.cfg's position, the mark on the map; then the three
+// steps undone.
+async function startHereAndUndo(page) {
   await chooseRoom(page, 'Yard');
   await press(page, 'Start here');
   await status(page, 'The world starts in Yard.');
@@ -208,7 +217,7 @@ async function testConnectAndStartHere(page, ctx) {
     await press(page, 'Undo');
     await status(page, 'Undone: ' + name + '.');
   }
-  files = await stored(page);
+  const files = await stored(page);
   assert(files.get('Vorlan.cfg').toString() === '3\r\nTower\r\n', 'the start back');
   assert(linesOf(files, 'Tower')[8] === '' && linesOf(files, 'Yard')[9] === '', 'the exits gone');
 }
@@ -268,7 +277,7 @@ async function testUndoRefusedAfterAnotherTab(page, ctx) {
   await fill(page, 'Title line', 'Shore, mine');
   await page.click('#studio-form button[type=submit]');
   await status(page, 'Saved Shore.');
-  const other = await ctx.browser.newPage();
+  const other = await ctx.context.newPage();
   try {
     await other.goto(ctx.base + 'index.html?waitscale=0');
     await openMap(other);
@@ -291,7 +300,7 @@ async function testRefusedWhenAnotherTabChanged(page, ctx) {
   await open(page, ctx.base);
   await openMap(page);
   await chooseRoom(page, 'Kitchen');
-  const other = await ctx.browser.newPage();
+  const other = await ctx.context.newPage();
   try {
     await other.goto(ctx.base + 'index.html?waitscale=0');
     await openMap(other);

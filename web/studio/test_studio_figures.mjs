@@ -9,6 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {
   site,
+  BLANK,
   assert,
   until,
   open,
@@ -30,19 +31,9 @@ function gz(file) {
   return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 }
 
-async function drawAndRename(page, ctx) {
-  const parts = [
-    'vorlan_studio.js',
-    'vorlan_studio.wasm',
-    ...fs.readdirSync(path.join(site, 'studio')).map((f) => 'studio/' + f),
-  ];
-  let total = 0;
-  for (const p of parts) total += gz(path.join(site, p));
-  console.log(
-    `  studio's share of the site: ${(total / 1024).toFixed(1)} KB gzipped (goal: under 300 KB)`,
-  );
-  // A grid of 50 by 100 rooms, every exit two-way, written where the page keeps its world.
-  await page.goto(ctx.base + 'blank.txt');
+// A grid of 50 by 100 rooms, every exit two-way, written where the page keeps its world.
+async function plantGrid(page, ctx) {
+  await page.goto(ctx.base + BLANK);
   await page.evaluate(
     () =>
       new Promise((resolve) => {
@@ -81,6 +72,20 @@ async function drawAndRename(page, ctx) {
         };
       }),
   );
+}
+
+async function drawAndRename(page, ctx) {
+  const parts = [
+    'vorlan_studio.js',
+    'vorlan_studio.wasm',
+    ...fs.readdirSync(path.join(site, 'studio')).map((f) => 'studio/' + f),
+  ];
+  let total = 0;
+  for (const p of parts) total += gz(path.join(site, p));
+  console.log(
+    `  studio's share of the site: ${(total / 1024).toFixed(1)} KB gzipped (goal: under 300 KB)`,
+  );
+  await plantGrid(page, ctx);
   await open(page, ctx.base);
   const t0 = await page.evaluate(() => performance.now());
   await openMap(page);
@@ -97,7 +102,11 @@ async function drawAndRename(page, ctx) {
     `  map view of a 5,000-room world: ${(ms / 1000).toFixed(2)} s from "Map" to drawn (goal: under 2 s)`,
   );
 
-  // A rename of a room in the middle: its four neighbours' exits follow.
+  await renameInTheMiddle(page);
+}
+
+// A rename of a room in the middle: its four neighbours' exits follow.
+async function renameInTheMiddle(page) {
   await page.evaluate(() => {
     const g = document.querySelector('#studio-map g.room[data-room="R25050"]');
     g.focus();

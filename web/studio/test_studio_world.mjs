@@ -1,7 +1,9 @@
 // A world built in the studio from one room to a zip the terminal program
 // plays, in Chromium and Firefox ESR: the README's walk-through, step by
 // step. The world starts as "New empty world" makes one (a room and its
-// Vorlan.cfg), written into the browser's store.
+// Vorlan.cfg), written into the browser's store. Then the studio as the
+// page's addon: taken out and brought back; and a write of another writer
+// between the studio's reading of the store and its commit.
 //
 // Usage: node test_studio_world.mjs SITE_DIR [--engine chromium|firefox] [--vorlan PATH]
 
@@ -21,7 +23,9 @@ import {
   answer,
   status,
   linesOf,
+  rooms,
   runCases,
+  TOWER_WORLD,
 } from './test_util.mjs';
 
 const save = async (page, file) => {
@@ -104,7 +108,11 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
     () => document.getElementById('studio-findings').textContent,
   );
   assert(!/Shore|Tower|Vault|Cellar/.test(findings), findings);
-  // 7. Save as .zip, unzipped, played by the terminal program.
+  await playTheZip(page, ctx);
+}
+
+// 7. Save as .zip, unzipped, played by the terminal program.
+async function playTheZip(page, ctx) {
   await page.click('nav [data-view="play"]');
   await page.click('#save-zip');
   const zip = Buffer.from(
@@ -131,4 +139,80 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
   );
 }
 
-runCases([testFromOneRoomToAPlayedZip]);
+// dispose() takes the Map view, its keys and its hook out of the page, and
+// the page shows Play; activate(page) with the page's API brings it back
+// once, however often it is called, and it draws the world again.
+async function testDisposeAndActivateAgain(page, ctx) {
+  await plant(page, ctx, TOWER_WORLD);
+  await openMap(page);
+  await chooseRoom(page, 'Shore');
+  await fill(page, 'Title line', 'Shore, mine');
+  await save(page, 'Shore');
+  const parts = () => ({
+    buttons: document.querySelectorAll('nav [data-view="map"]').length,
+    sections: document.querySelectorAll('#studio').length,
+    hook: !!window.vorlanStudio,
+    play: !document.getElementById('view-play').hidden,
+  });
+  await page.evaluate(
+    async (base) => (await import(base + 'studio/studio.js')).dispose(),
+    ctx.base,
+  );
+  const gone = await page.evaluate(parts);
+  assert(
+    !gone.buttons && !gone.sections && !gone.hook,
+    'the studio is gone: ' + JSON.stringify(gone),
+  );
+  assert(gone.play, 'the page shows Play');
+  // Its keys left with it: Ctrl+Z outside a field undoes nothing.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await page.evaluate(async (base) => {
+    const studio = await import(base + 'studio/studio.js');
+    const api = await import(base + 'src/page.js');
+    studio.activate(api);
+    studio.activate(api);
+  }, ctx.base);
+  await openMap(page);
+  const back = await page.evaluate(parts);
+  assert(
+    back.buttons === 1 && back.sections === 1 && back.hook,
+    'back once: ' + JSON.stringify(back),
+  );
+  const drawn = (await rooms(page)).sort().join();
+  assert(drawn === 'Shore,Tower,Yard', 'the map drawn again: ' + drawn);
+  assert(linesOf(await stored(page), 'Shore')[0] === 'Shore, mine', 'the save was not undone');
+}
+
+// Another writer writes Shore after the studio read the store for a save
+// and before its write commits: the store's compare-and-write refuses the
+// save (the module's version check saw the file as it was), and the other
+// writer's Shore stays.
+async function testWriteBetweenReadAndCommit(page, ctx) {
+  await plant(page, ctx, TOWER_WORLD);
+  await openMap(page);
+  await chooseRoom(page, 'Shore');
+  await fill(page, 'Item list', 'a shell');
+  await page.evaluate(async (base) => {
+    const storage = await import(base + 'src/storage.js');
+    const studio = vorlanStudio.world;
+    const played = studio.played;
+    const theirs = Uint8Array.from('Shore, theirs' + '\r\n'.repeat(12), (c) => c.charCodeAt(0));
+    studio.played = {
+      ...played,
+      async write(key, data, how) {
+        studio.played = played;
+        await storage.writeFile(played.id, key, theirs, { writer: storage.TAB + ' another' });
+        return played.write(key, data, how);
+      },
+    };
+  }, ctx.base);
+  await page.click('#studio-form button[type=submit]');
+  await status(page, 'The room Shore was changed elsewhere since it was opened');
+  const shore = linesOf(await stored(page), 'Shore');
+  assert(shore[0] === 'Shore, theirs' && shore[11] === '', "the other writer's Shore stays");
+}
+
+runCases([testFromOneRoomToAPlayedZip, testDisposeAndActivateAgain, testWriteBetweenReadAndCommit]);

@@ -1,85 +1,29 @@
-// What the studio's browser tests share: the site served, the browsers
-// (Chromium and Firefox ESR, both driven with puppeteer-core: Chromium
-// through CDP, Firefox through WebDriver BiDi), the page's controls found
-// as a user finds them, the world as the browser keeps it, and the runner.
+// What the studio's browser tests share beyond web/test_harness.mjs (the
+// server, the browsers, a fresh context per case, the runner): the page's
+// controls found as a user finds them, the world as the browser keeps it.
 //
 // Each test file runs as: node FILE SITE_DIR [--engine chromium|firefox]
 // [--screenshot PNG] [--case NAME] [--vorlan PATH] (a site built with build.sh --test, which has the
 // page's test hook). It prints one line per case and "N passed, N failed",
 // and exits 1 on a failure.
 
-import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import * as harness from '../test_harness.mjs';
 
-const BOUND = 30000; // ms any awaited condition may take before the case fails
-const args = process.argv.slice(2);
-export const site = args[0];
-const opt = (name) => (args.indexOf(name) >= 0 ? args[args.indexOf(name) + 1] : null);
-const engines = opt('--engine') ? [opt('--engine')] : ['chromium', 'firefox'];
+export const { assert } = harness;
+const { site: siteDir, opt, engines, only } = harness.options();
+export const site = siteDir;
 export const screenshot = opt('--screenshot');
-const only = opt('--case');
 // The terminal program, to play an exported world.
 const vorlan =
   opt('--vorlan') ||
   [new URL('../../build/vorlan', import.meta.url).pathname].find((f) => fs.existsSync(f)) ||
-  null; // one case by its name, while working on it
+  null;
 
-const TYPES = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.mjs': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.txt': 'text/plain',
-};
-
-function serve(folder) {
-  const server = http.createServer((req, res) => {
-    const rel =
-      decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(folder, rel);
-    if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function launch(engine) {
-  if (engine === 'firefox')
-    return puppeteer.launch({
-      browser: 'firefox',
-      executablePath: '/usr/bin/firefox-esr',
-      headless: true,
-    });
-  return puppeteer.launch({
-    browser: 'chrome',
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--window-size=1400,900'],
-  });
-}
-
-export function assert(cond, what) {
-  if (!cond) throw new Error('failed: ' + what);
-}
-
-export async function until(page, what, fn, ...fnArgs) {
-  const end = Date.now() + BOUND;
-  for (;;) {
-    const v = await page.evaluate(fn, ...fnArgs).catch(() => null);
-    if (v) return v;
-    if (Date.now() > end)
-      throw new Error('waited for ' + what + '; screen:\n' + (await screen(page)).join('\n'));
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+export const until = (page, what, fn, ...fnArgs) =>
+  harness.until(page, what, fn, fnArgs, async (p) => 'screen:\n' + (await screen(p)).join('\n'));
 
 const screen = (page) =>
   page.evaluate(() => (window.vorlanPage ? vorlanPage.screen() : ['(no page)'])).catch(() => []);
@@ -179,7 +123,7 @@ export const TOWER_WORLD = {
 // world), before the page is opened: files maps a name to its twelve lines
 // (a room) or to its text.
 export async function plant(page, ctx, files) {
-  await page.goto(ctx.base + 'blank.txt');
+  await page.goto(ctx.base + BLANK);
   const all = Object.entries(files).map(([k, v]) => [
     k,
     Array.isArray(v) ? [...v, ...Array(12).fill('')].slice(0, 12).join('\r\n') + '\r\n' : v,
@@ -295,66 +239,38 @@ export const linesOf = (files, key) => files.get(key).toString('latin1').split('
 export const room = (...lines) =>
   Buffer.concat(lines.map((l) => Buffer.concat([Buffer.from(l, 'latin1'), Buffer.from('\r\n')])));
 
-// Runs the cases, each in a browser of its own (a world of its own), in
-// both engines; the figures (a function of the page and ctx) in Chromium
-// alone. shotCase gets the --screenshot path.
+// A page of the site's origin to write a world from before the page is
+// opened: it names its icon, as the site's pages do.
+export const BLANK = 'blank.html';
+const EXTRA = {
+  [BLANK]: '<!doctype html><title>blank</title><link rel="icon" href="data:,">',
+  'axe.min.js': fs.readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url)),
+};
+
+// Runs the cases in both engines, each in a fresh browser context (a
+// world of its own); the figures (a function of the page and ctx) in
+// Chromium alone. shotCase gets the --screenshot path.
 export async function runCases(cases, { figures = null, shotCase = null } = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlan-studio-test-'));
-  const served = path.join(work, 'site');
-  fs.cpSync(site, served, { recursive: true });
-  // blank.txt: a page of the site to write a world from; a browser asks a
-  // text page for its icon.
-  for (const name of ['blank.txt', 'favicon.ico']) fs.writeFileSync(path.join(served, name), '');
-  fs.copyFileSync(
-    new URL('../node_modules/axe-core/axe.min.js', import.meta.url),
-    path.join(served, 'axe.min.js'),
-  );
-  const server = await serve(served);
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  let passed = 0;
-  let failed = 0;
+  const server = await harness.serve(site, EXTRA);
+  const tally = new harness.Tally();
   try {
-    for (const engine of engines) {
-      for (const test of figures ? [...cases, figures] : cases) {
-        if (only && test.name !== only) continue;
-        if (test === figures && engine !== 'chromium') continue;
-        // Each case in a browser of its own: a world of its own.
-        const browser = await launch(engine);
-        const errors = [];
-        try {
-          const page = await browser.newPage();
-          await page.setViewport({ width: 1400, height: 900 });
-          page.on('pageerror', (e) => errors.push(String(e)));
-          page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-          page.on('dialog', (d) => d.accept());
-          const started = Date.now();
-          const ctx = {
-            base,
-            browser,
-            work,
-            vorlan,
-            screenshot: engine === 'chromium' && test === shotCase ? screenshot : null,
-          };
-          if (test === figures) console.log('figures (' + engine + '):');
-          await test(page, ctx);
-          if (errors.length) throw new Error('errors in the page: ' + errors.join('; '));
-          if (test !== figures)
-            console.log(
-              `ok    ${engine.padEnd(9)} ${test.name.padEnd(36)} ${((Date.now() - started) / 1000).toFixed(1)} s`,
-            );
-          passed += 1;
-        } catch (e) {
-          failed += 1;
-          console.log(`FAIL  ${engine} ${test.name}\n${e.stack || e}`);
-        } finally {
-          await browser.close();
-        }
-      }
-    }
+    await harness.runCases(cases, tally, {
+      engines,
+      only,
+      figures,
+      viewport: { width: 1400, height: 900 },
+      dialogs: true,
+      context: (engine, test) => ({
+        base: server.base,
+        work,
+        vorlan,
+        screenshot: engine === 'chromium' && test === shotCase ? screenshot : null,
+      }),
+    });
   } finally {
-    server.close();
+    await server.close();
     fs.rmSync(work, { recursive: true, force: true });
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
+  tally.finish();
 }

@@ -3,8 +3,8 @@
 // while the file holds what the form opened, and told to the game's disk
 // before its next read), and the calls into the studio's WebAssembly
 // module, which reads, checks, lays out and writes them with the game's and
-// the map tool's code.
-import { world as played } from '../src/page.js';
+// the map tool's code. The module reaches the page through the host bridge's
+// DiskHost, as the game's disk does (src/bridge.js holds the contract).
 import { bytesToKey, keyToBytes, showName } from '../src/names.js';
 import {
   CHANGED_MEANWHILE,
@@ -12,8 +12,13 @@ import {
   EXIT_WORDS as EXIT_NAMES,
 } from '../src/rules.js';
 
+/** @typedef {import('../src/bridge.js').DiskHost} DiskHost */
+/** @typedef {import('../src/bridge.js').StudioModule} StudioModule */
+
 export class StudioWorld {
-  constructor() {
+  /** @param {import('./studio.js').PlayedWorld} played the world the page plays */
+  constructor(played) {
+    this.played = played;
     this.files = new Map(); // key (one character per byte) -> Uint8Array
     this.expect = new Map(); // key -> the bytes a write may replace (null: no file)
     this.module = null;
@@ -26,6 +31,7 @@ export class StudioWorld {
   }
 
   async open() {
+    /** @type {DiskHost} */
     const host = {
       files: [],
       changes: [],
@@ -34,7 +40,8 @@ export class StudioWorld {
       storeFile: (name, data) => this.store(bytesToKey(name), data),
       reportError: (text) => console.warn(text),
     };
-    await loadScript('vorlan_studio.js');
+    if (!window.createStudio) await loadScript('vorlan_studio.js');
+    /** @type {StudioModule} */
     this.module = await window.createStudio({
       vorlanHost: host,
       print: console.log,
@@ -46,7 +53,7 @@ export class StudioWorld {
 
   // Every file as the store holds it now.
   async reload() {
-    this.files = new Map(await played.files());
+    this.files = new Map(await this.played.files());
   }
 
   // One file written only while it still holds the bytes the form opened:
@@ -59,7 +66,7 @@ export class StudioWorld {
       : this.files.has(key)
         ? this.files.get(key)
         : null;
-    const code = await played.write(key, data, { expect });
+    const code = await this.played.write(key, data, { expect });
     if (code === 0) {
       if (data === null) this.files.delete(key);
       else this.files.set(key, data);
@@ -81,6 +88,7 @@ export class StudioWorld {
   }
 
   async run(name, args, extra = [], isAsync = false) {
+    /** @type {StudioModule} */
     const m = this.module;
     this.host.files = [...this.files].map(([k, v]) => [keyToBytes(k), v]);
     const enc = new TextEncoder();
