@@ -6,6 +6,7 @@
 import { Screen } from '../src/terminal.js';
 import { ScreenText } from '../src/screen_text.js';
 import { Bridge } from '../src/bridge.js';
+import { wireScreenControls } from '../src/controls.js';
 import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
 import * as storage from '../src/storage.js';
@@ -100,26 +101,7 @@ function download(bytes, name, type) {
 
 function wire() {
   $('start-over').onclick = startOver;
-  $('transcript').onclick = () =>
-    download(
-      new TextEncoder().encode(screen.transcriptText()),
-      'transcript.txt',
-      'text/plain;charset=utf-8',
-    );
-  $('smaller').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) - 1);
-  $('larger').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) + 1);
-  $('fit').onclick = () => screen.setUserSize(null);
-  $('sound').checked = localStorage.getItem('vorlan sound') !== 'off';
-  $('sound').onchange = () => {
-    localStorage.setItem('vorlan sound', $('sound').checked ? 'on' : 'off');
-    if (!$('sound').checked) bridge.toneStop();
-  };
-  $('announce').checked = localStorage.getItem('vorlan announce') !== 'off';
-  screen.announcing = $('announce').checked;
-  $('announce').onchange = () => {
-    screen.announcing = $('announce').checked;
-    localStorage.setItem('vorlan announce', screen.announcing ? 'on' : 'off');
-  };
+  wireScreenControls(screen, bridge, download, 'transcript.txt');
   // The run saves as Q does when the page goes (see page.js).
   const discards = matchMedia('(pointer: coarse)').matches;
   window.addEventListener('pagehide', () => bridge.endInput());

@@ -5,6 +5,7 @@
 import { Screen } from './terminal.js';
 import { Bridge } from './bridge.js';
 import { TextView } from './text_view.js';
+import { wireScreenControls } from './controls.js';
 import { keyToBytes, showName } from './names.js';
 import { WorldError, worldFromZip, LIMITS } from './zip.js';
 import * as storage from './storage.js';
@@ -236,26 +237,7 @@ function wireLifecycle() {
 // ---- start ----
 
 function wirePlay() {
-  $('transcript').onclick = () =>
-    page.download(
-      new TextEncoder().encode(screen.transcriptText()),
-      'vorlan-transcript.txt',
-      'text/plain;charset=utf-8',
-    );
-  $('smaller').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) - 1);
-  $('larger').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) + 1);
-  $('fit').onclick = () => screen.setUserSize(null);
-  $('sound').checked = localStorage.getItem('vorlan sound') !== 'off';
-  $('sound').onchange = () => {
-    localStorage.setItem('vorlan sound', $('sound').checked ? 'on' : 'off');
-    if (!$('sound').checked) bridge.toneStop();
-  };
-  $('announce').checked = localStorage.getItem('vorlan announce') !== 'off';
-  screen.announcing = $('announce').checked;
-  $('announce').onchange = () => {
-    screen.announcing = $('announce').checked;
-    localStorage.setItem('vorlan announce', screen.announcing ? 'on' : 'off');
-  };
+  wireScreenControls(screen, bridge, page.download, 'vorlan-transcript.txt');
   bridge.onRoom = (key) => ($('room').textContent = key === null ? '–' : showName(key));
 }
 

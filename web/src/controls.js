@@ -1,0 +1,28 @@
+// The controls beside the terminal that the page and a published world's
+// page share: the transcript, the text size, sound and the live region.
+const $ = (id) => document.getElementById(id);
+
+// Wires them to the screen and the bridge; the transcript downloads as
+// transcriptName through download(bytes, name, type).
+export function wireScreenControls(screen, bridge, download, transcriptName) {
+  $('transcript').onclick = () =>
+    download(
+      new TextEncoder().encode(screen.transcriptText()),
+      transcriptName,
+      'text/plain;charset=utf-8',
+    );
+  $('smaller').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) - 1);
+  $('larger').onclick = () => screen.setUserSize(Math.floor(screen.currentSize()) + 1);
+  $('fit').onclick = () => screen.setUserSize(null);
+  $('sound').checked = localStorage.getItem('vorlan sound') !== 'off';
+  $('sound').onchange = () => {
+    localStorage.setItem('vorlan sound', $('sound').checked ? 'on' : 'off');
+    if (!$('sound').checked) bridge.toneStop();
+  };
+  $('announce').checked = localStorage.getItem('vorlan announce') !== 'off';
+  screen.announcing = $('announce').checked;
+  $('announce').onchange = () => {
+    screen.announcing = $('announce').checked;
+    localStorage.setItem('vorlan announce', screen.announcing ? 'on' : 'off');
+  };
+}
