@@ -1,7 +1,6 @@
 // A world built in the studio from one room to a zip the terminal program
 // plays, in Chromium and Firefox ESR: the README's walk-through, step by
-// step. The world starts as "New empty world" makes one (a room and its
-// Vorlan.cfg), written into the browser's store. Then the studio as the
+// step, from "New empty world" in Your worlds. Then the studio as the
 // page's addon: taken out and brought back; and a write of another writer
 // between the studio's reading of the store and its commit.
 //
@@ -17,8 +16,10 @@ import {
   fill,
   chooseRoom,
   stored,
+  open,
   plant,
   press,
+  settled,
   dialogue,
   answer,
   status,
@@ -48,6 +49,17 @@ async function newRoom(page, name, direction) {
   );
 }
 
+// The played world's files, through the page's own API (a world the
+// library made has a database of its own).
+async function worldFiles(page) {
+  const files = await page.evaluate(() =>
+    import('./src/page.js').then((m) =>
+      m.world.files().then((all) => all.map(([k, v]) => [k, Array.from(v)])),
+    ),
+  );
+  return new Map(files.map(([k, v]) => [k, Buffer.from(v)]));
+}
+
 // The folder of the unzipped world: where its Vorlan.cfg is (the zip's
 // top, or its one folder).
 function worldFolder(dir) {
@@ -58,7 +70,16 @@ function worldFolder(dir) {
 
 async function testFromOneRoomToAPlayedZip(page, ctx) {
   assert(ctx.vorlan, 'needs the terminal program (--vorlan, or build/vorlan)');
-  await plant(page, ctx, { 'Vorlan.cfg': '1\r\nShore\r\n', Shore: ['Shore'] });
+  // 0. New empty world, in Your worlds: one room, Shore, where play starts.
+  await open(page, ctx.base);
+  await page.click('nav [data-view="library"]');
+  await page.click('#new-empty-world');
+  await dialogue(page, 'New empty world');
+  await answer(page, { 'World name': 'Seaside', 'First room': 'Shore' }, 'Make the world');
+  await until(page, 'the new world', () => document.title.startsWith('Seaside'));
+  await settled(page, "the new world's first prompt");
+  const made = await worldFiles(page);
+  assert([...made.keys()].sort().join() === 'Shore,Vorlan.cfg', 'one room: ' + [...made.keys()]);
   await openMap(page);
   // 1. The room there: its description.
   await chooseRoom(page, 'Shore');
@@ -99,8 +120,8 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
     'Vault found',
     () => document.querySelector('#studio-form h2').textContent === 'Room Vault',
   );
-  const files = await stored(page);
-  assert(files.get('Vorlan.cfg').toString() === '1\r\nShore\r\n', 'the start: Shore');
+  const files = await worldFiles(page);
+  assert(/^\d+\r\nShore\r\n$/.test(files.get('Vorlan.cfg').toString()), 'the start: Shore');
   assert(linesOf(files, 'Tower')[10] === 'Vault' && !files.has('Cellar'), 'Tower down to Vault');
   // Nothing the author made is a finding (the program's own GO HOME and
   // the like may be).
