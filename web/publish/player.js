@@ -6,7 +6,7 @@
 import { Screen } from '../src/terminal.js';
 import { ScreenText } from '../src/screen_text.js';
 import { Bridge } from '../src/bridge.js';
-import { wireScreenControls } from '../src/controls.js';
+import { download, wireScreenControls } from '../src/controls.js';
 import { keyToBytes } from '../src/names.js';
 import { worldFromZip, WorldError } from '../src/zip.js';
 import * as storage from '../src/storage.js';
@@ -87,16 +87,6 @@ async function startOver() {
   await storage.deleteWorld(id);
   localStorage.removeItem(META);
   location.reload();
-}
-
-function download(bytes, name, type) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type }));
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
 function wire() {

@@ -1,6 +1,18 @@
 // The controls beside the terminal that the page and a published world's
-// page share: the transcript, the text size, sound and the live region.
+// page share: the transcript, the text size, sound and the live region; and
+// a download of bytes as a file.
 const $ = (id) => document.getElementById(id);
+
+// Offers the bytes as a file of that name and type.
+export function download(bytes, name, type) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
 
 // Wires them to the screen and the bridge; the transcript downloads as
 // transcriptName through download(bytes, name, type).

@@ -5,7 +5,7 @@
 import { Screen } from './terminal.js';
 import { Bridge } from './bridge.js';
 import { TextView } from './text_view.js';
-import { wireScreenControls } from './controls.js';
+import { download, wireScreenControls } from './controls.js';
 import { keyToBytes, showName } from './names.js';
 import { WorldError, worldFromZip, LIMITS } from './zip.js';
 import * as storage from './storage.js';
@@ -135,15 +135,7 @@ export const world = {
   onChange: (fn) => storage.onChange((c) => c.world === worldId && fn(c)),
 };
 
-export function download(bytes, name, type) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], { type }));
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-}
+export { download };
 
 function showWorldName() {
   const w = storage.findWorld(worldId);
