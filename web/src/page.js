@@ -229,7 +229,8 @@ function wireLifecycle() {
 // ---- start ----
 
 function wirePlay() {
-  wireScreenControls(screen, bridge, page.download, 'vorlan-transcript.txt');
+  // page.download at each click: the test hook replaces it to see downloads.
+  wireScreenControls(screen, bridge, (...a) => page.download(...a), 'vorlan-transcript.txt');
   bridge.onRoom = (key) => ($('room').textContent = key === null ? '–' : showName(key));
 }
 

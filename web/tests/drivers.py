@@ -132,7 +132,8 @@ class Browser:
         self.call("refresh")
 
     def screenshot(self, path):
-        self.call("screenshot", path=path)
+        # The driver runs in a folder of its own: a relative path is ours.
+        self.call("screenshot", path=os.path.abspath(path))
 
     def size(self, width, height):
         self.call("size", width=width, height=height)
