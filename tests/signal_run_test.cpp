@@ -19,14 +19,7 @@ namespace {
 
 constexpr const char* kPrompt = "NSEWUDHQ ?: ";
 
-class SignalRunTest : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not end the test
-    ASSERT_EQ(Run("").code, 0);  // the starter world
-  }
-};
+class SignalRunTest : public StartedProgramTest {};
 
 }  // namespace
 

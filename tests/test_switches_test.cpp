@@ -15,14 +15,7 @@ namespace {
 
 constexpr const char* kSlowWrites = "VORLAN_SLOW_WRITES";
 
-class TestSwitchesTest : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not end the test
-    ASSERT_EQ(Run("").code, 0);  // the starter world
-  }
-};
+class TestSwitchesTest : public StartedProgramTest {};
 
 }  // namespace
 

@@ -1,12 +1,21 @@
 #include "support/program_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <csignal>
 
 namespace fs = std::filesystem;
 
 void ProgramTest::SetUp() {
   dir = base / "world";
   fs::create_directories(dir);
+}
+
+void StartedProgramTest::SetUp() {
+  ProgramTest::SetUp();
+  ::signal(SIGPIPE, SIG_IGN);
+  ASSERT_EQ(Run("").code, 0);  // the starter world
 }
 
 ProgramResult ProgramTest::Run(const std::string& input, std::vector<std::string> args,

@@ -26,3 +26,11 @@ class ProgramTest : public ::testing::Test {
   TempFolder base{"program"};  // holds the world folder, and nothing else of the run's
   std::filesystem::path dir;   // the world folder, the program's current directory
 };
+
+// A starter world for runs started in the background (support/started_program.h)
+// and talked to while they run; a run that ended early does not end the test
+// through SIGPIPE.
+class StartedProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override;
+};

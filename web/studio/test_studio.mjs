@@ -23,6 +23,7 @@ import {
   stored,
   room,
   runCases,
+  savedZip,
 } from './test_util.mjs';
 
 // ---- the cases ----
@@ -243,15 +244,7 @@ async function testEditSaveExport(page, ctx) {
 
 // The export holds the new bytes: the title in code page 437, the exit as typed.
 async function exportHoldsTheSave(page, ctx) {
-  await page.click('nav [data-view="play"]');
-  await page.click('#save-zip');
-  const zipBytes = Buffer.from(
-    await until(
-      page,
-      'the export',
-      () => vorlanPage.downloads.length && vorlanPage.downloads[0].bytes,
-    ),
-  );
+  const zipBytes = await savedZip(page);
   const zipPath = path.join(ctx.work, 'export.zip');
   fs.writeFileSync(zipPath, zipBytes);
   const kitchen = execFileSync('/usr/bin/python3', [

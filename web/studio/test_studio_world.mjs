@@ -26,6 +26,7 @@ import {
   linesOf,
   rooms,
   runCases,
+  savedZip,
   TOWER_WORLD,
 } from './test_util.mjs';
 
@@ -134,15 +135,7 @@ async function testFromOneRoomToAPlayedZip(page, ctx) {
 
 // 7. Save as .zip, unzipped, played by the terminal program.
 async function playTheZip(page, ctx) {
-  await page.click('nav [data-view="play"]');
-  await page.click('#save-zip');
-  const zip = Buffer.from(
-    await until(
-      page,
-      'the export',
-      () => vorlanPage.downloads.length && vorlanPage.downloads[0].bytes,
-    ),
-  );
+  const zip = await savedZip(page);
   const dir = path.join(ctx.work, 'built-' + Date.now());
   fs.mkdirSync(dir);
   fs.writeFileSync(path.join(dir, 'world.zip'), zip);

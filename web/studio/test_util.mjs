@@ -242,6 +242,19 @@ export const room = (...lines) =>
 // A page of the site's origin to write a world from before the page is
 // opened: it names its icon, as the site's pages do.
 export const BLANK = 'blank.html';
+
+// Save as .zip from the Play view: the bytes of the zip it offers.
+export async function savedZip(page) {
+  await page.click('nav [data-view="play"]');
+  await page.click('#save-zip');
+  return Buffer.from(
+    await until(
+      page,
+      'the export',
+      () => vorlanPage.downloads.length && vorlanPage.downloads[0].bytes,
+    ),
+  );
+}
 const EXTRA = {
   [BLANK]: '<!doctype html><title>blank</title><link rel="icon" href="data:,">',
   'axe.min.js': fs.readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url)),
